@@ -1,0 +1,6 @@
+#include "VornIR/VornIR.h"
+
+const IRProgram& VornIR::analyze(Node* /*ast*/) {
+    program.clear();
+    return program;
+}

@@ -1,0 +1,1 @@
+/* Runtime support linked into every Vorn program. */

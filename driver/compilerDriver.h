@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace CompilerDriver {
+
+struct Options {
+    std::filesystem::path source;
+    std::filesystem::path output;
+    bool dumpParserAst = false;
+    bool dumpSemanticAst = false;
+    bool dumpIr = false;
+    bool dumpAssembly = false;
+};
+
+// Fills `options` as it goes; after a false result its contents mean nothing.
+bool parseOptions(int argc, char** argv, Options& options);
+void printUsage(const char* program, std::ostream& output);
+// Runs one whole compilation and returns the process exit status.
+int compile(const Options& options, const char* compilerExecutable);
+
+} // namespace CompilerDriver

@@ -1,0 +1,56 @@
+// The command-line grammar: one .vn source, an optional -o, the dump flags.
+#include "driver/compilerDriver.h"
+
+#include <string>
+
+namespace CompilerDriver {
+
+void printUsage(const char* program, std::ostream& output) {
+    output << "Usage: " << program << " <source.vn> [-o output] [dump-options]\n"
+           << "Dump options:\n"
+           << "  --ast-dump           Write <source>.ast.json\n"
+           << "  --ast-semantic-dump  Write <source>.semantic.json\n"
+           << "  --ir-dump            Write <source>.ir\n"
+           << "  --asm-dump           Write <source>.s\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    bool haveSource = false;
+    bool haveOutput = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "-o") {
+            if (haveOutput || i + 1 >= argc) {
+                return false;
+            }
+            options.output = argv[++i];
+            haveOutput = true;
+        } else if (argument == "--ast-dump") {
+            options.dumpParserAst = true;
+        } else if (argument == "--ast-semantic-dump") {
+            options.dumpSemanticAst = true;
+        } else if (argument == "--ir-dump") {
+            options.dumpIr = true;
+        } else if (argument == "--asm-dump") {
+            options.dumpAssembly = true;
+        } else {
+            if (!argument.empty() && argument[0] == '-') {
+                return false;
+            }
+            if (haveSource) {
+                return false;
+            }
+            options.source = argument;
+            haveSource = true;
+        }
+    }
+    if (!haveSource || options.source.extension() != ".vn") {
+        return false;
+    }
+    if (!haveOutput) {
+        options.output = std::filesystem::path(options.source).replace_extension();
+    }
+    return !options.output.empty();
+}
+
+} // namespace CompilerDriver

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building and testing vorncc needs and the machine lacks.
+set -euo pipefail
+
+need=()
+command -v cmake >/dev/null 2>&1 || need+=(cmake)
+command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
+command -v g++ >/dev/null 2>&1 || need+=(g++)
+command -v gcc >/dev/null 2>&1 || need+=(gcc)
+command -v flex >/dev/null 2>&1 || need+=(flex)
+command -v bison >/dev/null 2>&1 || need+=(bison)
+command -v python3 >/dev/null 2>&1 || need+=(python3)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -x /usr/lib/llvm-14/bin/FileCheck ] && [ -x /usr/lib/llvm-14/bin/not ] \
+  && [ -e /usr/lib/llvm-14/build/utils/lit/lit.py ] || need+=(llvm-14-tools)
+
+if [ ${#need[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+  echo "vorncc needs these packages, which this script cannot install here" >&2
+  echo "(it needs root and apt-get): ${need[*]}" >&2
+  echo "Install them with your package manager and run the command again." >&2
+  exit 1
+fi
+
+echo "Installing: ${need[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${need[@]}" >/dev/null

@@ -1,0 +1,83 @@
+#include "shared/ast/node.h"
+
+Node::Node(const std::string& kind, ValueType valueType, int line)
+    : kind(kind), valueType(valueType), line(line) {}
+
+Node::Node(const std::string& kind, int line) : Node(kind, ValueType::None, line) {}
+
+Node::Node(const std::string& kind, const std::string& value, int line)
+    : Node(kind, ValueType::String, line) {
+    stringValue = value;
+}
+
+Node::Node(const std::string& kind, const char* value, int line)
+    : Node(kind, ValueType::String, line) {
+    stringValue = value ? value : "";
+}
+
+Node::Node(const std::string& kind, int value, int line) : Node(kind, ValueType::Int, line) {
+    intValue = value;
+}
+
+Node::Node(const std::string& kind, double value, int line)
+    : Node(kind, ValueType::Double, line) {
+    doubleValue = value;
+}
+
+Node::Node(const std::string& kind, char value, int line) : Node(kind, ValueType::Char, line) {
+    charValue = value;
+}
+
+Node::Node(const std::string& kind, bool value, int line) : Node(kind, ValueType::Bool, line) {
+    boolValue = value;
+}
+
+Node::Node(const std::string& kind, Node* child, int line) : Node(kind, ValueType::None, line) {
+    addChild(child);
+}
+
+Node::Node(const std::string& kind, const std::string& value, Node* child, int line)
+    : Node(kind, value, line) {
+    addChild(child);
+}
+
+Node::Node(const std::string& kind, Node* left, Node* right, int line)
+    : Node(kind, ValueType::None, line) {
+    addChild(left);
+    addChild(right);
+}
+
+Node::Node(const std::string& kind, Node* a, Node* b, Node* c, int line)
+    : Node(kind, ValueType::None, line) {
+    addChild(a);
+    addChild(b);
+    addChild(c);
+}
+
+Node::~Node() {
+    for (Node* child : children) {
+        delete child;
+    }
+}
+
+Node* Node::addChild(Node* child) {
+    if (child) {
+        children.push_back(child);
+    }
+    return this;
+}
+
+void Node::removeChild(std::size_t index) {
+    if (index < children.size()) {
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+Node* Node::replaceChild(std::size_t index, Node* child) {
+    if (index >= children.size() || !child) {
+        return nullptr;
+    }
+    Node* previous = children[index];
+    children[index] = child;
+    return previous;
+}

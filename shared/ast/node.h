@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The one class of the syntax tree. Passes dispatch on the kind string; a node
+// carries at most one literal value, an optional semantic type, its source
+// line and the children it owns.
+class Node {
+public:
+    enum class ValueType { None = 0, String = 1, Int = 2, Double = 3, Char = 4, Bool = 5 };
+
+    Node(const std::string& kind, int line);
+    Node(const std::string& kind, const std::string& value, int line);
+    Node(const std::string& kind, const char* value, int line);
+    Node(const std::string& kind, int value, int line);
+    Node(const std::string& kind, double value, int line);
+    Node(const std::string& kind, char value, int line);
+    Node(const std::string& kind, bool value, int line);
+    Node(const std::string& kind, Node* child, int line);
+    Node(const std::string& kind, const std::string& value, Node* child, int line);
+    Node(const std::string& kind, Node* left, Node* right, int line);
+    Node(const std::string& kind, Node* a, Node* b, Node* c, int line);
+    ~Node();
+
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    Node* addChild(Node* child);
+    bool hasValue() const { return valueType != ValueType::None; }
+    bool hasChildren() const { return !children.empty(); }
+    void removeChild(std::size_t index);
+    Node* replaceChild(std::size_t index, Node* child);
+
+    bool hasSemanticType() const { return !semanticType.empty(); }
+    void setSemanticType(const std::string& type) { semanticType = type; }
+    void setKind(const std::string& newKind) { kind = newKind; }
+
+    const std::string& getKind() const { return kind; }
+    const std::string& getSemanticType() const { return semanticType; }
+    const std::string& getStringValue() const { return stringValue; }
+    ValueType getValueType() const { return valueType; }
+    int getIntValue() const { return intValue; }
+    double getDoubleValue() const { return doubleValue; }
+    char getCharValue() const { return charValue; }
+    bool getBoolValue() const { return boolValue; }
+    const std::vector<Node*>& getChildren() const { return children; }
+    int getLine() const { return line; }
+
+    // Text forms.
+    std::string toJSON(int level) const;
+    void printJSON(std::ostream& out, int level) const;
+    void printJSON() const;
+    std::string valueAsString() const;
+    std::string typeAsString() const;
+    void printNode();
+
+private:
+    Node(const std::string& kind, ValueType valueType, int line);
+
+    std::string indent(int level) const;
+    static std::string escapeJSON(const std::string& text);
+    void writeJSONValue(std::ostream& out) const;
+
+    std::string kind;
+    ValueType valueType;
+    std::string stringValue;
+    int intValue = 0;
+    double doubleValue = 0.0;
+    char charValue = '\0';
+    bool boolValue = false;
+    std::string semanticType;
+    std::vector<Node*> children;
+    int line;
+};
+
+// A double in the general format with 15 significant digits, as the dumps
+// and valueAsString write it ("2", "0.1", "1e-05", "inf").
+std::string formatGeneral15(double value);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Node;
+
+// One declared name: a function, a parameter, a scalar variable or an array.
+class Symbol {
+public:
+    Symbol(Node* type, Node* decl);
+    ~Symbol();
+
+    Symbol(const Symbol&) = delete;
+    Symbol& operator=(const Symbol&) = delete;
+
+    std::string getName() const { return name; }
+    std::string getType() const { return type; }
+    std::string getScope() const { return scope; }
+    std::string getArraySizeSymbolName() const { return arraySizeSymbolName; }
+    int getIntValue() const { return intValue; }
+    int getLine() const { return line; }
+    bool isArraySymbol() const { return isArray; }
+    bool isFunctionSymbol() const { return isFunction; }
+    std::vector<Symbol*> getParameters() const { return parameters; }
+
+    void updateScope(const std::string& newScope) { scope = newScope; }
+    void updateArraySizeSymbol(const Symbol* symbol) { arraySizeSymbol = symbol; }
+    int getArraySize() const;
+
+    void printSymbol() const;
+
+private:
+    void recordInitialValue(const Node* expression);
+
+    std::string name;
+    std::string type;
+    int intValue = 0;
+    double doubleValue = 0.0;
+    char charValue = '\0';
+    bool boolValue = false;
+    std::string stringValue;
+    std::string scope;
+    int line = 0;
+    int arraySizeValue = 0;
+    const Symbol* arraySizeSymbol = nullptr;
+    std::string arraySizeSymbolName;
+    bool isArray = false;
+    bool isFunction = false;
+    std::vector<Symbol*> parameters;
+};

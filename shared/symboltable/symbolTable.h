@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shared/symboltable/symbol.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One flat scope per function, keyed by the function's name. The table owns
+// every symbol filed in it.
+class SymbolTable {
+public:
+    SymbolTable() = default;
+    ~SymbolTable();
+
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
+    // Files a function symbol and creates its scope.
+    void insertSymbol(const std::string& scope, int line, Symbol* symbol);
+    // Files a parameter, variable or array into an existing scope.
+    void insertSymbol(const std::string& scope, Symbol* symbol);
+    const Symbol* lookup(const std::string& scope, const std::string& name, int line) const;
+
+    void printSymbolTable() const;
+
+private:
+    std::map<std::string, std::vector<Symbol*>> symbolTable;
+};

@@ -1,0 +1,25 @@
+# End-to-end tests: one .vn file per behaviour, RUN: and CHECK: lines in
+# Vorn comments.
+import os
+
+import lit.formats
+
+config.name = "vorncc"
+config.test_format = lit.formats.ShTest(execute_external=True)
+config.suffixes = [".vn"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = os.path.join(config.build_dir, "tests", "lit")
+config.excludes = ["Inputs"]
+
+config.environment["PATH"] = os.pathsep.join(
+    [config.llvm_tools_dir, config.environment.get("PATH", os.environ.get("PATH", ""))])
+# Generated programs are never sanitized; the compiler may be.
+config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
+config.environment["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
+config.environment["LC_ALL"] = "C"
+
+config.substitutions.append(("%vorncc", config.vorncc))
+config.substitutions.append(("%python", config.python))
+config.substitutions.append(("%builddir", config.build_dir))
+config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
+config.substitutions.append(("%srcroot", config.source_root))
