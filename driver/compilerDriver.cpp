@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,19 @@ int runNativeCompiler(const std::string& compiler, const fs::path& assembly,
     return 1;
 }
 
+// A directory opens as a stream on Linux but cannot be read; report it like
+// any other unreadable source instead of letting the scanner fail on it.
+FILE* openSource(const fs::path& source) {
+    FILE* file = std::fopen(source.c_str(), "r");
+    struct stat status;
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
+
 fs::path dumpPath(const fs::path& source, const std::string& suffix) {
     return fs::path(source.stem().string() + suffix);
 }
@@ -274,7 +288,7 @@ int compile(const Options& options, const char* compilerExecutable) {
     }
 
     Error::setSourceFile(options.source.string());
-    yyin = std::fopen(options.source.c_str(), "r");
+    yyin = openSource(options.source);
     if (!yyin) {
         std::perror(options.source.c_str());
         return 1;

@@ -17,6 +17,9 @@ config.environment["PATH"] = os.pathsep.join(
 config.environment["ASAN_OPTIONS"] = "detect_leaks=0"
 config.environment["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
 config.environment["LC_ALL"] = "C"
+# vorncc's temporary assembly files go here, so a test (and the suite's last
+# check) can see that none is left behind.
+config.environment["TMPDIR"] = config.tmp_dir
 
 config.substitutions.append(("%vorncc", config.vorncc))
 config.substitutions.append(("%python", config.python))
