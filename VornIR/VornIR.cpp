@@ -1,6 +1,73 @@
+// The entry point and the per-function set-up of the lowering.
 #include "VornIR/VornIR.h"
+#include "VornIR/internalError.h"
 
-const IRProgram& VornIR::analyze(Node* /*ast*/) {
+const IRProgram& VornIR::analyze(Node* ast) {
     program.clear();
+    currentFunction = nullptr;
+    currentBlock = nullptr;
+    if (ast) {
+        visit(ast);
+    }
     return program;
+}
+
+// Only functions produce IR; everything above them is walked through.
+void VornIR::visit(Node* node) {
+    if (!node) {
+        return;
+    }
+    if (node->getKind() == "FunctionDeclaration") {
+        visitFunctionDeclaration(node);
+        return;
+    }
+    for (Node* child : node->getChildren()) {
+        visit(child);
+    }
+}
+
+// FunctionDeclaration: Type, ParameterList, Block.
+// B1 holds one "param type name" per parameter, then the body.
+void VornIR::visitFunctionDeclaration(Node* node) {
+    requireChildren(node, 3);
+    Node* returnType = node->getChildren()[0];
+    Node* parameters = node->getChildren()[1];
+    Node* body = node->getChildren()[2];
+
+    temporaryCounter = 0;
+    blockCounter = 0;
+    loops.clear();
+    currentFunction = &program.addFunction(node->getStringValue());
+    currentBlock = nullptr;
+    emitLabel(newBlock());
+
+    for (Node* parameter : parameters->getChildren()) {
+        if (!parameter->hasChildren()) {
+            internalError("FunctionDeclaration node has malformed parameter.");
+        }
+        emit("param " + parameter->getChildren()[0]->getStringValue() + " " +
+             parameter->getStringValue());
+    }
+    if (parameters->hasChildren()) {
+        separateInstructions();
+    }
+
+    visitBlock(body);
+    if (returnType->getStringValue() == "void" && !endsInReturn(body)) {
+        emit("return");
+    }
+    currentFunction->rebuildCFG();
+}
+
+// Only the last top-level statement counts: a body ending in an if whose
+// branches all return still gets the trailing "return".
+bool VornIR::endsInReturn(Node* block) {
+    if (!block || !block->hasChildren()) {
+        return false;
+    }
+    Node* statements = block->getChildren()[0];
+    if (statements->getKind() != "StatementList" || !statements->hasChildren()) {
+        return false;
+    }
+    return statements->getChildren().back()->getKind() == "ReturnStatement";
 }

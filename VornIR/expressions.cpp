@@ -1,0 +1,224 @@
+// Lowering of expressions, calls, places and negated conditions. Evaluation
+// is left to right and eager: both operands of "&&" and "||" are computed.
+// Operands are lowered before a node takes its own temporary, so inner
+// temporaries always have the lower numbers.
+#include "VornIR/VornIR.h"
+#include "VornIR/internalError.h"
+
+#include <map>
+
+namespace {
+
+bool isConversion(const std::string& kind) {
+    return kind == "inttodouble" || kind == "inttochar" || kind == "chartoint" ||
+           kind == "inttostring" || kind == "doubletostring" || kind == "booltostring" ||
+           kind == "chartostring";
+}
+
+bool isIncrementOrDecrement(const std::string& kind) {
+    return kind == "PostIncrement" || kind == "PreIncrement" || kind == "PostDecrement" ||
+           kind == "PreDecrement";
+}
+
+} // namespace
+
+std::string VornIR::expression(Node* node) {
+    const std::string& kind = node->getKind();
+    if (isLiteral(node)) {
+        return literal(node);
+    }
+    if (kind == "Identifier") {
+        return node->getStringValue();
+    }
+    if (kind == "ParenthesizedExpression") {
+        requireChildren(node, 1);
+        return expression(node->getChildren()[0]);
+    }
+    if (kind == "ArrayAccess") {
+        return lvalue(node);
+    }
+    if (kind == "BinaryOp") {
+        return binaryOperation(node);
+    }
+    if (kind == "UnaryOp") {
+        return unaryOperation(node);
+    }
+    if (kind == "CastExpression") {
+        internalError("CastExpression should have been resolved during semantic analysis.");
+    }
+    if (isConversion(kind)) {
+        return conversion(node);
+    }
+    if (kind == "CallStatement") {
+        return call(node);
+    }
+    if (kind == "Assignment") {
+        assignment(node);
+        return lvalue(node->getChildren()[0]);
+    }
+    if (kind == "CompoundAssignment") {
+        compoundAssignment(node);
+        return lvalue(node->getChildren()[0]);
+    }
+    if (isIncrementOrDecrement(kind)) {
+        return incrementExpression(node);
+    }
+    internalError("Unsupported expression node: " + kind);
+}
+
+// t = l op r
+std::string VornIR::binaryOperation(Node* node) {
+    requireChildren(node, 2);
+    const std::string left = expression(node->getChildren()[0]);
+    const std::string right = expression(node->getChildren()[1]);
+    const std::string result = newTemporary();
+    emit(result + " = " + left + " " + node->getStringValue() + " " + right);
+    return result;
+}
+
+// t = op o
+std::string VornIR::unaryOperation(Node* node) {
+    requireChildren(node, 1);
+    const std::string operand = expression(node->getChildren()[0]);
+    const std::string result = newTemporary();
+    emit(result + " = " + node->getStringValue() + " " + operand);
+    return result;
+}
+
+// t = conversion o
+std::string VornIR::conversion(Node* node) {
+    requireChildren(node, 1);
+    const std::string operand = expression(node->getChildren()[0]);
+    const std::string result = newTemporary();
+    emit(result + " = " + node->getKind() + " " + operand);
+    return result;
+}
+
+// old = p; new = old op 1; p = new
+// The value is the old one for the postfix forms, the new one otherwise.
+std::string VornIR::incrementExpression(Node* node) {
+    requireChildren(node, 1);
+    const std::string place = lvalue(node->getChildren()[0]);
+    const std::string before = newTemporary();
+    emit(before + " = " + place);
+    const std::string after = newTemporary();
+    emit(after + " = " + before + " " + updateOperator(node->getKind()) + " 1");
+    emit(place + " = " + after);
+    return node->getKind().starts_with("Post") ? before : after;
+}
+
+// CallStatement: Identifier, ArgumentList
+//   arg a1 ... arg an; t = call f, n   (or "call f, n" for a void call)
+// Every argument is computed before the first "arg", so a nested call is
+// complete before the outer call's arguments are queued.
+std::string VornIR::call(Node* node) {
+    if (!node->hasChildren()) {
+        internalError("CallStatement node has no callee.");
+    }
+    std::vector<std::string> arguments;
+    if (node->getChildren().size() > 1) {
+        for (Node* argument : node->getChildren()[1]->getChildren()) {
+            arguments.push_back(expression(argument));
+        }
+    }
+    for (const std::string& argument : arguments) {
+        emit("arg " + argument);
+    }
+    const std::string callee = lvalue(node->getChildren()[0]);
+    const std::string count = std::to_string(arguments.size());
+    if (node->getSemanticType() == "void") {
+        emit("call " + callee + ", " + count);
+        return "";
+    }
+    const std::string result = newTemporary();
+    emit(result + " = call " + callee + ", " + count);
+    return result;
+}
+
+// Assignment: target, value
+void VornIR::assignment(Node* node) {
+    requireChildren(node, 2);
+    const std::string place = lvalue(node->getChildren()[0]);
+    assign(place, node->getChildren()[1]);
+}
+
+// CompoundAssignment ("+=" or "-="): target, value
+//   t = place op value; place = t
+void VornIR::compoundAssignment(Node* node) {
+    requireChildren(node, 2);
+    const std::string place = lvalue(node->getChildren()[0]);
+    const std::string value = expression(node->getChildren()[1]);
+    const std::string result = newTemporary();
+    emit(result + " = " + place + " " + node->getStringValue().substr(0, 1) + " " + value);
+    emit(place + " = " + result);
+}
+
+// A variable or element is never copied into another place in one
+// instruction: it goes through a temporary.
+void VornIR::assign(const std::string& destination, Node* source) {
+    if (isLiteral(source)) {
+        emit(destination + " = " + literal(source));
+        return;
+    }
+    const std::string& kind = source->getKind();
+    if (kind == "Identifier" || kind == "ArrayAccess") {
+        const std::string copy = newTemporary();
+        const std::string value = lvalue(source);
+        emit(copy + " = " + value);
+        emit(destination + " = " + copy);
+        return;
+    }
+    emit(destination + " = " + expression(source));
+}
+
+// Identifier | ArrayAccess (name[index]) | ( lvalue )
+std::string VornIR::lvalue(Node* node) {
+    const std::string& kind = node->getKind();
+    if (kind == "Identifier") {
+        return node->getStringValue();
+    }
+    if (kind == "ArrayAccess") {
+        requireChildren(node, 2);
+        const std::string index = expression(node->getChildren()[1]);
+        const std::string name = expression(node->getChildren()[0]);
+        return name + "[" + index + "]";
+    }
+    if (kind == "ParenthesizedExpression") {
+        requireChildren(node, 1);
+        return lvalue(node->getChildren()[0]);
+    }
+    internalError("Unsupported lvalue node: " + kind);
+}
+
+// The operand that is true exactly when the condition is false: a negated
+// comparison, the operand of a "!", or an explicit "t = !v" otherwise.
+std::string VornIR::negatedCondition(Node* node) {
+    static const std::map<std::string, std::string> negatedOperators = {
+        {"==", "!="}, {"!=", "=="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"},
+    };
+    const std::string& kind = node->getKind();
+    if (kind == "ParenthesizedExpression") {
+        requireChildren(node, 1);
+        return negatedCondition(node->getChildren()[0]);
+    }
+    if (kind == "UnaryOp" && node->getStringValue() == "!") {
+        requireChildren(node, 1);
+        return expression(node->getChildren()[0]);
+    }
+    if (kind == "BinaryOp") {
+        const auto negated = negatedOperators.find(node->getStringValue());
+        if (negated != negatedOperators.end()) {
+            requireChildren(node, 2);
+            const std::string left = expression(node->getChildren()[0]);
+            const std::string right = expression(node->getChildren()[1]);
+            const std::string result = newTemporary();
+            emit(result + " = " + left + " " + negated->second + " " + right);
+            return result;
+        }
+    }
+    // The negation's temporary is taken before those of the condition.
+    const std::string result = newTemporary();
+    const std::string value = expression(node);
+    emit(result + " = !" + value);
+    return result;
+}

@@ -1,0 +1,172 @@
+// Lowering of blocks, declarations and the straight-line statements.
+#include "VornIR/VornIR.h"
+#include "VornIR/internalError.h"
+
+// Block: StatementList. A nested block opens no new IR block.
+void VornIR::visitBlock(Node* node) {
+    for (Node* child : node->getChildren()) {
+        if (child->getKind() != "StatementList") {
+            continue;
+        }
+        for (Node* statement : child->getChildren()) {
+            visitStatement(statement);
+        }
+    }
+}
+
+void VornIR::visitStatement(Node* node) {
+    const std::string& kind = node->getKind();
+    if (kind == "Declaration") {
+        visitDeclaration(node);
+    } else if (kind == "Block") {
+        visitBlock(node);
+    } else if (kind == "ExpressionStatement") {
+        if (node->hasChildren()) {
+            visitStatement(node->getChildren()[0]);
+        }
+    } else if (kind == "Assignment") {
+        assignment(node);
+    } else if (kind == "CompoundAssignment") {
+        compoundAssignment(node);
+    } else if (kind == "PostIncrement" || kind == "PreIncrement" || kind == "PostDecrement" ||
+               kind == "PreDecrement") {
+        visitIncrementStatement(node);
+    } else if (kind == "CallStatement") {
+        call(node);
+    } else if (kind == "PrintStatement") {
+        visitPrintStatement(node);
+    } else if (kind == "ExitStatement") {
+        visitExitStatement(node);
+    } else if (kind == "ReturnStatement") {
+        visitReturnStatement(node);
+    } else if (kind == "WhileStatement") {
+        visitWhileStatement(node);
+    } else if (kind == "ForStatement") {
+        visitForStatement(node);
+    } else if (kind == "IfStatement") {
+        visitIfStatement(node);
+    } else if (kind == "BreakStatement") {
+        visitBreakStatement();
+    } else if (kind == "ContinueStatement") {
+        visitContinueStatement();
+    } else {
+        internalError("Unsupported statement node: " + kind);
+    }
+}
+
+// Declaration: Type, then DeclaratorList or ArrayDeclarator.
+// Only initial values produce instructions; the code generator gives every
+// name its slot.
+void VornIR::visitDeclaration(Node* node) {
+    requireChildren(node, 2);
+    Node* declarators = node->getChildren()[1];
+    const auto& parts = declarators->getChildren();
+
+    // ArrayDeclarator: size, InitializationList?, Declarator*.
+    // Element i is written as name[i]; declarators after the array are not
+    // variables of their own.
+    if (declarators->getKind() == "ArrayDeclarator") {
+        if (parts.size() < 2 || parts[1]->getKind() != "InitializationList") {
+            return;
+        }
+        const auto& elements = parts[1]->getChildren();
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            assign(declarators->getStringValue() + "[" + std::to_string(i) + "]", elements[i]);
+        }
+        return;
+    }
+
+    // DeclaratorList: Declarator (Initializer expression)?, ...
+    for (Node* declarator : parts) {
+        if (!declarator->hasChildren()) {
+            continue;
+        }
+        Node* initializer = declarator->getChildren().back();
+        if (initializer->getKind() == "Initializer" && initializer->hasChildren()) {
+            assign(declarator->getStringValue(), initializer->getChildren()[0]);
+        }
+    }
+}
+
+// x++; ++x; x--; --x;  ->  t = place op 1; place = t
+// As statements the prefix and postfix forms lower alike.
+void VornIR::visitIncrementStatement(Node* node) {
+    requireChildren(node, 1);
+    const std::string place = lvalue(node->getChildren()[0]);
+    const std::string updated = newTemporary();
+    emit(updated + " = " + place + " " + updateOperator(node->getKind()) + " 1");
+    emit(place + " = " + updated);
+}
+
+// print(a, b, ...): every argument is a string by now, so printing is one
+// left-to-right concatenation and a single call.
+void VornIR::visitPrintStatement(Node* node) {
+    std::vector<std::string> operands;
+    for (Node* list : node->getChildren()) {
+        for (Node* argument : list->getChildren()) {
+            operands.push_back(expression(argument));
+        }
+    }
+    std::string printed = "\"\"";
+    if (!operands.empty()) {
+        printed = operands[0];
+        for (std::size_t i = 1; i < operands.size(); ++i) {
+            const std::string joined = newTemporary();
+            emit(joined + " = " + printed + " + " + operands[i]);
+            printed = joined;
+        }
+    }
+    emit("arg " + printed);
+    emit("call print, 1");
+}
+
+// exit(); -> call exit, 0
+// exit(e); -> arg v; call exit, 1  (the value becomes the exit status)
+void VornIR::visitExitStatement(Node* node) {
+    Node* argument = nullptr;
+    if (node->hasChildren() && node->getChildren()[0]->hasChildren()) {
+        argument = node->getChildren()[0]->getChildren()[0];
+    }
+    if (!argument) {
+        emit("call exit, 0");
+        return;
+    }
+    emit("arg " + expression(argument));
+    emit("call exit, 1");
+}
+
+// return; | return literal; | return expression;
+// A returned variable or element is copied into a temporary first.
+void VornIR::visitReturnStatement(Node* node) {
+    if (!node->hasChildren()) {
+        emit("return");
+        return;
+    }
+    Node* value = node->getChildren()[0];
+    if (isLiteral(value)) {
+        emit("return " + literal(value));
+        return;
+    }
+    std::string result = expression(value);
+    if (value->getKind() == "Identifier" || value->getKind() == "ArrayAccess") {
+        const std::string copy = newTemporary();
+        emit(copy + " = " + result);
+        result = copy;
+    }
+    emit("return " + result);
+}
+
+// Jumps to the innermost loop's exit; anything after it in the block is dead.
+void VornIR::visitBreakStatement() {
+    if (loops.empty()) {
+        internalError("break outside loop");
+    }
+    emit("goto B" + std::to_string(loops.back().second));
+}
+
+void VornIR::visitContinueStatement() {
+    if (loops.empty()) {
+        internalError("continue outside loop");
+    }
+    emit("goto B" + std::to_string(loops.back().first));
+}
