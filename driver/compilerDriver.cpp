@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,12 +55,11 @@ std::string findProgram(const std::string& name) {
     std::string::size_type position = 0;
     while (position <= searchPath.size()) {
         const std::string::size_type end = searchPath.find(':', position);
-        std::string entry = searchPath.substr(
+        const std::string entry = searchPath.substr(
             position, end == std::string::npos ? std::string::npos : end - position);
-        if (entry.empty()) {
-            entry = ".";
-        }
-        const fs::path candidate = fs::path(entry) / name;
+        // An empty entry means the current directory.
+        const fs::path directory = entry.empty() ? fs::path(".") : fs::path(entry);
+        const fs::path candidate = directory / name;
         if (isExecutable(candidate)) {
             return candidate.string();
         }
@@ -270,9 +270,43 @@ int buildExecutable(const Options& options, const std::string& nativeCompiler,
     return 0;
 }
 
+int compileOnThisStack(const Options& options, const char* compilerExecutable);
+
+struct CompileCall {
+    const Options& options;
+    const char* compilerExecutable;
+    int status;
+};
+
+void* compileOnThread(void* argument) {
+    auto* call = static_cast<CompileCall*>(argument);
+    call->status = compileOnThisStack(call->options, call->compilerExecutable);
+    return nullptr;
+}
+
 } // namespace
 
+// Every stage walks the tree recursively, and the parser accepts nesting
+// thousands of levels deep; a large stack keeps such sources from
+// overflowing it.
 int compile(const Options& options, const char* compilerExecutable) {
+    constexpr std::size_t STAGE_STACK_SIZE = std::size_t(512) << 20;
+    CompileCall call{options, compilerExecutable, 1};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (pthread_attr_init(&attributes) == 0 &&
+        pthread_attr_setstacksize(&attributes, STAGE_STACK_SIZE) == 0 &&
+        pthread_create(&thread, &attributes, compileOnThread, &call) == 0) {
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        return call.status;
+    }
+    return compileOnThisStack(options, compilerExecutable);
+}
+
+namespace {
+
+int compileOnThisStack(const Options& options, const char* compilerExecutable) {
     std::string nativeCompiler = findProgram("gcc");
     if (nativeCompiler.empty()) {
         nativeCompiler = findProgram("clang");
@@ -326,4 +360,5 @@ int compile(const Options& options, const char* compilerExecutable) {
     return 0;
 }
 
+} // namespace
 } // namespace CompilerDriver
