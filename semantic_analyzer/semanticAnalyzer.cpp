@@ -1,5 +1,99 @@
+// The analyser's traversal: one depth-first walk in source order that hands
+// each statement to its checker. Expressions are never walked into here; the
+// checkers type them, so a call met inside an expression is typed as a value
+// and only a call standing as a statement must be void.
 #include "semantic_analyzer/semanticAnalyzer.h"
+
+#include "shared/error/error.h"
+
+#include <cstdlib>
+#include <iostream>
 
 SemanticAnalyzer::SemanticAnalyzer(SymbolTable& symbolTable) : symbolTable(symbolTable) {}
 
-void SemanticAnalyzer::analyze(Node* /*ast*/) {}
+void SemanticAnalyzer::analyze(Node* ast) {
+    if (ast) {
+        visit(ast);
+    }
+}
+
+// The parser never builds these shapes; going on would only misreport.
+void SemanticAnalyzer::internalError(const std::string& message, Node* shown) {
+    std::cerr << message << std::endl;
+    if (shown) {
+        shown->printNode();
+    }
+    std::abort();
+}
+
+void SemanticAnalyzer::visit(Node* node) {
+    if (!node) {
+        return;
+    }
+    const std::string& kind = node->getKind();
+    if (kind == "Program") {
+        visitProgram(node);
+    } else if (kind == "FunctionDeclaration") {
+        visitFunctionDeclaration(node);
+    } else if (kind == "Declaration") {
+        visitDeclaration(node);
+    } else if (kind == "Assignment") {
+        visitAssignment(node);
+    } else if (kind == "ReturnStatement") {
+        visitReturnStatement(node);
+    } else if (kind == "CallStatement") {
+        visitCallStatement(node);
+    } else if (kind == "PrintStatement") {
+        visitPrintStatement(node);
+    } else if (kind == "CompoundAssignment") {
+        visitCompoundAssignment(node);
+    } else if (kind == "PreIncrement" || kind == "PostIncrement" || kind == "PreDecrement" ||
+               kind == "PostDecrement") {
+        visitIncrementOrDecrement(node);
+    } else if (kind == "IfStatement" || kind == "ElseIfClause" || kind == "WhileStatement") {
+        visitConditional(node);
+    } else if (kind == "ForStatement") {
+        visitForStatement(node);
+    } else if (kind == "ExitStatement") {
+        visitExitStatement(node);
+    } else if (kind == "ParenthesizedExpression") {
+        visitExpressionStatement(node);
+    } else {
+        for (Node* child : node->getChildren()) {
+            visit(child);
+        }
+    }
+}
+
+// Program: ExternalList of FunctionDeclaration
+void SemanticAnalyzer::visitProgram(Node* node) {
+    for (Node* child : node->getChildren()) {
+        visit(child);
+    }
+}
+
+// FunctionDeclaration(name): Type ParameterList Block
+void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
+    const std::string savedScope = currentScope;
+    const std::string savedReturnType = currentReturnType;
+    currentScope = node->getStringValue();
+
+    if (!node->hasChildren() || node->getChildren()[0]->getKind() != "Type") {
+        internalError("Internal error: FunctionDeclaration node has no type child.");
+    }
+    currentReturnType = node->getChildren()[0]->getStringValue();
+
+    // The program starts in main and nothing receives its result. Its body
+    // is left unchecked: one clear error is worth more than a cascade.
+    if (currentScope == "main" && currentReturnType != "void") {
+        Error::semantic("The 'main' function must have a return type of 'void'.",
+                        node->getLine());
+        return;
+    }
+
+    for (Node* child : node->getChildren()) {
+        visit(child);
+    }
+    currentScope = savedScope;
+    currentReturnType = savedReturnType;
+}

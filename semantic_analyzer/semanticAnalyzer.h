@@ -7,6 +7,10 @@
 
 // Checks the rules the grammar cannot express, types every expression and
 // rewrites casts and print arguments into conversion nodes, in place.
+//
+// Types are plain strings ("int", "double", "boolean", "character",
+// "string", "void"); the empty string means the expression could not be
+// typed and its error has already been reported, so callers add nothing.
 class SemanticAnalyzer {
 public:
     explicit SemanticAnalyzer(SymbolTable& symbolTable);
@@ -14,6 +18,62 @@ public:
     void analyze(Node* ast);
 
 private:
+    // Traversal (semanticAnalyzer.cpp).
+    void visit(Node* node);
+    void visitProgram(Node* node);
+    void visitFunctionDeclaration(Node* node);
+    [[noreturn]] static void internalError(const std::string& message, Node* shown = nullptr);
+
+    // Declarations (declarations.cpp).
+    void visitDeclaration(Node* node);
+    void visitDeclarator(const std::string& declaredType, Node* declarator);
+    void visitArrayDeclarator(const std::string& elementType, Node* array);
+    void checkArraySize(Node* size);
+    void checkInitializationList(const std::string& elementType, Node* array, Node* list);
+
+    // Statements (statements.cpp).
+    void visitAssignment(Node* node);
+    bool checkAssignmentTarget(Node* target, const Symbol* symbol);
+    void visitCompoundAssignment(Node* node);
+    void visitIncrementOrDecrement(Node* node);
+    void visitReturnStatement(Node* node);
+    void visitCallStatement(Node* node);
+    void visitPrintStatement(Node* node);
+    void visitExitStatement(Node* node);
+    void visitExpressionStatement(Node* node);
+
+    // Conditions and loops (controlFlow.cpp).
+    void visitConditional(Node* node);
+    void visitForStatement(Node* node);
+    void visitForClause(Node* clause);
+    void checkCondition(Node* condition);
+
+    // Expression typing (expressions.cpp).
+    std::string inferExpressionType(Node* expression);
+    std::string inferLiteralType(Node* literal);
+    std::string inferParenthesizedExpressionType(Node* node);
+    std::string inferIdentifierType(Node* identifier);
+    std::string inferArrayAccessType(Node* access);
+    bool checkArrayIndex(Node* access, const Symbol* array);
+    std::string inferCallStatementType(Node* call);
+    std::string setExpressionType(Node* expression, const std::string& type) const;
+    bool isAssignable(const std::string& expected, const std::string& actual) const;
+    void reportTypeMismatch(const std::string& expected, const std::string& actual,
+                            int line) const;
+    bool isLiteralKind(const std::string& kind) const;
+
+    // Operators (operators.cpp).
+    std::string inferUnaryOpType(Node* node);
+    std::string inferBinaryOpType(Node* node);
+    void reportInapplicableOperator(const std::string& op, const std::string& type,
+                                    int line) const;
+
+    // Casts and conversions (conversions.cpp).
+    std::string inferCastExpressionType(Node* cast);
+    bool isCastable(const std::string& targetType, const std::string& sourceType) const;
+    static std::string conversionName(const std::string& targetType,
+                                      const std::string& sourceType);
+
     SymbolTable& symbolTable;
     std::string currentScope;
     std::string currentReturnType;

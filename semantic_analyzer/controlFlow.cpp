@@ -1,0 +1,66 @@
+// Conditions and loop headers. The lowering jumps on the negation of each
+// condition, so a condition must be a value: a void call has none.
+#include "semantic_analyzer/semanticAnalyzer.h"
+
+#include "shared/error/error.h"
+
+namespace {
+
+// Values that can stand alone in a for header without being statements.
+// A call is left out: standing there it is a statement.
+bool isExpressionKind(const std::string& kind) {
+    return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "CharacterLiteral" ||
+           kind == "StringLiteral" || kind == "BooleanLiteral" || kind == "Identifier" ||
+           kind == "ArrayAccess" || kind == "UnaryOp" || kind == "BinaryOp" ||
+           kind == "ParenthesizedExpression";
+}
+
+} // namespace
+
+// IfStatement: condition Block [ElseIfList] [ElseClause]
+// ElseIfClause: condition Block
+// WhileStatement: condition Block
+void SemanticAnalyzer::visitConditional(Node* node) {
+    const auto& children = node->getChildren();
+    if (children.empty()) {
+        return;
+    }
+    checkCondition(children[0]);
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        visit(children[i]);
+    }
+}
+
+// ForStatement: ForInit ForCondition ForUpdate Block
+void SemanticAnalyzer::visitForStatement(Node* node) {
+    for (Node* child : node->getChildren()) {
+        const std::string& kind = child->getKind();
+        if (kind == "ForCondition") {
+            for (Node* condition : child->getChildren()) {
+                checkCondition(condition);
+            }
+        } else if (kind == "ForInit" || kind == "ForUpdate") {
+            visitForClause(child);
+        } else {
+            visit(child);
+        }
+    }
+}
+
+// ForInit: [Declaration | assignment | increment | decrement | expression]
+// ForUpdate: [assignment | increment | decrement | expression]
+void SemanticAnalyzer::visitForClause(Node* clause) {
+    for (Node* child : clause->getChildren()) {
+        if (isExpressionKind(child->getKind())) {
+            inferExpressionType(child);
+        } else {
+            visit(child);
+        }
+    }
+}
+
+void SemanticAnalyzer::checkCondition(Node* condition) {
+    if (inferExpressionType(condition) == "void") {
+        Error::semantic("Condition has unsupported type 'void'.", condition->getLine());
+    }
+}

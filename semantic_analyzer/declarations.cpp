@@ -1,0 +1,101 @@
+// Declarations: scalar initializers against the declared type, array sizes,
+// and array initialization lists against the element type and the size.
+#include "semantic_analyzer/semanticAnalyzer.h"
+
+#include "shared/error/error.h"
+
+// Declaration: Type (DeclaratorList | ArrayDeclarator)
+void SemanticAnalyzer::visitDeclaration(Node* node) {
+    const auto& children = node->getChildren();
+    if (children.size() < 2 || children[0]->getKind() != "Type") {
+        Error::semantic("Malformed declaration.", node->getLine());
+        return;
+    }
+    const std::string& declaredType = children[0]->getStringValue();
+    Node* declared = children[1];
+
+    if (declared->getKind() == "DeclaratorList") {
+        for (Node* declarator : declared->getChildren()) {
+            visitDeclarator(declaredType, declarator);
+        }
+    } else if (declared->getKind() == "ArrayDeclarator") {
+        visitArrayDeclarator(declaredType, declared);
+    } else {
+        Error::semantic("Malformed declaration.", node->getLine());
+    }
+}
+
+// Declarator(name): Initializer(expression | CastExpression)
+void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* declarator) {
+    if (!declarator->hasChildren()) {
+        internalError("Internal error: Declarator node has no children.", declarator);
+    }
+    Node* initializer = declarator->getChildren().back();
+    if (initializer->getKind() != "Initializer" || !initializer->hasChildren()) {
+        internalError("Internal error: Initializer node is malformed.");
+    }
+    const std::string actual = inferExpressionType(initializer->getChildren()[0]);
+    if (!actual.empty() && !isAssignable(declaredType, actual)) {
+        reportTypeMismatch(declaredType, actual, declarator->getLine());
+    }
+}
+
+// ArrayDeclarator(name): size [InitializationList] Declarator*
+// Declarators written after the array get no symbol and no code; they are
+// not looked at.
+void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node* array) {
+    const auto& children = array->getChildren();
+    if (children.empty()) {
+        internalError("Internal error: ArrayDeclarator node has no children.");
+    }
+    checkArraySize(children[0]);
+    if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
+        checkInitializationList(elementType, array, children[1]);
+    }
+}
+
+// size: IntLiteral | Identifier
+// The frame is laid out at compile time, so a named size must be an int
+// variable initialised with a positive literal.
+void SemanticAnalyzer::checkArraySize(Node* size) {
+    const std::string sizeType = inferExpressionType(size);
+    if (sizeType != "int") {
+        Error::semantic("Array size identifier must be of type 'int'.", size->getLine());
+        return;
+    }
+    if (size->getKind() != "Identifier") {
+        if (size->getIntValue() < 1) {
+            Error::semantic("Array size must be a positive integer.", size->getLine());
+        }
+        return;
+    }
+    const Symbol* symbol = symbolTable.lookup(currentScope, size->getStringValue(),
+                                              size->getLine());
+    if (symbol && symbol->getType() == "int" && symbol->getIntValue() < 1) {
+        Error::semantic("Array size identifier must be a positive integer.", size->getLine());
+    }
+}
+
+// InitializationList: expression (, expression)*
+// Elements are stored one by one into slots of the element type, and only
+// as many slots as the array has exist.
+void SemanticAnalyzer::checkInitializationList(const std::string& elementType, Node* array,
+                                               Node* list) {
+    for (Node* element : list->getChildren()) {
+        const std::string actual = inferExpressionType(element);
+        if (!actual.empty() && !isAssignable(elementType, actual)) {
+            reportTypeMismatch(elementType, actual, element->getLine());
+        }
+    }
+
+    const Symbol* symbol = symbolTable.lookup(currentScope, array->getStringValue(),
+                                              array->getLine());
+    const int size = symbol ? symbol->getArraySize() : 0;
+    const int count = static_cast<int>(list->getChildren().size());
+    if (size > 0 && count > size) {
+        Error::semantic("Too many initializers for array '" + array->getStringValue() +
+                            "': size " + std::to_string(size) + ", got " +
+                            std::to_string(count) + ".",
+                        list->getLine());
+    }
+}

@@ -1,0 +1,215 @@
+// Expression typing: literals, names, array elements and calls. Every
+// helper that succeeds stores its result as the node's semantic type; one
+// that fails reports why and gives "", which its callers pass on silently.
+#include "semantic_analyzer/semanticAnalyzer.h"
+
+#include "shared/error/error.h"
+
+std::string SemanticAnalyzer::inferExpressionType(Node* expression) {
+    if (!expression) {
+        return "";
+    }
+    const std::string& kind = expression->getKind();
+    if (isLiteralKind(kind)) {
+        return inferLiteralType(expression);
+    }
+    if (kind == "ParenthesizedExpression") {
+        return inferParenthesizedExpressionType(expression);
+    }
+    if (kind == "Identifier") {
+        return inferIdentifierType(expression);
+    }
+    if (kind == "ArrayAccess") {
+        return inferArrayAccessType(expression);
+    }
+    if (kind == "CallStatement") {
+        return inferCallStatementType(expression);
+    }
+    if (kind == "UnaryOp") {
+        return inferUnaryOpType(expression);
+    }
+    if (kind == "BinaryOp") {
+        return inferBinaryOpType(expression);
+    }
+    if (kind == "CastExpression") {
+        return inferCastExpressionType(expression);
+    }
+    return "";
+}
+
+std::string SemanticAnalyzer::inferLiteralType(Node* literal) {
+    const std::string& kind = literal->getKind();
+    if (kind == "IntLiteral") {
+        return setExpressionType(literal, "int");
+    }
+    if (kind == "DecimalLiteral") {
+        return setExpressionType(literal, "double");
+    }
+    if (kind == "CharacterLiteral") {
+        return setExpressionType(literal, "character");
+    }
+    if (kind == "StringLiteral") {
+        return setExpressionType(literal, "string");
+    }
+    if (kind == "BooleanLiteral") {
+        return setExpressionType(literal, "boolean");
+    }
+    return "";
+}
+
+// ParenthesizedExpression: expression
+std::string SemanticAnalyzer::inferParenthesizedExpressionType(Node* node) {
+    if (!node->hasChildren()) {
+        Error::semantic("Invalid empty parenthesized expression.", node->getLine());
+        return "";
+    }
+    return setExpressionType(node, inferExpressionType(node->getChildren()[0]));
+}
+
+// Identifier(name) used as a value: only a scalar variable or parameter has
+// one. Scopes are per function, so names of other functions are undeclared.
+std::string SemanticAnalyzer::inferIdentifierType(Node* identifier) {
+    const std::string& name = identifier->getStringValue();
+    if (name.empty()) {
+        internalError("Internal error: Identifier node has no name.");
+    }
+    const Symbol* symbol = symbolTable.lookup(currentScope, name, identifier->getLine());
+    if (!symbol) {
+        Error::semantic("Undeclared identifier: '" + name + "'.", identifier->getLine());
+        return "";
+    }
+    if (symbol->isFunctionSymbol()) {
+        Error::semantic("Function name '" + name + "' used as a variable.",
+                        identifier->getLine());
+        return "";
+    }
+    if (symbol->isArraySymbol()) {
+        Error::semantic("Array '" + name + "' used without an index.", identifier->getLine());
+        return "";
+    }
+    return setExpressionType(identifier, symbol->getType());
+}
+
+// ArrayAccess: Identifier index
+// An element has the array's element type; there is no array type.
+std::string SemanticAnalyzer::inferArrayAccessType(Node* access) {
+    if (!access->hasChildren() || access->getChildren()[0]->getKind() != "Identifier") {
+        internalError("Internal error: Array access has no array identifier.");
+    }
+    const std::string& name = access->getChildren()[0]->getStringValue();
+    const Symbol* symbol = symbolTable.lookup(currentScope, name, access->getLine());
+    bool valid = true;
+    if (!symbol) {
+        Error::semantic("Undeclared array: '" + name + "'.", access->getLine());
+        valid = false;
+    } else if (!symbol->isArraySymbol()) {
+        Error::semantic("Identifier '" + name + "' is not an array.", access->getLine());
+        valid = false;
+    }
+    const bool indexValid = checkArrayIndex(access, valid ? symbol : nullptr);
+    if (!valid || !indexValid) {
+        return "";
+    }
+    return setExpressionType(access, symbol->getType());
+}
+
+// The index of an ArrayAccess must be an int. Generated code addresses the
+// element without looking at the length, so a literal index is checked
+// against the size here whenever the size is known. Without an array
+// (its own error already reported) only the index's type is checked.
+bool SemanticAnalyzer::checkArrayIndex(Node* access, const Symbol* array) {
+    if (access->getChildren().size() < 2) {
+        return true;
+    }
+    Node* index = access->getChildren()[1];
+    const std::string type = inferExpressionType(index);
+    if (type.empty()) {
+        return false;
+    }
+    if (type != "int") {
+        Error::semantic("Array index must be of type 'int'.", index->getLine());
+        return false;
+    }
+    const int size = array ? array->getArraySize() : 0;
+    const bool literal = index->getKind() == "IntLiteral";
+    if (literal && size > 0 && (index->getIntValue() < 0 || index->getIntValue() >= size)) {
+        Error::semantic("Array index " + std::to_string(index->getIntValue()) +
+                            " out of bounds for array '" + array->getName() + "' of size " +
+                            std::to_string(size) + ".",
+                        index->getLine());
+        return false;
+    }
+    return true;
+}
+
+// CallStatement: Identifier ArgumentList
+// A function's own symbol heads the scope named after it, so any function
+// can be called from any other, whatever their order in the file.
+std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
+    const auto& children = call->getChildren();
+    if (children.empty() || children[0]->getKind() != "Identifier") {
+        internalError("Internal error: Function call has no function name.");
+    }
+    const std::string& name = children[0]->getStringValue();
+    if (name == "main") {
+        Error::semantic("The 'main' function cannot be called.", call->getLine());
+        return "";
+    }
+    const Symbol* function = symbolTable.lookup(name, name, call->getLine());
+    if (!function) {
+        Error::semantic("Undeclared function: '" + name + "'.", call->getLine());
+        return "";
+    }
+
+    const std::vector<Node*> noArguments;
+    const auto& arguments = children.size() > 1 ? children[1]->getChildren() : noArguments;
+    for (Node* argument : arguments) {
+        inferExpressionType(argument);
+    }
+
+    const std::vector<Symbol*> parameters = function->getParameters();
+    if (parameters.size() != arguments.size()) {
+        Error::semantic("Argument count mismatch in function call to '" + name + "'." +
+                            " Expected " + std::to_string(parameters.size()) +
+                            " arguments, but got " + std::to_string(arguments.size()) + ".",
+                        call->getLine());
+        return "";
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& expected = parameters[i]->getType();
+        const std::string& actual = arguments[i]->getSemanticType();
+        if (expected != actual) {
+            Error::semantic("Argument type mismatch in function call to '" + name + "'." +
+                                " Expected type: '" + expected + "', but got type: '" +
+                                actual + "'.",
+                            call->getLine());
+            return "";
+        }
+    }
+    return setExpressionType(call, function->getType());
+}
+
+std::string SemanticAnalyzer::setExpressionType(Node* expression,
+                                                const std::string& type) const {
+    if (expression && !type.empty()) {
+        expression->setSemanticType(type);
+    }
+    return type;
+}
+
+// No implicit conversions: a change of type is always written as a cast.
+bool SemanticAnalyzer::isAssignable(const std::string& expected,
+                                    const std::string& actual) const {
+    return expected == actual;
+}
+
+void SemanticAnalyzer::reportTypeMismatch(const std::string& expected,
+                                          const std::string& actual, int line) const {
+    Error::semantic("Cannot assign value of type '" + actual + "' to type '" + expected + "'.",
+                    line);
+}
+
+bool SemanticAnalyzer::isLiteralKind(const std::string& kind) const {
+    return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "CharacterLiteral" ||
+           kind == "StringLiteral" || kind == "BooleanLiteral";
+}

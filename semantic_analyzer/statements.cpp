@@ -1,0 +1,200 @@
+// Statement checks: assignments and their targets, increments, returns,
+// calls used as statements, print with its string-conversion rewrite, exit,
+// and parenthesized expressions standing as statements.
+#include "semantic_analyzer/semanticAnalyzer.h"
+
+#include "shared/error/error.h"
+
+namespace {
+
+// The code generator can add to these in place: numbers by arithmetic and
+// strings by concatenation. Booleans would leave 2 in a 0/1 slot.
+bool compoundAssignmentApplies(const std::string& op, const std::string& type) {
+    if (type == "int" || type == "double" || type == "character") {
+        return true;
+    }
+    return op == "+=" && type == "string";
+}
+
+bool stepApplies(const std::string& type) {
+    return type == "int" || type == "double" || type == "character";
+}
+
+bool isPrintable(const std::string& type) {
+    return type == "string" || type == "int" || type == "double" || type == "boolean" ||
+           type == "character";
+}
+
+} // namespace
+
+// Assignment: (Identifier | ArrayAccess) expression
+void SemanticAnalyzer::visitAssignment(Node* node) {
+    const auto& children = node->getChildren();
+    if (children.size() < 2) {
+        Error::semantic("Malformed assignment.", node->getLine());
+        return;
+    }
+    Node* target = children[0];
+    std::string name;
+    if (target->getKind() == "Identifier") {
+        name = target->getStringValue();
+    } else if (target->getKind() == "ArrayAccess" && target->hasChildren() &&
+               target->getChildren()[0]->getKind() == "Identifier") {
+        name = target->getChildren()[0]->getStringValue();
+    }
+
+    const Symbol* symbol =
+        name.empty() ? nullptr : symbolTable.lookup(currentScope, name, node->getLine());
+    if (!symbol) {
+        Error::semantic("Undeclared identifier: '" + name + "'.", node->getLine());
+        return;
+    }
+    if (!checkAssignmentTarget(target, symbol)) {
+        return;
+    }
+    const std::string& expected = symbol->getType();
+    const std::string actual = inferExpressionType(children[1]);
+    if (!actual.empty() && !isAssignable(expected, actual)) {
+        reportTypeMismatch(expected, actual, node->getLine());
+    }
+}
+
+// A plain name must be a scalar variable and an element must belong to an
+// array: anything else has no slot of the declared type to store into.
+bool SemanticAnalyzer::checkAssignmentTarget(Node* target, const Symbol* symbol) {
+    const std::string name = symbol->getName();
+    if (target->getKind() == "Identifier") {
+        if (symbol->isFunctionSymbol()) {
+            Error::semantic("Function name '" + name + "' used as a variable.",
+                            target->getLine());
+            return false;
+        }
+        if (symbol->isArraySymbol()) {
+            Error::semantic("Array '" + name + "' used without an index.", target->getLine());
+            return false;
+        }
+        return true;
+    }
+    const bool isArray = symbol->isArraySymbol();
+    if (!isArray) {
+        Error::semantic("Identifier '" + name + "' is not an array.", target->getLine());
+    }
+    const bool indexValid = checkArrayIndex(target, isArray ? symbol : nullptr);
+    return isArray && indexValid;
+}
+
+// CompoundAssignment("+=" | "-="): target expression
+void SemanticAnalyzer::visitCompoundAssignment(Node* node) {
+    const auto& children = node->getChildren();
+    if (children.size() < 2) {
+        Error::semantic("Malformed assignment.", node->getLine());
+        return;
+    }
+    const std::string& op = node->getStringValue();
+    const std::string expected = inferExpressionType(children[0]);
+    const std::string actual = inferExpressionType(children[1]);
+    if (expected.empty()) {
+        return;
+    }
+    if (!compoundAssignmentApplies(op, expected)) {
+        reportInapplicableOperator(op, expected, node->getLine());
+        return;
+    }
+    if (!actual.empty() && !isAssignable(expected, actual)) {
+        reportTypeMismatch(expected, actual, node->getLine());
+    }
+}
+
+// PreIncrement | PostIncrement | PreDecrement | PostDecrement: target
+void SemanticAnalyzer::visitIncrementOrDecrement(Node* node) {
+    for (Node* operand : node->getChildren()) {
+        const std::string type = inferExpressionType(operand);
+        if (!type.empty() && !stepApplies(type)) {
+            reportInapplicableOperator(node->getStringValue(), type, node->getLine());
+        }
+    }
+}
+
+// ReturnStatement: [expression]
+void SemanticAnalyzer::visitReturnStatement(Node* node) {
+    const bool hasValue = node->hasChildren();
+    if (currentReturnType == "void") {
+        if (hasValue) {
+            Error::semantic("Void function should not return a value in function '" +
+                                currentScope + "'.",
+                            node->getLine());
+        }
+        return;
+    }
+    if (!hasValue) {
+        Error::semantic("Non-void function must return a value in function '" + currentScope +
+                            "'.",
+                        node->getLine());
+        return;
+    }
+    const std::string actual = inferExpressionType(node->getChildren()[0]);
+    if (!actual.empty() && !isAssignable(currentReturnType, actual)) {
+        Error::semantic("Return type mismatch. Expected '" + currentReturnType +
+                            "', but got '" + actual + "'.",
+                        node->getLine());
+    }
+}
+
+// CallStatement standing as a statement: its result would be dropped.
+void SemanticAnalyzer::visitCallStatement(Node* node) {
+    if (inferCallStatementType(node) != "void") {
+        Error::semantic("Function call used as a statement must have void return type.",
+                        node->getLine());
+    }
+}
+
+// PrintStatement: ArgumentList
+// The lowering only concatenates strings, so every other printable argument
+// is wrapped in its conversion to string here.
+void SemanticAnalyzer::visitPrintStatement(Node* node) {
+    const auto& children = node->getChildren();
+    if (children.size() != 1 || children[0]->getKind() != "ArgumentList") {
+        Error::semantic("Malformed print statement.", node->getLine());
+        return;
+    }
+    Node* arguments = children[0];
+    if (!arguments->hasChildren()) {
+        Error::semantic("Print statement must have at least one argument.", node->getLine());
+        return;
+    }
+    for (std::size_t i = 0; i < arguments->getChildren().size(); ++i) {
+        Node* argument = arguments->getChildren()[i];
+        const std::string type = inferExpressionType(argument);
+        if (type.empty()) {
+            return;
+        }
+        if (!isPrintable(type)) {
+            Error::semantic("Print argument has unsupported type '" + type + "'.",
+                            argument->getLine());
+            return;
+        }
+        if (type == "string") {
+            continue;
+        }
+        Node* conversion = new Node(conversionName("string", type), argument, argument->getLine());
+        conversion->setSemanticType("string");
+        arguments->replaceChild(i, conversion);
+    }
+}
+
+// ExitStatement: ArgumentList with at most one argument, the exit status.
+void SemanticAnalyzer::visitExitStatement(Node* node) {
+    for (Node* arguments : node->getChildren()) {
+        for (Node* argument : arguments->getChildren()) {
+            const std::string type = inferExpressionType(argument);
+            if (!type.empty() && type != "int") {
+                Error::semantic("Exit argument must be of type 'int'.", argument->getLine());
+            }
+        }
+    }
+}
+
+// ParenthesizedExpression standing as a statement: checked like any value.
+void SemanticAnalyzer::visitExpressionStatement(Node* node) {
+    inferExpressionType(node);
+}
