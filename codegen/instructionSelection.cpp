@@ -1,0 +1,334 @@
+// Instruction selection: the first instruction form that matches the trimmed
+// text decides what is written. Along the way each destination's semantic
+// type is recorded, so later instructions pick the right code path.
+#include "codegen/codeGenerator.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+struct OperatorLine {
+    std::string_view op;
+    std::string_view line;
+};
+
+const std::array<OperatorLine, 4> DOUBLE_ARITHMETIC = {{
+    {"+", "addsd %xmm1, %xmm0"},
+    {"-", "subsd %xmm1, %xmm0"},
+    {"*", "mulsd %xmm1, %xmm0"},
+    {"/", "divsd %xmm1, %xmm0"},
+}};
+
+// After ucomisd the unsigned-style condition codes apply.
+const std::array<OperatorLine, 6> DOUBLE_COMPARISONS = {{
+    {"==", "sete %al"},
+    {"!=", "setne %al"},
+    {"<", "setb %al"},
+    {">", "seta %al"},
+    {"<=", "setbe %al"},
+    {">=", "setae %al"},
+}};
+
+const std::array<OperatorLine, 3> INTEGER_ARITHMETIC = {{
+    {"+", "addq %rcx, %rax"},
+    {"-", "subq %rcx, %rax"},
+    {"*", "imulq %rcx, %rax"},
+}};
+
+const std::array<OperatorLine, 6> INTEGER_COMPARISONS = {{
+    {"==", "sete %al"},
+    {"!=", "setne %al"},
+    {"<", "setl %al"},
+    {">", "setg %al"},
+    {"<=", "setle %al"},
+    {">=", "setge %al"},
+}};
+
+template <std::size_t N>
+const OperatorLine* findOperator(const std::array<OperatorLine, N>& table, std::string_view op) {
+    for (const OperatorLine& entry : table) {
+        if (entry.op == op) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string trimmed(std::string_view group) { return CodeGenerator::trim(std::string(group)); }
+
+// A block number as written after "B"; one too large for an int is no block.
+int blockNumber(std::string_view digits, const std::string& text) {
+    int number = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (result.ec != std::errc()) {
+        throw std::runtime_error("unsupported IR instruction: " + text);
+    }
+    return number;
+}
+
+} // namespace
+
+void CodeGenerator::emitInstruction(const std::string& instruction, FunctionContext& context) {
+    const std::string text = trim(instruction);
+    IRFormMatch match;
+    if (!matchInstructionForm(text, match)) {
+        throw std::runtime_error("unsupported IR instruction: " + text);
+    }
+    switch (match.form) {
+    case IRForm::IntegerParameter:
+        emitIntegerParameter(match, context);
+        break;
+    case IRForm::DoubleParameter:
+        emitDoubleParameter(match, context);
+        break;
+    case IRForm::Argument:
+        context.pendingArguments.push_back(trimmed(match.groups[0]));
+        break;
+    case IRForm::CallWithResult:
+        emitCall(std::string(match.groups[0]), std::string(match.groups[1]), context);
+        break;
+    case IRForm::Call:
+        emitCall("", std::string(match.groups[0]), context);
+        break;
+    case IRForm::ConditionalJump:
+        emitConditionalJump(match, text, context);
+        break;
+    case IRForm::Jump:
+        emitJump(match, text, context);
+        break;
+    case IRForm::Return:
+        emitReturn(context);
+        break;
+    case IRForm::ReturnValue:
+        emitReturnValue(match, context);
+        break;
+    case IRForm::Conversion:
+        emitConversion(match, context);
+        break;
+    case IRForm::IntegerToDouble:
+        emitIntegerToDouble(match, context);
+        break;
+    case IRForm::DoubleToString:
+        emitDoubleToString(match, context);
+        break;
+    case IRForm::BinaryOperation:
+        emitBinaryOperation(match, context);
+        break;
+    case IRForm::UnaryOperation:
+        emitUnaryOperation(match, context);
+        break;
+    case IRForm::ElementStore:
+        emitElementStore(match, context);
+        break;
+    case IRForm::Copy:
+        emitCopy(match, context);
+        break;
+    }
+}
+
+// if value goto Bn: only the true case jumps; false falls through.
+void CodeGenerator::emitConditionalJump(const IRFormMatch& match, const std::string& text,
+                                        FunctionContext& context) {
+    loadValue(trimmed(match.groups[0]), "%rax", context);
+    emitLine({"testq %rax, %rax"});
+    emitLine({"jne ", blockLabel(context, blockNumber(match.groups[1], text))});
+}
+
+// goto Bn
+void CodeGenerator::emitJump(const IRFormMatch& match, const std::string& text,
+                             FunctionContext& context) {
+    emitLine({"jmp ", blockLabel(context, blockNumber(match.groups[0], text))});
+}
+
+// return — main's exit status is 0.
+void CodeGenerator::emitReturn(FunctionContext& context) {
+    if (context.name == "main") {
+        emitLine({"xorl %eax, %eax"});
+    }
+    emitLine({"jmp ", context.returnLabel});
+}
+
+// return value
+void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& context) {
+    const std::string value = trimmed(match.groups[0]);
+    if (typeOf(value, context) == "double") {
+        loadDouble(value, "%xmm0", context);
+    } else {
+        loadValue(value, "%rax", context);
+    }
+    emitLine({"jmp ", context.returnLabel});
+}
+
+// dest = inttostring|chartostring|booltostring|inttochar|chartoint value
+// The character conversions copy all 64 bits: nothing is truncated.
+void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    const std::string operation(match.groups[1]);
+    loadValue(trimmed(match.groups[2]), "%rdi", context);
+    if (operation == "inttochar" || operation == "chartoint") {
+        storeValue(destination, "%rdi", context);
+        context.valueTypes[destination] = operation == "inttochar" ? "character" : "int";
+        return;
+    }
+    emitLine({"call vorn_", operation, "@PLT"});
+    storeValue(destination, "%rax", context);
+    context.valueTypes[destination] = "string";
+}
+
+// dest = inttodouble value
+void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    loadValue(trimmed(match.groups[1]), "%rax", context);
+    emitLine({"cvtsi2sdq %rax, %xmm0"});
+    storeDouble(destination, "%xmm0", context);
+    context.valueTypes[destination] = "double";
+}
+
+// dest = doubletostring value
+void CodeGenerator::emitDoubleToString(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    loadDouble(trimmed(match.groups[1]), "%xmm0", context);
+    emitLine({"call vorn_doubletostring@PLT"});
+    storeValue(destination, "%rax", context);
+    context.valueTypes[destination] = "string";
+}
+
+// dest = left op right: the double path if either side is a double, then
+// string concatenation for "+" with a string side, else the integer path.
+void CodeGenerator::emitBinaryOperation(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    const std::string left = trimmed(match.groups[1]);
+    const std::string op(match.groups[2]);
+    const std::string right = trimmed(match.groups[3]);
+    const std::string leftType = typeOf(left, context);
+    const std::string rightType = typeOf(right, context);
+    if (leftType == "double" || rightType == "double") {
+        emitDoubleOperation(destination, left, op, right, context);
+    } else if (op == "+" && (leftType == "string" || rightType == "string")) {
+        emitConcatenation(destination, left, right, context);
+    } else {
+        emitIntegerOperation(destination, left, op, right, context);
+    }
+}
+
+void CodeGenerator::emitDoubleOperation(const std::string& destination, const std::string& left,
+                                        const std::string& op, const std::string& right,
+                                        FunctionContext& context) {
+    loadDouble(left, "%xmm0", context);
+    loadDouble(right, "%xmm1", context);
+    if (const OperatorLine* arithmetic = findOperator(DOUBLE_ARITHMETIC, op)) {
+        emitLine({arithmetic->line});
+        storeDouble(destination, "%xmm0", context);
+        context.valueTypes[destination] = "double";
+        return;
+    }
+    emitLine({"ucomisd %xmm1, %xmm0"});
+    const OperatorLine* comparison = findOperator(DOUBLE_COMPARISONS, op);
+    if (!comparison) {
+        throw std::runtime_error("unsupported double operator: " + op);
+    }
+    emitLine({comparison->line});
+    emitLine({"movzbq %al, %rax"});
+    storeValue(destination, "%rax", context);
+    context.valueTypes[destination] = "boolean";
+}
+
+void CodeGenerator::emitConcatenation(const std::string& destination, const std::string& left,
+                                      const std::string& right, FunctionContext& context) {
+    loadValue(left, "%rdi", context);
+    loadValue(right, "%rsi", context);
+    emitLine({"call vorn_concat@PLT"});
+    storeValue(destination, "%rax", context);
+    context.valueTypes[destination] = "string";
+}
+
+// Signed 64-bit arithmetic and comparisons; && and || on two values that
+// are both already computed. A new destination takes the left side's type.
+void CodeGenerator::emitIntegerOperation(const std::string& destination, const std::string& left,
+                                         const std::string& op, const std::string& right,
+                                         FunctionContext& context) {
+    loadValue(left, "%rax", context);
+    loadValue(right, "%rcx", context);
+    if (const OperatorLine* arithmetic = findOperator(INTEGER_ARITHMETIC, op)) {
+        emitLine({arithmetic->line});
+    } else if (op == "/") {
+        emitLine({"cqto"});
+        emitLine({"idivq %rcx"});
+    } else if (op == "&&" || op == "||") {
+        emitLine({"testq %rax, %rax"});
+        emitLine({"setne %al"});
+        emitLine({"movzbq %al, %rax"});
+        emitLine({"testq %rcx, %rcx"});
+        emitLine({"setne %cl"});
+        emitLine({"movzbq %cl, %rcx"});
+        emitLine({op == "&&" ? "andq %rcx, %rax" : "orq %rcx, %rax"});
+    } else {
+        const OperatorLine* comparison = findOperator(INTEGER_COMPARISONS, op);
+        emitLine({"cmpq %rcx, %rax"});
+        emitLine({comparison->line});
+        emitLine({"movzbq %al, %rax"});
+        context.valueTypes[destination] = "boolean";
+    }
+    storeValue(destination, "%rax", context);
+    if (context.valueTypes.find(destination) == context.valueTypes.end()) {
+        context.valueTypes[destination] = typeOf(left, context);
+    }
+}
+
+// dest = op value, op one of ! - +
+void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    const std::string_view op = match.groups[1];
+    const std::string operand = trimmed(match.groups[2]);
+    if (typeOf(operand, context) == "double") {
+        loadDouble(operand, "%xmm0", context);
+        if (op == "-") {
+            emitLine({"xorpd %xmm1, %xmm1"});
+            emitLine({"subsd %xmm0, %xmm1"});
+            emitLine({"movapd %xmm1, %xmm0"});
+        }
+        storeDouble(destination, "%xmm0", context);
+        context.valueTypes[destination] = "double";
+        return;
+    }
+    loadValue(operand, "%rax", context);
+    if (op == "!") {
+        emitLine({"testq %rax, %rax"});
+        emitLine({"sete %al"});
+        emitLine({"movzbq %al, %rax"});
+        context.valueTypes[destination] = "boolean";
+    } else if (op == "-") {
+        emitLine({"negq %rax"});
+    }
+    storeValue(destination, "%rax", context);
+}
+
+// name[index] = value — the array's element type or the source's picks the
+// register class; no type is recorded.
+void CodeGenerator::emitElementStore(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination = trimmed(match.groups[0]);
+    const std::string source = trimmed(match.groups[1]);
+    if (typeOf(destination, context) == "double" || typeOf(source, context) == "double") {
+        loadDouble(source, "%xmm0", context);
+        storeDouble(destination, "%xmm0", context);
+    } else {
+        loadValue(source, "%rax", context);
+        storeValue(destination, "%rax", context);
+    }
+}
+
+// dest = value — also element loads, literals and names.
+void CodeGenerator::emitCopy(const IRFormMatch& match, FunctionContext& context) {
+    const std::string destination(match.groups[0]);
+    const std::string source = trimmed(match.groups[1]);
+    if (typeOf(destination, context) == "double" || typeOf(source, context) == "double") {
+        loadDouble(source, "%xmm0", context);
+        storeDouble(destination, "%xmm0", context);
+        context.valueTypes[destination] = "double";
+        return;
+    }
+    loadValue(source, "%rax", context);
+    storeValue(destination, "%rax", context);
+    context.valueTypes[destination] = typeOf(source, context);
+}

@@ -1,0 +1,496 @@
+// Hand-written matchers for the VornIR instruction forms. Each one accepts
+// exactly the texts of the regular expression in the comment above it, except
+// that a string or character literal is always one operand: no split point is
+// ever taken inside one. They run in time linear in the text, so an
+// instruction of any length is safe to read.
+#include "shared/vornir-cfg/ir-forms.h"
+
+namespace {
+
+using std::size_t;
+using std::string_view;
+
+constexpr std::array<string_view, 12> BINARY_OPERATORS = {
+    "||", "&&", "==", "!=", "<=", ">=", "<", ">", "+", "-", "*", "/"};
+constexpr std::array<string_view, 5> CONVERSIONS = {"inttostring", "chartostring", "booltostring",
+                                                    "inttochar", "chartoint"};
+constexpr std::array<string_view, 4> INTEGER_PARAMETER_TYPES = {"int", "boolean", "character",
+                                                                "string"};
+
+// \s for the ASCII range.
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// \w
+bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
+
+size_t skipSpaces(string_view text, size_t at) {
+    while (at < text.size() && isSpace(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+size_t skipWordChars(string_view text, size_t at) {
+    while (at < text.size() && isWordChar(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// [A-Za-z_]\w* at `at`: its end, or `at` when none starts there.
+size_t identifierEnd(string_view text, size_t at) {
+    if (at >= text.size() || !isIdentifierStart(text[at])) {
+        return at;
+    }
+    return skipWordChars(text, at + 1);
+}
+
+// [A-Za-z_]\w*$ from `at`.
+bool isIdentifierToEnd(string_view text, size_t at) {
+    return at < text.size() && identifierEnd(text, at) == text.size();
+}
+
+// [0-9]+$ from `at`.
+bool isDigitsToEnd(string_view text, size_t at) {
+    if (at >= text.size()) {
+        return false;
+    }
+    for (size_t i = at; i < text.size(); ++i) {
+        if (!isDigit(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool startsWith(string_view text, size_t at, string_view word) {
+    return text.substr(at, word.size()) == word;
+}
+
+template <size_t N>
+bool isOneOf(string_view word, const std::array<string_view, N>& words) {
+    for (string_view candidate : words) {
+        if (word == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s* — the destination and the index just past "=".
+bool matchAssignmentHead(string_view text, string_view& destination, size_t& afterEquals) {
+    const size_t nameEnd = identifierEnd(text, 0);
+    if (nameEnd == 0) {
+        return false;
+    }
+    const size_t equals = skipSpaces(text, nameEnd);
+    if (equals >= text.size() || text[equals] != '=') {
+        return false;
+    }
+    destination = text.substr(0, nameEnd);
+    afterEquals = equals + 1;
+    return true;
+}
+
+// call\s+([A-Za-z_]\w*),\s*([0-9]+)$ from `at`.
+bool matchCallTail(string_view text, size_t at, IRFormMatch& match, size_t firstGroup) {
+    if (!startsWith(text, at, "call")) {
+        return false;
+    }
+    const size_t calleeStart = skipSpaces(text, at + 4);
+    if (calleeStart == at + 4) {
+        return false;
+    }
+    const size_t calleeEnd = identifierEnd(text, calleeStart);
+    if (calleeEnd == calleeStart || calleeEnd >= text.size() || text[calleeEnd] != ',') {
+        return false;
+    }
+    const size_t countStart = skipSpaces(text, calleeEnd + 1);
+    if (!isDigitsToEnd(text, countStart)) {
+        return false;
+    }
+    match.groups[firstGroup] = text.substr(calleeStart, calleeEnd - calleeStart);
+    match.groups[firstGroup + 1] = text.substr(countStart);
+    return true;
+}
+
+// "param" + \s+ + type word + \s+ + ([A-Za-z_]\w*)$; the type word is returned.
+bool matchParameter(string_view text, string_view& type, string_view& name) {
+    if (!startsWith(text, 0, "param")) {
+        return false;
+    }
+    const size_t typeStart = skipSpaces(text, 5);
+    if (typeStart == 5) {
+        return false;
+    }
+    const size_t typeEnd = skipWordChars(text, typeStart);
+    const size_t nameStart = skipSpaces(text, typeEnd);
+    if (nameStart == typeEnd || !isIdentifierToEnd(text, nameStart)) {
+        return false;
+    }
+    type = text.substr(typeStart, typeEnd - typeStart);
+    name = text.substr(nameStart);
+    return true;
+}
+
+// Whether any literal that starts in [from, to) runs past `to`.
+bool literalCrosses(string_view text, size_t from, size_t to) {
+    size_t at = from;
+    while (at < to) {
+        const size_t end = literalEnd(text, at);
+        if (end > to) {
+            return true;
+        }
+        at = end == at ? at + 1 : end;
+    }
+    return false;
+}
+
+// ^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$
+bool matchIntegerParameter(string_view text, IRFormMatch& match) {
+    string_view type, name;
+    if (!matchParameter(text, type, name) || !isOneOf(type, INTEGER_PARAMETER_TYPES)) {
+        return false;
+    }
+    match.groups[0] = type;
+    match.groups[1] = name;
+    return true;
+}
+
+// ^param\s+double\s+([A-Za-z_]\w*)$
+bool matchDoubleParameter(string_view text, IRFormMatch& match) {
+    string_view type, name;
+    if (!matchParameter(text, type, name) || type != "double") {
+        return false;
+    }
+    match.groups[0] = name;
+    return true;
+}
+
+// The text begins with "arg ".
+bool matchArgument(string_view text, IRFormMatch& match) {
+    if (!startsWith(text, 0, "arg ")) {
+        return false;
+    }
+    match.groups[0] = text.substr(4);
+    return true;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*call\s+([A-Za-z_]\w*),\s*([0-9]+)$
+bool matchCallWithResult(string_view text, IRFormMatch& match) {
+    string_view destination;
+    size_t afterEquals = 0;
+    if (!matchAssignmentHead(text, destination, afterEquals) ||
+        !matchCallTail(text, skipSpaces(text, afterEquals), match, 1)) {
+        return false;
+    }
+    match.groups[0] = destination;
+    return true;
+}
+
+// ^call\s+([A-Za-z_]\w*),\s*([0-9]+)$
+bool matchCall(string_view text, IRFormMatch& match) { return matchCallTail(text, 0, match, 0); }
+
+// ^if\s+(.+)\s+goto\s+B([0-9]+)$ — the jump is the last "goto" of the text.
+bool matchConditionalJump(string_view text, IRFormMatch& match) {
+    if (!startsWith(text, 0, "if") || text.size() < 3 || !isSpace(text[2])) {
+        return false;
+    }
+    size_t digitsStart = text.size();
+    while (digitsStart > 0 && isDigit(text[digitsStart - 1])) {
+        --digitsStart;
+    }
+    if (digitsStart == text.size() || digitsStart == 0 || text[digitsStart - 1] != 'B') {
+        return false;
+    }
+    size_t spacesStart = digitsStart - 1;
+    while (spacesStart > 0 && isSpace(text[spacesStart - 1])) {
+        --spacesStart;
+    }
+    if (spacesStart == digitsStart - 1 || spacesStart < 5 ||
+        text.substr(spacesStart - 4, 4) != "goto") {
+        return false;
+    }
+    // White space before "goto", and a condition of at least one character
+    // after "if" and its white space.
+    const size_t conditionEnd = spacesStart - 5;
+    if (!isSpace(text[conditionEnd]) || conditionEnd <= 3 ||
+        literalCrosses(text, 3, conditionEnd)) {
+        return false;
+    }
+    match.groups[0] = text.substr(3, conditionEnd - 3);
+    match.groups[1] = text.substr(digitsStart);
+    return true;
+}
+
+// ^goto\s+B([0-9]+)$
+bool matchJump(string_view text, IRFormMatch& match) {
+    if (!startsWith(text, 0, "goto")) {
+        return false;
+    }
+    const size_t block = skipSpaces(text, 4);
+    if (block == 4 || block >= text.size() || text[block] != 'B' ||
+        !isDigitsToEnd(text, block + 1)) {
+        return false;
+    }
+    match.groups[0] = text.substr(block + 1);
+    return true;
+}
+
+// The text is exactly "return".
+bool matchReturn(string_view text, IRFormMatch&) { return text == "return"; }
+
+// The text begins with "return ".
+bool matchReturnValue(string_view text, IRFormMatch& match) {
+    if (!startsWith(text, 0, "return ")) {
+        return false;
+    }
+    match.groups[0] = text.substr(7);
+    return true;
+}
+
+// dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
+// operand.
+template <size_t N>
+bool matchPrefixOperation(string_view text, IRFormMatch& match,
+                          const std::array<string_view, N>& words) {
+    string_view destination;
+    size_t afterEquals = 0;
+    if (!matchAssignmentHead(text, destination, afterEquals)) {
+        return false;
+    }
+    const size_t wordStart = skipSpaces(text, afterEquals);
+    const size_t wordEnd = skipWordChars(text, wordStart);
+    const string_view word = text.substr(wordStart, wordEnd - wordStart);
+    // The text is trimmed, so white space after the word means an operand.
+    if (!isOneOf(word, words) || wordEnd >= text.size() || !isSpace(text[wordEnd])) {
+        return false;
+    }
+    match.groups[0] = destination;
+    match.groups[1] = word;
+    match.groups[2] = text.substr(wordEnd);
+    return true;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*(inttostring|chartostring|booltostring|inttochar|chartoint)\s+(.+)$
+bool matchConversion(string_view text, IRFormMatch& match) {
+    return matchPrefixOperation(text, match, CONVERSIONS);
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$
+bool matchIntegerToDouble(string_view text, IRFormMatch& match) {
+    constexpr std::array<string_view, 1> words = {"inttodouble"};
+    if (!matchPrefixOperation(text, match, words)) {
+        return false;
+    }
+    match.groups[1] = match.groups[2];
+    match.groups[2] = {};
+    return true;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$
+bool matchDoubleToString(string_view text, IRFormMatch& match) {
+    constexpr std::array<string_view, 1> words = {"doubletostring"};
+    if (!matchPrefixOperation(text, match, words)) {
+        return false;
+    }
+    match.groups[1] = match.groups[2];
+    match.groups[2] = {};
+    return true;
+}
+
+// The operator of `BINARY_OPERATORS` that starts at `at` and is followed by
+// white space, tried in table order; empty when there is none.
+string_view binaryOperatorAt(string_view text, size_t at) {
+    for (string_view candidate : BINARY_OPERATORS) {
+        const size_t end = at + candidate.size();
+        if (startsWith(text, at, candidate) && end < text.size() && isSpace(text[end])) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$
+// The greedy left operand makes the rightmost operator the split point.
+bool matchBinaryOperation(string_view text, IRFormMatch& match) {
+    string_view destination;
+    size_t afterEquals = 0;
+    if (!matchAssignmentHead(text, destination, afterEquals)) {
+        return false;
+    }
+    size_t split = 0;
+    string_view splitOperator;
+    size_t at = afterEquals;
+    while (at < text.size()) {
+        const size_t end = literalEnd(text, at);
+        if (end != at) {
+            at = end;
+            continue;
+        }
+        // The left operand needs one character before the white space.
+        if (at >= afterEquals + 2 && isSpace(text[at - 1])) {
+            const string_view found = binaryOperatorAt(text, at);
+            if (!found.empty()) {
+                split = at;
+                splitOperator = found;
+            }
+        }
+        ++at;
+    }
+    if (splitOperator.empty()) {
+        return false;
+    }
+    match.groups[0] = destination;
+    match.groups[1] = text.substr(afterEquals, split - 1 - afterEquals);
+    match.groups[2] = splitOperator;
+    match.groups[3] = text.substr(split + splitOperator.size());
+    return true;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*(!|-|\+)\s*(.+)$
+bool matchUnaryOperation(string_view text, IRFormMatch& match) {
+    string_view destination;
+    size_t afterEquals = 0;
+    if (!matchAssignmentHead(text, destination, afterEquals)) {
+        return false;
+    }
+    const size_t op = skipSpaces(text, afterEquals);
+    if (op + 1 >= text.size() || (text[op] != '!' && text[op] != '-' && text[op] != '+')) {
+        return false;
+    }
+    match.groups[0] = destination;
+    match.groups[1] = text.substr(op, 1);
+    match.groups[2] = text.substr(op + 1);
+    return true;
+}
+
+// ^([A-Za-z_]\w*\s*\[.+\])\s*=\s*(.+)$ — the destination ends at the rightmost
+// "]" that "=" and a source follow.
+bool matchElementStore(string_view text, IRFormMatch& match) {
+    const size_t nameEnd = identifierEnd(text, 0);
+    if (nameEnd == 0) {
+        return false;
+    }
+    const size_t open = skipSpaces(text, nameEnd);
+    if (open >= text.size() || text[open] != '[') {
+        return false;
+    }
+    size_t destinationEnd = 0;
+    size_t sourceStart = 0;
+    size_t at = open + 1;
+    while (at < text.size()) {
+        const size_t end = literalEnd(text, at);
+        if (end != at) {
+            at = end;
+            continue;
+        }
+        if (text[at] == ']' && at >= open + 2) {
+            const size_t equals = skipSpaces(text, at + 1);
+            if (equals + 1 < text.size() && text[equals] == '=') {
+                destinationEnd = at + 1;
+                sourceStart = equals + 1;
+            }
+        }
+        ++at;
+    }
+    if (destinationEnd == 0) {
+        return false;
+    }
+    match.groups[0] = text.substr(0, destinationEnd);
+    match.groups[1] = text.substr(sourceStart);
+    return true;
+}
+
+// ^([A-Za-z_]\w*)\s*=\s*(.+)$
+bool matchCopy(string_view text, IRFormMatch& match) {
+    string_view destination;
+    size_t afterEquals = 0;
+    if (!matchAssignmentHead(text, destination, afterEquals) || afterEquals >= text.size()) {
+        return false;
+    }
+    match.groups[0] = destination;
+    match.groups[1] = text.substr(afterEquals);
+    return true;
+}
+
+const std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
+    {IRForm::IntegerParameter, matchIntegerParameter},
+    {IRForm::DoubleParameter, matchDoubleParameter},
+    {IRForm::Argument, matchArgument},
+    {IRForm::CallWithResult, matchCallWithResult},
+    {IRForm::Call, matchCall},
+    {IRForm::ConditionalJump, matchConditionalJump},
+    {IRForm::Jump, matchJump},
+    {IRForm::Return, matchReturn},
+    {IRForm::ReturnValue, matchReturnValue},
+    {IRForm::Conversion, matchConversion},
+    {IRForm::IntegerToDouble, matchIntegerToDouble},
+    {IRForm::DoubleToString, matchDoubleToString},
+    {IRForm::BinaryOperation, matchBinaryOperation},
+    {IRForm::UnaryOperation, matchUnaryOperation},
+    {IRForm::ElementStore, matchElementStore},
+    {IRForm::Copy, matchCopy},
+}};
+
+} // namespace
+
+const std::array<IRFormEntry, 16>& instructionForms() { return INSTRUCTION_FORMS; }
+
+bool matchInstructionForm(string_view text, IRFormMatch& match) {
+    for (const IRFormEntry& entry : INSTRUCTION_FORMS) {
+        match.groups = {};
+        if (entry.matches(text, match)) {
+            match.form = entry.form;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t stringLiteralEnd(string_view text, size_t begin) {
+    bool escaped = false;
+    for (size_t at = begin + 1; at < text.size(); ++at) {
+        const char c = text[at];
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            return at + 1;
+        }
+    }
+    return string_view::npos;
+}
+
+size_t characterLiteralEnd(string_view text, size_t begin) {
+    if (begin + 2 >= text.size() || text[begin] != '\'') {
+        return begin;
+    }
+    if (text[begin + 1] == '\\') {
+        return begin + 3 < text.size() && text[begin + 3] == '\'' ? begin + 4 : begin;
+    }
+    return text[begin + 1] != '\'' && text[begin + 2] == '\'' ? begin + 3 : begin;
+}
+
+size_t literalEnd(string_view text, size_t begin) {
+    if (begin >= text.size()) {
+        return begin;
+    }
+    if (text[begin] == '"') {
+        const size_t end = stringLiteralEnd(text, begin);
+        return end == string_view::npos ? text.size() : end;
+    }
+    if (text[begin] == '\'') {
+        return characterLiteralEnd(text, begin);
+    }
+    return begin;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The VornIR instruction forms a reader recognises, in the order they are
+// tried: the first form that matches a trimmed instruction text decides.
+enum class IRForm {
+    IntegerParameter,  // param int|boolean|character|string name
+    DoubleParameter,   // param double name
+    Argument,          // arg value
+    CallWithResult,    // dest = call name, n
+    Call,              // call name, n
+    ConditionalJump,   // if value goto Bn
+    Jump,              // goto Bn
+    Return,            // return
+    ReturnValue,       // return value
+    Conversion,        // dest = inttostring|chartostring|booltostring|inttochar|chartoint value
+    IntegerToDouble,   // dest = inttodouble value
+    DoubleToString,    // dest = doubletostring value
+    BinaryOperation,   // dest = value op value
+    UnaryOperation,    // dest = op value
+    ElementStore,      // name[index] = value
+    Copy,              // dest = value
+};
+
+// The capture groups of a matched form, as views into the matched text and
+// untrimmed; groups[0] is the first group.
+struct IRFormMatch {
+    IRForm form = IRForm::Copy;
+    std::array<std::string_view, 4> groups;
+};
+
+// One entry of the ordered form table.
+struct IRFormEntry {
+    IRForm form;
+    bool (*matches)(std::string_view text, IRFormMatch& match);
+};
+
+// Every form, in dispatch order.
+const std::array<IRFormEntry, 16>& instructionForms();
+
+// Tries the forms in order on an already trimmed text. On success fills
+// `match` and returns true.
+bool matchInstructionForm(std::string_view text, IRFormMatch& match);
+
+// If a string or character literal starts at `begin`, the index just past it;
+// otherwise `begin`. An unterminated string literal runs to the end of the
+// text. Character literals are 'c' or '\c'; a lone quote is no literal.
+std::size_t literalEnd(std::string_view text, std::size_t begin);
+
+// Where the string literal that starts with the double quote at `begin` ends
+// (the index just past its closing quote), or npos if the text ends first.
+std::size_t stringLiteralEnd(std::string_view text, std::size_t begin);
+
+// Where the character literal that starts at `begin` ends, or `begin` if no
+// well-formed character literal starts there.
+std::size_t characterLiteralEnd(std::string_view text, std::size_t begin);
