@@ -10,7 +10,9 @@
 #include <queue>
 #include <string>
 
+// Root of the parsed program; null until the whole input has been reduced.
 extern Node* ast;
+// Declared symbols waiting for their function's name to be known.
 extern std::queue<Symbol*> symbols;
 extern SymbolTable symbolTable;
 
@@ -20,3 +22,6 @@ int yyparse();
 char decodeEscape(char c);
 std::string decodeQuotedLiteral(const char* text);
 char decodeCharacterLiteral(const char* text);
+
+// Whether "++" or "--" may apply to a parenthesised operand.
+bool isIncrementDecrementTarget(const Node* node);

@@ -1,0 +1,497 @@
+%{
+// The grammar of Vorn and the actions that build its tree and file its
+// symbols. Every syntax error, and every construct an action rejects, ends
+// the parse: there is no error recovery.
+#include "lexer/lexer.h"
+#include "parser/parser.h"
+#include "parser/symbolFiling.h"
+#include "shared/error/error.h"
+
+#include <cstdlib>
+#include <string>
+
+// The parse stack starts at 200 entries and doubles up to 10000; beyond that
+// the parse ends with "memory exhausted".
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
+
+int yyerror(const char* message);
+
+Node* ast = nullptr;
+std::queue<Symbol*> symbols;
+SymbolTable symbolTable;
+
+namespace {
+
+const char* const INCREMENT_TARGET_MESSAGE =
+    "Invalid increment/decrement target: expressions like ++(x + 1) or (x + 1)++ are not "
+    "allowed.";
+const char* const DECREMENT_TARGET_MESSAGE =
+    "Invalid increment/decrement target: expressions like --(x + 1) or (x + 1)-- are not "
+    "allowed.";
+
+// The scanner hands over heap copies of lexemes; a node keeps its own copy.
+std::string takeLexeme(char* lexeme) {
+    std::string text = lexeme;
+    std::free(lexeme);
+    return text;
+}
+
+Node* binaryOp(const char* op, Node* left, Node* right, int line) {
+    return (new Node("BinaryOp", std::string(op), left, line))->addChild(right);
+}
+
+} // namespace
+%}
+
+%code requires {
+class Node;
+}
+
+%union {
+    int ival;
+    char* sval;
+    double fval;
+    Node* node;
+}
+
+%define parse.error verbose
+%locations
+// No conflicts beyond those the precedence table resolves; for this kind of
+// parser that also rules out every reduce/reduce conflict.
+%expect 0
+
+%token <ival> T_INT_LITERAL
+%token <sval> T_ID T_STRING_LITERAL T_CHARACTER_LITERAL
+%token <fval> T_DECIMAL_LITERAL
+%token T_PLUS T_MINUS T_TIMES T_DIVIDE
+%token T_LPAREN T_RPAREN T_LBRACE T_RBRACE T_LBRACKET T_RBRACKET T_SEMICOLON T_COMMA
+%token T_ASSIGN T_PLUS_ASSIGN T_MINUS_ASSIGN T_INCREMENT T_DECREMENT
+%token T_LESS T_GREATER T_LESS_EQUAL T_GREATER_EQUAL T_EQUAL T_NOT_EQUAL
+%token T_NOT T_AND T_OR
+%token T_INT T_DOUBLE T_BOOLEAN T_CHARACTER T_VOID T_STRING
+%token T_IF T_ELSE T_ELSEIF T_EXIT T_PRINT T_TRUE T_FALSE
+%token T_FOR T_WHILE T_CONTINUE T_BREAK T_RETURN
+// Names for the unary minus and plus. The unary operators have a nonterminal
+// of their own, so no precedence is needed for them.
+%token UMINUS UPLUS
+
+%left T_OR
+%left T_AND
+%left T_EQUAL T_NOT_EQUAL
+%left T_LESS T_GREATER T_LESS_EQUAL T_GREATER_EQUAL
+%left T_PLUS T_MINUS
+%left T_TIMES T_DIVIDE
+
+%type <node> program external_list external_decl function_decl type
+%type <node> param_list_opt param_list param block statement_list statement
+%type <node> declaration declarator_list declarator init_var init_array expression_list
+%type <node> assignment return_stmt print_stmt exit_stmt
+%type <node> if_stmt elseif_list elseif_clause else_opt while_stmt
+%type <node> for_stmt for_init_opt for_cond_opt for_update_opt
+%type <node> call_stmt increment_stmt decrement_stmt opvalue bracket_value
+%type <node> paren_expression expression cast_expression cast_value unary primary
+%type <node> argument_list_opt argument_list
+
+// What an aborted parse leaves on its stack is freed. The finished program
+// is not: it is the tree in `ast`.
+%destructor { std::free($$); } <sval>
+%destructor { delete $$; } <node>
+%destructor { } program
+
+%start program
+
+%%
+
+program
+    : external_list
+        { $$ = new Node("Program", $1, @1.first_line); ast = $$; }
+    ;
+
+external_list
+    : external_list external_decl
+        { $$ = $1->addChild($2); }
+    | empty
+        { $$ = new Node("ExternalList", 0, @1.first_line); }
+    ;
+
+external_decl
+    : function_decl
+        { $$ = $1; }
+    | statement
+        {
+            Error::semantic("all statements must be inside a function", @1.first_line);
+            delete $1;
+            $$ = nullptr;
+            YYERROR;
+        }
+    ;
+
+function_decl
+    : type T_ID T_LPAREN param_list_opt T_RPAREN block
+        {
+            const std::string name = takeLexeme($2);
+            $$ = new Node("FunctionDeclaration", name, $1, @1.first_line);
+            $$->addChild($4)->addChild($6);
+            fileFunctionSymbols($$, name, @1.first_line);
+        }
+    ;
+
+type
+    : T_INT         { $$ = new Node("Type", "int", @1.first_line); }
+    | T_DOUBLE      { $$ = new Node("Type", "double", @1.first_line); }
+    | T_BOOLEAN     { $$ = new Node("Type", "boolean", @1.first_line); }
+    | T_CHARACTER   { $$ = new Node("Type", "character", @1.first_line); }
+    | T_VOID        { $$ = new Node("Type", "void", @1.first_line); }
+    | T_STRING      { $$ = new Node("Type", "string", @1.first_line); }
+    ;
+
+param_list_opt
+    : param_list    { $$ = $1; }
+    | empty         { $$ = new Node("ParameterList", @1.first_line); }
+    ;
+
+param_list
+    : param
+        { $$ = new Node("ParameterList", $1, @1.first_line); }
+    | param_list T_COMMA param
+        { $$ = $1->addChild($3); }
+    ;
+
+param
+    : type T_ID
+        { $$ = new Node("Parameter", takeLexeme($2), $1, @1.first_line); }
+    ;
+
+block
+    : T_LBRACE statement_list T_RBRACE
+        { $$ = new Node("Block", $2, @1.first_line); }
+    ;
+
+statement_list
+    : statement_list statement
+        { $$ = $1->addChild($2); }
+    | empty
+        { $$ = new Node("StatementList", @1.first_line); }
+    ;
+
+statement
+    : declaration T_SEMICOLON       { $$ = $1; }
+    | assignment T_SEMICOLON        { $$ = $1; }
+    | increment_stmt T_SEMICOLON    { $$ = $1; }
+    | decrement_stmt T_SEMICOLON    { $$ = $1; }
+    | call_stmt T_SEMICOLON         { $$ = $1; }
+    | paren_expression T_SEMICOLON  { $$ = $1; }
+    | return_stmt T_SEMICOLON       { $$ = $1; }
+    | opvalue T_SEMICOLON
+        {
+            Error::parser("Standalone variable or array access.", @1.first_line);
+            delete $1;
+            $$ = nullptr;
+            YYERROR;
+        }
+    | if_stmt                       { $$ = $1; }
+    | while_stmt                    { $$ = $1; }
+    | for_stmt                      { $$ = $1; }
+    | print_stmt T_SEMICOLON        { $$ = $1; }
+    | exit_stmt T_SEMICOLON         { $$ = $1; }
+    | T_CONTINUE T_SEMICOLON        { $$ = new Node("ContinueStatement", @1.first_line); }
+    | T_BREAK T_SEMICOLON           { $$ = new Node("BreakStatement", @1.first_line); }
+    | block                         { $$ = $1; }
+    ;
+
+declaration
+    : type declarator_list
+        {
+            $$ = new Node("Declaration", $1, $2, @1.first_line);
+            queueDeclaredSymbols($1, $2);
+        }
+    ;
+
+declarator_list
+    : declarator
+        { $$ = new Node("DeclaratorList", $1, @1.first_line); }
+    | declarator_list T_COMMA declarator
+        { $$ = $1->addChild($3); }
+    | T_ID T_LBRACKET bracket_value T_RBRACKET init_array
+        { $$ = (new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line))->addChild($5); }
+    ;
+
+declarator
+    : T_ID init_var
+        { $$ = new Node("Declarator", takeLexeme($1), $2, @1.first_line); }
+    ;
+
+init_var
+    : T_ASSIGN expression       { $$ = new Node("Initializer", $2, @1.first_line); }
+    | T_ASSIGN cast_expression  { $$ = new Node("Initializer", $2, @1.first_line); }
+    ;
+
+init_array
+    : T_ASSIGN T_LBRACE expression_list T_RBRACE    { $$ = $3; }
+    | empty                                         { $$ = nullptr; }
+    ;
+
+expression_list
+    : expression
+        { $$ = new Node("InitializationList", $1, @1.first_line); }
+    | expression_list T_COMMA expression
+        { $$ = $1->addChild($3); }
+    ;
+
+assignment
+    : opvalue T_ASSIGN expression
+        { $$ = new Node("Assignment", $1, $3, @1.first_line); }
+    | opvalue T_PLUS_ASSIGN expression
+        { $$ = (new Node("CompoundAssignment", "+=", $1, @1.first_line))->addChild($3); }
+    | opvalue T_MINUS_ASSIGN expression
+        { $$ = (new Node("CompoundAssignment", "-=", $1, @1.first_line))->addChild($3); }
+    ;
+
+return_stmt
+    : T_RETURN expression   { $$ = new Node("ReturnStatement", $2, @1.first_line); }
+    | T_RETURN              { $$ = new Node("ReturnStatement", @1.first_line); }
+    ;
+
+print_stmt
+    : T_PRINT T_LPAREN argument_list_opt T_RPAREN
+        { $$ = new Node("PrintStatement", $3, @1.first_line); }
+    ;
+
+exit_stmt
+    : T_EXIT T_LPAREN argument_list_opt T_RPAREN
+        {
+            if ($3->getChildren().size() > 1) {
+                Error::parser("> 1 arguments passed to exit().", @1.first_line);
+                delete $3;
+                YYERROR;
+            }
+            $$ = new Node("ExitStatement", $3, @1.first_line);
+        }
+    ;
+
+if_stmt
+    : T_IF T_LPAREN expression T_RPAREN block elseif_list else_opt
+        { $$ = (new Node("IfStatement", $3, $5, @1.first_line))->addChild($6)->addChild($7); }
+    ;
+
+elseif_list
+    : elseif_list elseif_clause
+        { $$ = $1 ? $1->addChild($2) : new Node("ElseIfList", $2, @1.first_line); }
+    | empty
+        { $$ = nullptr; }
+    ;
+
+elseif_clause
+    : T_ELSEIF T_LPAREN expression T_RPAREN block
+        { $$ = new Node("ElseIfClause", $3, $5, @1.first_line); }
+    ;
+
+else_opt
+    : T_ELSE block  { $$ = new Node("ElseClause", $2, @1.first_line); }
+    | empty         { $$ = nullptr; }
+    ;
+
+while_stmt
+    : T_WHILE T_LPAREN expression T_RPAREN block
+        { $$ = new Node("WhileStatement", $3, $5, @1.first_line); }
+    ;
+
+for_stmt
+    : T_FOR T_LPAREN for_init_opt T_SEMICOLON for_cond_opt T_SEMICOLON for_update_opt T_RPAREN block
+        { $$ = (new Node("ForStatement", $3, $5, $7, @1.first_line))->addChild($9); }
+    ;
+
+for_init_opt
+    : declaration       { $$ = new Node("ForInit", $1, @1.first_line); }
+    | assignment        { $$ = new Node("ForInit", $1, @1.first_line); }
+    | increment_stmt    { $$ = new Node("ForInit", $1, @1.first_line); }
+    | decrement_stmt    { $$ = new Node("ForInit", $1, @1.first_line); }
+    | expression        { $$ = new Node("ForInit", $1, @1.first_line); }
+    | empty             { $$ = new Node("ForInit", @1.first_line); }
+    ;
+
+for_cond_opt
+    : expression        { $$ = new Node("ForCondition", $1, @1.first_line); }
+    | empty             { $$ = new Node("ForCondition", @1.first_line); }
+    ;
+
+for_update_opt
+    : assignment        { $$ = new Node("ForUpdate", $1, @1.first_line); }
+    | increment_stmt    { $$ = new Node("ForUpdate", $1, @1.first_line); }
+    | decrement_stmt    { $$ = new Node("ForUpdate", $1, @1.first_line); }
+    | expression        { $$ = new Node("ForUpdate", $1, @1.first_line); }
+    | empty             { $$ = new Node("ForUpdate", @1.first_line); }
+    ;
+
+call_stmt
+    : T_ID T_LPAREN argument_list_opt T_RPAREN
+        {
+            Node* callee = new Node("Identifier", takeLexeme($1), @1.first_line);
+            $$ = new Node("CallStatement", callee, $3, @1.first_line);
+        }
+    ;
+
+increment_stmt
+    : T_INCREMENT opvalue
+        { $$ = new Node("PreIncrement", "++", $2, @1.first_line); }
+    | opvalue T_INCREMENT
+        { $$ = new Node("PostIncrement", "++", $1, @1.first_line); }
+    | T_INCREMENT paren_expression
+        {
+            if (!isIncrementDecrementTarget($2)) {
+                Error::parser(INCREMENT_TARGET_MESSAGE, @1.first_line);
+                delete $2;
+                YYERROR;
+            }
+            $$ = new Node("PreIncrement", "++", $2, @1.first_line);
+        }
+    | paren_expression T_INCREMENT
+        {
+            if (!isIncrementDecrementTarget($1)) {
+                Error::parser(INCREMENT_TARGET_MESSAGE, @1.first_line);
+                delete $1;
+                YYERROR;
+            }
+            $$ = new Node("PostIncrement", "++", $1, @1.first_line);
+        }
+    | T_LPAREN T_INCREMENT opvalue T_RPAREN
+        { $$ = new Node("PreIncrement", "++", $3, @1.first_line); }
+    | T_LPAREN opvalue T_INCREMENT T_RPAREN
+        { $$ = new Node("PostIncrement", "++", $2, @1.first_line); }
+    ;
+
+decrement_stmt
+    : T_DECREMENT opvalue
+        { $$ = new Node("PreDecrement", "--", $2, @1.first_line); }
+    | opvalue T_DECREMENT
+        { $$ = new Node("PostDecrement", "--", $1, @1.first_line); }
+    | T_DECREMENT paren_expression
+        {
+            if (!isIncrementDecrementTarget($2)) {
+                Error::parser(DECREMENT_TARGET_MESSAGE, @1.first_line);
+                delete $2;
+                YYERROR;
+            }
+            $$ = new Node("PreDecrement", "--", $2, @1.first_line);
+        }
+    | paren_expression T_DECREMENT
+        {
+            if (!isIncrementDecrementTarget($1)) {
+                Error::parser(DECREMENT_TARGET_MESSAGE, @1.first_line);
+                delete $1;
+                YYERROR;
+            }
+            $$ = new Node("PostDecrement", "--", $1, @1.first_line);
+        }
+    | T_LPAREN T_DECREMENT opvalue T_RPAREN
+        { $$ = new Node("PreDecrement", "--", $3, @1.first_line); }
+    | T_LPAREN opvalue T_DECREMENT T_RPAREN
+        { $$ = new Node("PostDecrement", "--", $2, @1.first_line); }
+    ;
+
+opvalue
+    : T_ID
+        { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
+    | T_ID T_LBRACKET bracket_value T_RBRACKET
+        {
+            Node* array = new Node("Identifier", takeLexeme($1), @1.first_line);
+            $$ = new Node("ArrayAccess", array, $3, @1.first_line);
+        }
+    ;
+
+bracket_value
+    : T_ID          { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
+    | T_INT_LITERAL { $$ = new Node("IntLiteral", $1, @1.first_line); }
+    ;
+
+paren_expression
+    : T_LPAREN expression T_RPAREN
+        { $$ = new Node("ParenthesizedExpression", $2, @1.first_line); }
+    | T_LPAREN assignment T_RPAREN
+        { $$ = $2; }
+    ;
+
+expression
+    : expression T_OR expression            { $$ = binaryOp("||", $1, $3, @1.first_line); }
+    | expression T_AND expression           { $$ = binaryOp("&&", $1, $3, @1.first_line); }
+    | expression T_EQUAL expression         { $$ = binaryOp("==", $1, $3, @1.first_line); }
+    | expression T_NOT_EQUAL expression     { $$ = binaryOp("!=", $1, $3, @1.first_line); }
+    | expression T_LESS expression          { $$ = binaryOp("<", $1, $3, @1.first_line); }
+    | expression T_GREATER expression       { $$ = binaryOp(">", $1, $3, @1.first_line); }
+    | expression T_LESS_EQUAL expression    { $$ = binaryOp("<=", $1, $3, @1.first_line); }
+    | expression T_GREATER_EQUAL expression { $$ = binaryOp(">=", $1, $3, @1.first_line); }
+    | expression T_PLUS expression          { $$ = binaryOp("+", $1, $3, @1.first_line); }
+    | expression T_MINUS expression         { $$ = binaryOp("-", $1, $3, @1.first_line); }
+    | expression T_TIMES expression         { $$ = binaryOp("*", $1, $3, @1.first_line); }
+    | expression T_DIVIDE expression        { $$ = binaryOp("/", $1, $3, @1.first_line); }
+    | unary                                 { $$ = $1; }
+    | call_stmt                             { $$ = $1; }
+    ;
+
+cast_expression
+    : T_LPAREN type T_RPAREN cast_value
+        { $$ = new Node("CastExpression", $2, $4, @1.first_line); }
+    ;
+
+cast_value
+    : T_ID
+        { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
+    | T_INT_LITERAL
+        { $$ = new Node("IntLiteral", $1, @1.first_line); }
+    | T_DECIMAL_LITERAL
+        { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
+    | T_CHARACTER_LITERAL
+        { $$ = new Node("CharacterLiteral", decodeCharacterLiteral($1), @1.first_line); std::free($1); }
+    ;
+
+unary
+    : T_NOT unary                   { $$ = new Node("UnaryOp", "!", $2, @1.first_line); }
+    | T_MINUS unary                 { $$ = new Node("UnaryOp", "-", $2, @1.first_line); }
+    | T_PLUS unary                  { $$ = new Node("UnaryOp", "+", $2, @1.first_line); }
+    | primary                       { $$ = $1; }
+    ;
+
+primary
+    : opvalue
+        { $$ = $1; }
+    | T_INT_LITERAL
+        { $$ = new Node("IntLiteral", $1, @1.first_line); }
+    | T_DECIMAL_LITERAL
+        { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
+    | T_STRING_LITERAL
+        { $$ = new Node("StringLiteral", decodeQuotedLiteral($1), @1.first_line); std::free($1); }
+    | T_CHARACTER_LITERAL
+        { $$ = new Node("CharacterLiteral", decodeCharacterLiteral($1), @1.first_line); std::free($1); }
+    | T_TRUE
+        { $$ = new Node("BooleanLiteral", true, @1.first_line); }
+    | T_FALSE
+        { $$ = new Node("BooleanLiteral", false, @1.first_line); }
+    | T_LPAREN expression T_RPAREN
+        { $$ = $2; }
+    ;
+
+argument_list_opt
+    : argument_list { $$ = $1; }
+    | empty         { $$ = new Node("ArgumentList", @1.first_line); }
+    ;
+
+argument_list
+    : expression
+        { $$ = new Node("ArgumentList", $1, @1.first_line); }
+    | argument_list T_COMMA expression
+        { $$ = $1->addChild($3); }
+    ;
+
+empty
+    : %empty
+    ;
+
+%%
+
+// Every syntax error, and stack exhaustion, is reported at the line of the
+// token the parser was looking at.
+int yyerror(const char* message) {
+    Error::parser(message, yylloc.first_line);
+    return 1;
+}
