@@ -1,0 +1,114 @@
+#include "codegenFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+using FramePlanning = CodegenTest;
+
+std::string frameLine(const std::string& assembly) {
+    const std::size_t at = assembly.find("\tsubq $");
+    return at == std::string::npos ? "" : assembly.substr(at, assembly.find('\n', at) - at);
+}
+
+// _t0, a (3 elements) and x, in byte-wise order, from -8(%rbp) downwards.
+TEST_F(FramePlanning, SlotsRunDownwardsInNameOrder) {
+    declareFunction("f", "void");
+    declareArray("f", "a", "int", 3);
+    declareVariable("f", "x", "int");
+    addFunction("f", {{1, {"x = a[2]", "_t0 = x"}}});
+    const std::string assembly = generate();
+    EXPECT_EQ(frameLine(assembly), "\tsubq $48, %rsp");
+    EXPECT_EQ(bodyOf(assembly), lines({"movq $2, %r11", "leaq -32(%rbp), %r10",
+                                       "movq (%r10,%r11,8), %rax", "movq %rax, -40(%rbp)",
+                                       "movq -40(%rbp), %rax", "movq %rax, -8(%rbp)"}));
+}
+
+struct FrameCase {
+    std::vector<std::string> instructions;
+    std::string frame;
+};
+
+TEST(FrameSize, IsTheSlotsRoundedUpTo16) {
+    const std::vector<FrameCase> cases = {
+        {{"return"}, ""},
+        {{"_t0 = 1"}, "\tsubq $16, %rsp"},
+        {{"_t0 = 1", "_t1 = 2"}, "\tsubq $16, %rsp"},
+        {{"_t0 = _t1 + _t2"}, "\tsubq $32, %rsp"},
+        {{"_t0 = _t0", "_t0 = _t0"}, "\tsubq $16, %rsp"},
+    };
+    for (const FrameCase& c : cases) {
+        ProgramBuilder builder;
+        builder.addSimpleFunction(c.instructions);
+        EXPECT_EQ(frameLine(builder.generate()), c.frame) << c.instructions[0];
+    }
+}
+
+// Uppercase sorts before "_", and "_" before lowercase.
+TEST_F(FramePlanning, UppercaseNamesLieAboveTemporariesAboveLowercase) {
+    addSimpleFunction({"_t0 = Z", "a = _t0"});
+    EXPECT_EQ(bodyOf(generate()), lines({"movq -8(%rbp), %rax", "movq %rax, -16(%rbp)",
+                                         "movq -16(%rbp), %rax", "movq %rax, -24(%rbp)"}));
+}
+
+// Callees get a slot too (it is never used), but keywords, block names and
+// the inside of literals do not.
+TEST_F(FramePlanning, ScansNamesOutsideKeywordsBlocksAndLiterals) {
+    declareFunction("f", "void");
+    addFunction("f", {{1, {"arg \"x y z\"", "call print, 1", "_t0 = 'a'", "_t1 = '\\n'",
+                           "if _t0 goto B2", "_t2 = inttostring _t1"}},
+                      {2, {"return"}}});
+    const std::string assembly = generate();
+    // _t0, _t1, _t2 and print.
+    EXPECT_EQ(frameLine(assembly), "\tsubq $32, %rsp");
+    EXPECT_THAT(bodyOf(assembly), HasSubstr(lines({"movq $97, %rax", "movq %rax, -8(%rbp)",
+                                                   "movq $10, %rax", "movq %rax, -16(%rbp)"})));
+}
+
+TEST_F(FramePlanning, VariablesNamedLikeKeywordsOrBlocksHaveNoSlot) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"B12 = 1", "no stack slot for IR value: B12"},
+        {"_t0 = param", "unknown IR value: param"},
+        {"goto = 1", "no stack slot for IR value: goto"},
+        {"_t0 = B12 + 1", "unknown IR value: B12"},
+    };
+    for (const auto& [instruction, message] : cases) {
+        ProgramBuilder builder;
+        builder.addSimpleFunction({instruction});
+        EXPECT_EQ(builder.generationError(), message) << instruction;
+    }
+}
+
+TEST_F(FramePlanning, BIsAName) {
+    addSimpleFunction({"B = 1"});
+    EXPECT_EQ(bodyOf(generate()), lines({"movq $1, %rax", "movq %rax, -8(%rbp)"}));
+}
+
+TEST_F(FramePlanning, ArraysNeedAPositiveSize) {
+    declareFunction("f", "void");
+    declareArray("f", "empty", "int", 0);
+    addFunction("f", {{1, {"empty[0] = 1"}}});
+    EXPECT_EQ(generationError(), "array has no positive compile-time size: empty");
+}
+
+TEST_F(FramePlanning, BlockAndReturnLabelsCarryTheFunctionName) {
+    addFunction("f", {{1, {"goto B12"}}, {12, {"return"}}});
+    declareFunction("f", "void");
+    const std::string assembly = generate();
+    EXPECT_THAT(assembly, HasSubstr(".Lf_B1:\n\tjmp .Lf_B12\n.Lf_B12:\n\tjmp .Lf_return\n.Lf_return:\n"));
+}
+
+// Declared types come from the function's own scope only.
+TEST_F(FramePlanning, TypesComeFromTheFunctionsScope) {
+    declareFunction("f", "void");
+    declareFunction("g", "void");
+    declareVariable("g", "d", "double");
+    addFunction("f", {{1, {"_t0 = d"}}});
+    EXPECT_THAT(bodyOf(generate()), HasSubstr("movq -16(%rbp), %rax"));
+    EXPECT_THAT(generate(), Not(HasSubstr("movsd")));
+}
+
+} // namespace
