@@ -13,16 +13,18 @@ namespace {
 
 using TypeList = std::vector<std::string>;
 
-// Unary operators and the operand types they take: "!" yields a 0/1 flag,
-// which a double or a character slot would not read back as such.
+// Unary operators and the operand types they take. Signs apply to numbers;
+// "!" computes a 0/1 flag from an integer: it has no double form, and the
+// flag is no character.
 const std::map<std::string, TypeList> UNARY_OPERAND_TYPES = {
     {"-", {"int", "double", "character"}},
     {"+", {"int", "double", "character"}},
     {"!", {"boolean", "int"}},
 };
 
-// Binary operators that take only the listed operand types: the generated
-// code normalises integers to 0/1 and has no double form of them.
+// Binary operators that take only the listed operand types: logic computes
+// a 0/1 flag from integer operands, with no double form, and that flag is
+// no character or string.
 const std::map<std::string, TypeList> BINARY_OPERAND_TYPES_NEEDED = {
     {"&&", {"boolean", "int"}},
     {"||", {"boolean", "int"}},

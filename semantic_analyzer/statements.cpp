@@ -7,8 +7,8 @@
 
 namespace {
 
-// The code generator can add to these in place: numbers by arithmetic and
-// strings by concatenation. Booleans would leave 2 in a 0/1 slot.
+// Numbers add and subtract in place and strings only concatenate; a boolean
+// would be left holding 2 where a flag must be 0 or 1.
 bool compoundAssignmentApplies(const std::string& op, const std::string& type) {
     if (type == "int" || type == "double" || type == "character") {
         return true;
@@ -16,6 +16,7 @@ bool compoundAssignmentApplies(const std::string& op, const std::string& type) {
     return op == "+=" && type == "string";
 }
 
+// ++ and -- add or subtract one, so they step numbers only.
 bool stepApplies(const std::string& type) {
     return type == "int" || type == "double" || type == "character";
 }
