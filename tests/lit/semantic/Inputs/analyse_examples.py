@@ -12,7 +12,7 @@ import sys
 def analyse(vorncc, source, work):
     dump = work / (source.stem + ".semantic.json")
     result = subprocess.run(
-        [vorncc, str(source), "-o", str(work / source.stem), "--ast-semantic-dump"],
+        [str(vorncc), str(source), "-o", str(work / source.stem), "--ast-semantic-dump"],
         cwd=work, capture_output=True, text=True)
     problems = [line for line in result.stderr.splitlines() if line.startswith("Semantic error")]
     if problems or not dump.exists():
@@ -25,7 +25,7 @@ def analyse(vorncc, source, work):
 
 
 def main():
-    vorncc, examples, work = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    vorncc, examples, work = (pathlib.Path(argument).resolve() for argument in sys.argv[1:4])
     sources = sorted(examples.glob("*.vn"))
     if not sources:
         print("no examples in %s" % examples)
