@@ -1,5 +1,5 @@
 // Conditions and loop headers. The lowering jumps on the negation of each
-// condition, so a condition must be a value: a void call has none.
+// condition, so a condition must be an integer-like value.
 #include "semantic_analyzer/semanticAnalyzer.h"
 
 #include "shared/error/error.h"
@@ -59,8 +59,11 @@ void SemanticAnalyzer::visitForClause(Node* clause) {
     }
 }
 
+// A condition is tested as a 64-bit integer: a void call has no value, and
+// a double's bits are not its truth.
 void SemanticAnalyzer::checkCondition(Node* condition) {
-    if (inferExpressionType(condition) == "void") {
-        Error::semantic("Condition has unsupported type 'void'.", condition->getLine());
+    const std::string type = inferExpressionType(condition);
+    if (type == "void" || type == "double") {
+        Error::semantic("Condition has unsupported type '" + type + "'.", condition->getLine());
     }
 }

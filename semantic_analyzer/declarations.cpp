@@ -38,6 +38,7 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
     if (!actual.empty() && !isAssignable(declaredType, actual)) {
         reportTypeMismatch(declaredType, actual, declarator->getLine());
     }
+    declare(declarator->getStringValue());
 }
 
 // ArrayDeclarator(name): size [InitializationList] Declarator*
@@ -52,6 +53,7 @@ void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node
     if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
         checkInitializationList(elementType, array, children[1]);
     }
+    declare(array->getStringValue());
 }
 
 // size: IntLiteral | Identifier
@@ -69,8 +71,7 @@ void SemanticAnalyzer::checkArraySize(Node* size) {
         }
         return;
     }
-    const Symbol* symbol = symbolTable.lookup(currentScope, size->getStringValue(),
-                                              size->getLine());
+    const Symbol* symbol = lookupDeclared(size->getStringValue(), size->getLine());
     if (symbol && symbol->getType() == "int" && symbol->getIntValue() < 1) {
         Error::semantic("Array size identifier must be a positive integer.", size->getLine());
     }

@@ -73,7 +73,7 @@ std::string SemanticAnalyzer::inferIdentifierType(Node* identifier) {
     if (name.empty()) {
         internalError("Internal error: Identifier node has no name.");
     }
-    const Symbol* symbol = symbolTable.lookup(currentScope, name, identifier->getLine());
+    const Symbol* symbol = lookupDeclared(name, identifier->getLine());
     if (!symbol) {
         Error::semantic("Undeclared identifier: '" + name + "'.", identifier->getLine());
         return "";
@@ -97,7 +97,7 @@ std::string SemanticAnalyzer::inferArrayAccessType(Node* access) {
         internalError("Internal error: Array access has no array identifier.");
     }
     const std::string& name = access->getChildren()[0]->getStringValue();
-    const Symbol* symbol = symbolTable.lookup(currentScope, name, access->getLine());
+    const Symbol* symbol = lookupDeclared(name, access->getLine());
     bool valid = true;
     if (!symbol) {
         Error::semantic("Undeclared array: '" + name + "'.", access->getLine());
@@ -212,4 +212,15 @@ void SemanticAnalyzer::reportTypeMismatch(const std::string& expected,
 bool SemanticAnalyzer::isLiteralKind(const std::string& kind) const {
     return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "CharacterLiteral" ||
            kind == "StringLiteral" || kind == "BooleanLiteral";
+}
+
+// A variable or array of the current function, once its declaration has
+// been passed; the function itself and its parameters are declared from the
+// start of the body.
+const Symbol* SemanticAnalyzer::lookupDeclared(const std::string& name, int line) const {
+    const Symbol* symbol = symbolTable.lookup(currentScope, name, line);
+    if (symbol && !declaredNames.count(name)) {
+        return nullptr;
+    }
+    return symbol;
 }

@@ -82,6 +82,13 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
         internalError("Internal error: FunctionDeclaration node has no type child.");
     }
     currentReturnType = node->getChildren()[0]->getStringValue();
+    declaredNames = {currentScope};
+    const auto& children = node->getChildren();
+    if (children.size() > 1) {
+        for (const Node* parameter : children[1]->getChildren()) {
+            declare(parameter->getStringValue());
+        }
+    }
 
     // The program starts in main and nothing receives its result. Its body
     // is left unchecked: one clear error is worth more than a cascade.

@@ -3,6 +3,7 @@
 #include "shared/ast/node.h"
 #include "shared/symboltable/symbolTable.h"
 
+#include <set>
 #include <string>
 
 // Checks the rules the grammar cannot express, types every expression and
@@ -61,6 +62,8 @@ private:
     void reportTypeMismatch(const std::string& expected, const std::string& actual,
                             int line) const;
     bool isLiteralKind(const std::string& kind) const;
+    const Symbol* lookupDeclared(const std::string& name, int line) const;
+    void declare(const std::string& name) { declaredNames.insert(name); }
 
     // Operators (operators.cpp).
     std::string inferUnaryOpType(Node* node);
@@ -77,4 +80,8 @@ private:
     SymbolTable& symbolTable;
     std::string currentScope;
     std::string currentReturnType;
+    // Names of the current function declared so far in source order: the
+    // function, its parameters and the locals already passed. A local used
+    // before its declaration would read a slot nothing has written.
+    std::set<std::string> declaredNames;
 };

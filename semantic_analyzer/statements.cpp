@@ -45,7 +45,7 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
     }
 
     const Symbol* symbol =
-        name.empty() ? nullptr : symbolTable.lookup(currentScope, name, node->getLine());
+        name.empty() ? nullptr : lookupDeclared(name, node->getLine());
     if (!symbol) {
         Error::semantic("Undeclared identifier: '" + name + "'.", node->getLine());
         return;
