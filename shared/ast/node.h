@@ -63,6 +63,7 @@ private:
     std::string indent(int level) const;
     static std::string escapeJSON(const std::string& text);
     void writeJSONValue(std::ostream& out) const;
+    void writeJSON(std::ostream& out, int level) const;
 
     std::string kind;
     ValueType valueType;

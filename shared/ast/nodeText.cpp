@@ -58,6 +58,13 @@ void Node::writeJSONValue(std::ostream& out) const {
 
 std::string Node::toJSON(int level) const {
     std::ostringstream text;
+    writeJSON(text, level);
+    return text.str();
+}
+
+// Children are written straight into the one stream: building each subtree
+// as a string of its own would copy every byte once per level above it.
+void Node::writeJSON(std::ostream& text, int level) const {
     const std::string member = indent(level + 1);
     text << indent(level) << "{\n";
     text << member << "\"kind\": \"" << escapeJSON(kind) << "\",\n";
@@ -76,7 +83,7 @@ std::string Node::toJSON(int level) const {
     if (hasChildren()) {
         text << ",\n" << member << "\"children\": [\n";
         for (std::size_t i = 0; i < children.size(); ++i) {
-            text << children[i]->toJSON(level + 2);
+            children[i]->writeJSON(text, level + 2);
             if (i + 1 < children.size()) {
                 text << ',';
             }
@@ -85,7 +92,6 @@ std::string Node::toJSON(int level) const {
         text << member << ']';
     }
     text << '\n' << indent(level) << '}';
-    return text.str();
 }
 
 void Node::printJSON(std::ostream& out, int level) const {
