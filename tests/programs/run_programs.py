@@ -148,6 +148,8 @@ def main():
     parser.add_argument("--filter", default="",
                         help="only the programs whose name contains this text")
     options = parser.parse_args()
+    if not os.access(options.vorncc, os.X_OK):
+        sys.exit("run_programs.py: no compiler at %s" % options.vorncc)
     options.vorncc = str(options.vorncc.resolve())
     options.work = options.work.resolve()
     options.cc = find_c_compiler()
