@@ -13,7 +13,7 @@ int main(void) {
     printf("precedence: %d %d %d %d %d %d\n", 1 + 2 * 3, (1 + 2) * 3, 10 - 4 - 3, 100 / 10 / 5,
            -2 * 3, 2 * -3);
     printf("chains: %d %d %d %d %d\n", (1 < 2) < 3, (3 > 2) > 1, (1 == 1) == 1, (2 == 2) == 2,
-           !0 == 1);
+           (!0) == 1);
     printf("logic precedence: %ld %ld %ld\n", twin_or(1, twin_and(0, 0)),
            twin_and(twin_or(1, 0), 0), twin_or(twin_and(0, 1), 1));
     double x = 7.5, y = 2.0;
