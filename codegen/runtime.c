@@ -32,7 +32,10 @@ static void writeError(const char *message) {
 }
 
 /* Output printed before the failure must not be lost, so stdout is flushed
- * first; then the message, then status 1. */
+ * first; then the message, then status 1. The fault handlers call this too:
+ * fflush is not async-signal-safe, but the program has one thread and the
+ * faults come from generated code, so at worst a stack overflow inside stdio
+ * itself loses part of the last line. */
 static _Noreturn void failWith(const char *message) {
     fflush(stdout);
     writeError(message);
