@@ -2,7 +2,6 @@
 // exactly as written.
 #include "parser/parser.h"
 
-
 // The byte after a backslash. Unknown escapes stand for the byte itself.
 char decodeEscape(char c) {
     switch (c) {

@@ -37,6 +37,18 @@ std::string takeLexeme(char* lexeme) {
     return text;
 }
 
+Node* stringLiteral(char* lexeme, int line) {
+    Node* literal = new Node("StringLiteral", decodeQuotedLiteral(lexeme), line);
+    std::free(lexeme);
+    return literal;
+}
+
+Node* characterLiteral(char* lexeme, int line) {
+    Node* literal = new Node("CharacterLiteral", decodeCharacterLiteral(lexeme), line);
+    std::free(lexeme);
+    return literal;
+}
+
 Node* binaryOp(const char* op, Node* left, Node* right, int line) {
     return (new Node("BinaryOp", std::string(op), left, line))->addChild(right);
 }
@@ -442,7 +454,7 @@ cast_value
     | T_DECIMAL_LITERAL
         { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
     | T_CHARACTER_LITERAL
-        { $$ = new Node("CharacterLiteral", decodeCharacterLiteral($1), @1.first_line); std::free($1); }
+        { $$ = characterLiteral($1, @1.first_line); }
     ;
 
 unary
@@ -460,9 +472,9 @@ primary
     | T_DECIMAL_LITERAL
         { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
     | T_STRING_LITERAL
-        { $$ = new Node("StringLiteral", decodeQuotedLiteral($1), @1.first_line); std::free($1); }
+        { $$ = stringLiteral($1, @1.first_line); }
     | T_CHARACTER_LITERAL
-        { $$ = new Node("CharacterLiteral", decodeCharacterLiteral($1), @1.first_line); std::free($1); }
+        { $$ = characterLiteral($1, @1.first_line); }
     | T_TRUE
         { $$ = new Node("BooleanLiteral", true, @1.first_line); }
     | T_FALSE

@@ -10,9 +10,9 @@ namespace {
 
 TEST(LiteralDecoder, Escapes) {
     const std::vector<std::pair<char, char>> cases = {
-        {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'b', '\b'}, {'f', '\f'}, {'0', '\0'},
-        {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'q', 'q'}, {'a', 'a'}, {'1', '1'},
-        {'N', 'N'}, {'\x01', '\x01'},
+        {'n', '\n'}, {'t', '\t'},  {'r', '\r'}, {'b', '\b'},      {'f', '\f'},
+        {'0', '\0'}, {'\\', '\\'}, {'"', '"'},  {'\'', '\''},     {'q', 'q'},
+        {'a', 'a'},  {'1', '1'},   {'N', 'N'},  {'\x01', '\x01'},
     };
     for (const auto& [escaped, decoded] : cases) {
         EXPECT_EQ(decodeEscape(escaped), decoded) << "escape of byte " << int(escaped);
@@ -53,8 +53,8 @@ TEST(LiteralDecoder, AbsentTextIsEmpty) {
 
 TEST(LiteralDecoder, CharacterLiterals) {
     const std::vector<std::pair<std::string, char>> cases = {
-        {"'a'", 'a'}, {R"('\n')", '\n'}, {R"('\0')", '\0'}, {"''", '\0'},
-        {R"('\\')", '\\'}, {R"('\'')", '\''}, {R"('\q')", 'q'}, {"' '", ' '},
+        {"'a'", 'a'},      {R"('\n')", '\n'}, {R"('\0')", '\0'}, {"''", '\0'},
+        {R"('\\')", '\\'}, {R"('\'')", '\''}, {R"('\q')", 'q'},  {"' '", ' '},
     };
     for (const auto& [text, decoded] : cases) {
         EXPECT_EQ(decodeCharacterLiteral(text.c_str()), decoded) << "literal " << text;

@@ -37,13 +37,57 @@ void expectScans(const std::vector<ScanCase>& cases) {
 
 TEST(Scanner, TokenCodesFollowTheDeclarationOrder) {
     const std::vector<int> codes = {
-        T_INT_LITERAL, T_ID, T_STRING_LITERAL, T_CHARACTER_LITERAL, T_DECIMAL_LITERAL, T_PLUS,
-        T_MINUS, T_TIMES, T_DIVIDE, T_LPAREN, T_RPAREN, T_LBRACE, T_RBRACE, T_LBRACKET,
-        T_RBRACKET, T_SEMICOLON, T_COMMA, T_ASSIGN, T_PLUS_ASSIGN, T_MINUS_ASSIGN, T_INCREMENT,
-        T_DECREMENT, T_LESS, T_GREATER, T_LESS_EQUAL, T_GREATER_EQUAL, T_EQUAL, T_NOT_EQUAL,
-        T_NOT, T_AND, T_OR, T_INT, T_DOUBLE, T_BOOLEAN, T_CHARACTER, T_VOID, T_STRING, T_IF,
-        T_ELSE, T_ELSEIF, T_EXIT, T_PRINT, T_TRUE, T_FALSE, T_FOR, T_WHILE, T_CONTINUE, T_BREAK,
-        T_RETURN, UMINUS, UPLUS,
+        T_INT_LITERAL,
+        T_ID,
+        T_STRING_LITERAL,
+        T_CHARACTER_LITERAL,
+        T_DECIMAL_LITERAL,
+        T_PLUS,
+        T_MINUS,
+        T_TIMES,
+        T_DIVIDE,
+        T_LPAREN,
+        T_RPAREN,
+        T_LBRACE,
+        T_RBRACE,
+        T_LBRACKET,
+        T_RBRACKET,
+        T_SEMICOLON,
+        T_COMMA,
+        T_ASSIGN,
+        T_PLUS_ASSIGN,
+        T_MINUS_ASSIGN,
+        T_INCREMENT,
+        T_DECREMENT,
+        T_LESS,
+        T_GREATER,
+        T_LESS_EQUAL,
+        T_GREATER_EQUAL,
+        T_EQUAL,
+        T_NOT_EQUAL,
+        T_NOT,
+        T_AND,
+        T_OR,
+        T_INT,
+        T_DOUBLE,
+        T_BOOLEAN,
+        T_CHARACTER,
+        T_VOID,
+        T_STRING,
+        T_IF,
+        T_ELSE,
+        T_ELSEIF,
+        T_EXIT,
+        T_PRINT,
+        T_TRUE,
+        T_FALSE,
+        T_FOR,
+        T_WHILE,
+        T_CONTINUE,
+        T_BREAK,
+        T_RETURN,
+        UMINUS,
+        UPLUS,
     };
     for (std::size_t i = 0; i < codes.size(); ++i) {
         EXPECT_EQ(codes[i], 258 + static_cast<int>(i)) << "position " << i;
@@ -71,8 +115,10 @@ TEST(Scanner, KeywordsAreWholeLowerCaseWords) {
     expectScans({
         {"elseif", "T_ELSEIF@1 EOF@1", ""},
         {"else if", "T_ELSE@1 T_IF@1 EOF@1", ""},
-        {"iffy int2 _while Int WHILE", "T_ID(iffy)@1 T_ID(int2)@1 T_ID(_while)@1 T_ID(Int)@1 "
-                                       "T_ID(WHILE)@1 EOF@1", ""},
+        {"iffy int2 _while Int WHILE",
+         "T_ID(iffy)@1 T_ID(int2)@1 T_ID(_while)@1 T_ID(Int)@1 "
+         "T_ID(WHILE)@1 EOF@1",
+         ""},
         {"truefalse true_", "T_ID(truefalse)@1 T_ID(true_)@1 EOF@1", ""},
     });
 }
@@ -98,8 +144,10 @@ TEST(Scanner, NumbersHaveNoExponentSignOrLoneDecimalPoint) {
         {"1e5", "T_INT_LITERAL(1)@1 T_ID(e5)@1 EOF@1", ""},
         {"007", "T_INT_LITERAL(7)@1 EOF@1", ""},
         {"-12", "T_MINUS@1 T_INT_LITERAL(12)@1 EOF@1", ""},
-        {"3.25 0.1 007.50", "T_DECIMAL_LITERAL(3.25)@1 T_DECIMAL_LITERAL(0.1)@1 "
-                            "T_DECIMAL_LITERAL(7.5)@1 EOF@1", ""},
+        {"3.25 0.1 007.50",
+         "T_DECIMAL_LITERAL(3.25)@1 T_DECIMAL_LITERAL(0.1)@1 "
+         "T_DECIMAL_LITERAL(7.5)@1 EOF@1",
+         ""},
         {"1.2.3", "T_DECIMAL_LITERAL(1.2)@1 T_INT_LITERAL(3)@1 EOF@1", illegal(1, '.')},
         {"0x1F", "T_INT_LITERAL(0)@1 T_ID(x1F)@1 EOF@1", ""},
     });
@@ -125,11 +173,14 @@ TEST(Scanner, LiteralsBeyondTheirRangeAreReported) {
 TEST(Scanner, StringAndCharacterLiteralsStayRaw) {
     expectScans({
         {R"("a\"b")", R"(T_STRING_LITERAL("a\"b")@1 EOF@1)", ""},
-        {R"("" "\\" "x\q")", R"(T_STRING_LITERAL("")@1 T_STRING_LITERAL("\\")@1 )"
-                             R"(T_STRING_LITERAL("x\q")@1 EOF@1)", ""},
+        {R"("" "\\" "x\q")",
+         R"(T_STRING_LITERAL("")@1 T_STRING_LITERAL("\\")@1 )"
+         R"(T_STRING_LITERAL("x\q")@1 EOF@1)",
+         ""},
         {"\"tab\there\"", "T_STRING_LITERAL(\"tab\there\")@1 EOF@1", ""},
-        {R"('a' '\n' '\'' '')", R"(T_CHARACTER_LITERAL('a')@1 T_CHARACTER_LITERAL('\n')@1 )"
-                                R"(T_CHARACTER_LITERAL('\'')@1 T_CHARACTER_LITERAL('')@1 EOF@1)",
+        {R"('a' '\n' '\'' '')",
+         R"(T_CHARACTER_LITERAL('a')@1 T_CHARACTER_LITERAL('\n')@1 )"
+         R"(T_CHARACTER_LITERAL('\'')@1 T_CHARACTER_LITERAL('')@1 EOF@1)",
          ""},
         {R"("it's" '"')", R"(T_STRING_LITERAL("it's")@1 T_CHARACTER_LITERAL('"')@1 EOF@1)", ""},
         {"'ab'", "T_ID(ab)@1 EOF@1", illegal(1, '\'') + illegal(1, '\'')},

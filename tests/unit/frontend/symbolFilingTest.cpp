@@ -48,14 +48,14 @@ std::string semanticError(int line, const std::string& message) {
 }
 
 TEST(SymbolFiling, FunctionThenParametersThenDeclarationsInSourceOrder) {
-    const frontendHarness::Parse outcome = parse(
-        "int sf1(int a, double b) {\n"
-        "  int x = 1, y = 2;\n"
-        "  if (a) { string s = \"s\"; }\n"
-        "  for (int i = 0; i < 2; i++) { int a2[3], skipped = 1; }\n"
-        "  return a;\n"
-        "}\n"
-        "void sf2() { boolean x = true; }\n");
+    const frontendHarness::Parse outcome =
+        parse("int sf1(int a, double b) {\n"
+              "  int x = 1, y = 2;\n"
+              "  if (a) { string s = \"s\"; }\n"
+              "  for (int i = 0; i < 2; i++) { int a2[3], skipped = 1; }\n"
+              "  return a;\n"
+              "}\n"
+              "void sf2() { boolean x = true; }\n");
     ASSERT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.diagnostics, "");
     EXPECT_EQ(scopeEntries("sf1"), "sf1@1 a@1 b@1 x@2 y@2 s@3 i@4 a2@4");
@@ -92,7 +92,8 @@ TEST(SymbolFiling, Conflicts) {
          semanticError(2, "Symbol 'dup3' already exists in scope 'dup3'.")},
         {"void dup4() {\n  if (c) { int x = 1; }\n  else { int x = 2; }\n}",
          semanticError(3, "Symbol 'x' already exists in scope 'dup4'.")},
-        {"void dup5(int a, int a) {}", semanticError(1, "Symbol 'a' already exists in scope 'dup5'.")},
+        {"void dup5(int a, int a) {}",
+         semanticError(1, "Symbol 'a' already exists in scope 'dup5'.")},
         {"void dup6(int a) {\n  int a = 1, b = 2, b = 3;\n}",
          semanticError(2, "Symbol 'a' already exists in scope 'dup6'.") +
              semanticError(2, "Symbol 'b' already exists in scope 'dup6'.")},
@@ -137,12 +138,14 @@ TEST(SymbolFiling, ArraySizeNamesResolveAgainstEarlierDeclarations) {
         {"as9", "for (int n = 5; n < 1; n++) {} { int a[n] = {1}; }", 5, true},
     };
     for (const SizeCase& c : cases) {
-        const frontendHarness::Parse outcome = parse("void " + c.function + "(int p) { " + c.body + " }");
+        const frontendHarness::Parse outcome =
+            parse("void " + c.function + "(int p) { " + c.body + " }");
         ASSERT_EQ(outcome.diagnostics, "") << c.body;
         const Symbol* array = symbolTable.lookup(c.function, "a", 0);
         ASSERT_NE(array, nullptr) << c.body;
         EXPECT_EQ(array->getArraySize(), c.size) << c.body;
-        const bool resolved = printedScope(c.function).find("array size symbol: ") != std::string::npos;
+        const bool resolved =
+            printedScope(c.function).find("array size symbol: ") != std::string::npos;
         EXPECT_EQ(resolved, c.resolved) << c.body;
     }
 }

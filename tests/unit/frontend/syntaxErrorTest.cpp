@@ -94,8 +94,7 @@ TEST(SyntaxError, ArraysAndCasts) {
          unexpected(1, "T_MINUS, expecting T_INT_LITERAL or T_ID or T_CHARACTER_LITERAL or "
                        "T_DECIMAL_LITERAL")},
         {inFunction("x = (int) y;"), unexpected(1, "T_INT")},
-        {inFunction("int x = (int) y + 1;"),
-         unexpected(1, "T_PLUS, expecting T_SEMICOLON")},
+        {inFunction("int x = (int) y + 1;"), unexpected(1, "T_PLUS, expecting T_SEMICOLON")},
         {inFunction("print((int) y);"), unexpected(1, "T_INT")},
     });
 }
@@ -105,7 +104,7 @@ TEST(SyntaxError, IsReportedAtTheLineOfTheLookahead) {
         {"void h1() {\n  int x = 1\n\n  int y = 2;\n}",
          unexpected(4, "T_INT, expecting T_SEMICOLON")},
         {"void h2() {\n  #{ a\n  comment }#\n  x = 1 #\n}", unexpected(5, "T_RBRACE, expecting "
-                                                                        "T_SEMICOLON")},
+                                                                          "T_SEMICOLON")},
     });
 }
 
@@ -118,8 +117,7 @@ TEST(SyntaxError, FirstErrorEndsTheParse) {
 TEST(SyntaxError, LexicalErrorsBeforeItAreReportedFirst) {
     expectRejected({
         {"void k2() {\n  $x = 1;\n  x =\n}",
-         "Lexer error in test.vn at line 2: illegal character '$'\n" +
-             unexpected(4, "T_RBRACE")},
+         "Lexer error in test.vn at line 2: illegal character '$'\n" + unexpected(4, "T_RBRACE")},
         {"void k7() {\n  int a = 1 @ 2;\n  a;\n}",
          "Lexer error in test.vn at line 2: illegal character '@'\n" +
              unexpected(2, "T_INT_LITERAL, expecting T_SEMICOLON")},
@@ -143,7 +141,8 @@ TEST(RejectedConstruct, ReportsItsOwnMessageAndStops) {
         {inFunction("(x + 1)--;"), syntaxError(1, decrement)},
         {inFunction("--(x + 1);"), syntaxError(1, decrement)},
         {inFunction("for (;; (x * 2)--) {}"), syntaxError(1, decrement)},
-        {"\nf();", "Semantic error in test.vn at line 2: all statements must be inside a function\n"},
+        {"\nf();",
+         "Semantic error in test.vn at line 2: all statements must be inside a function\n"},
         {"int x = 1;", "Semantic error in test.vn at line 1: all statements must be inside a "
                        "function\n"},
         {"void k3() {}\nprint(\"a\");\nvoid k4() {}",

@@ -57,9 +57,8 @@ TEST(TreeShape, Declarations) {
         {"int x = 1, y = 2;",
          "Declaration(Type:int DeclaratorList(Declarator:x(Initializer(IntLiteral:1)) "
          "Declarator:y(Initializer(IntLiteral:2))))"},
-        {"int a[3] = {1, 2, 3};",
-         "Declaration(Type:int ArrayDeclarator:a(IntLiteral:3 "
-         "InitializationList(IntLiteral:1 IntLiteral:2 IntLiteral:3)))"},
+        {"int a[3] = {1, 2, 3};", "Declaration(Type:int ArrayDeclarator:a(IntLiteral:3 "
+                                  "InitializationList(IntLiteral:1 IntLiteral:2 IntLiteral:3)))"},
         {"int a[n];", "Declaration(Type:int ArrayDeclarator:a(Identifier:n))"},
         {"int a[3], x = 1, y = 2;",
          "Declaration(Type:int ArrayDeclarator:a(IntLiteral:3 Declarator:x(Initializer("
@@ -108,9 +107,8 @@ TEST(TreeShape, AssignmentsAndCalls) {
 
 TEST(TreeShape, IncrementsAndDecrements) {
     expectStatements({
-        {"x++; ++x; x--; --x;",
-         "PostIncrement:++(Identifier:x) PreIncrement:++(Identifier:x) "
-         "PostDecrement:--(Identifier:x) PreDecrement:--(Identifier:x)"},
+        {"x++; ++x; x--; --x;", "PostIncrement:++(Identifier:x) PreIncrement:++(Identifier:x) "
+                                "PostDecrement:--(Identifier:x) PreDecrement:--(Identifier:x)"},
         {"(x)++; ++(x); (a[1])--; --(a[i]);",
          "PostIncrement:++(ParenthesizedExpression(Identifier:x)) "
          "PreIncrement:++(ParenthesizedExpression(Identifier:x)) "
@@ -192,8 +190,7 @@ TEST(TreeShape, PrecedenceAndAssociativity) {
         {"x = a > b && c || d;",
          "Assignment(Identifier:x BinaryOp:||(BinaryOp:&&(BinaryOp:>(Identifier:a "
          "Identifier:b) Identifier:c) Identifier:d))"},
-        {"x = - - +a;",
-         "Assignment(Identifier:x UnaryOp:-(UnaryOp:-(UnaryOp:+(Identifier:a))))"},
+        {"x = - - +a;", "Assignment(Identifier:x UnaryOp:-(UnaryOp:-(UnaryOp:+(Identifier:a))))"},
         {"x = -(a + b);",
          "Assignment(Identifier:x UnaryOp:-(BinaryOp:+(Identifier:a Identifier:b)))"},
         {"x = a * (b - c);",
@@ -222,8 +219,11 @@ TEST(TreeShape, LiteralValues) {
 TEST(TreeShape, EmptyCharacterLiteralIsNul) {
     const frontendHarness::Parse outcome = parse("void tl1() { c = ''; }");
     ASSERT_EQ(outcome.result, 0) << outcome.diagnostics;
-    const Node* assignment = outcome.tree->getChildren()[0]->getChildren()[0]->getChildren()[2]
-                                 ->getChildren()[0]->getChildren()[0];
+    const Node* assignment = outcome.tree->getChildren()[0]
+                                 ->getChildren()[0]
+                                 ->getChildren()[2]
+                                 ->getChildren()[0]
+                                 ->getChildren()[0];
     const Node* literal = assignment->getChildren()[1];
     EXPECT_EQ(literal->getKind(), "CharacterLiteral");
     EXPECT_EQ(literal->getValueType(), Node::ValueType::Char);

@@ -32,16 +32,27 @@ TEST(Node, EachConstructorSetsOneValueAndLeavesTheRestZero) {
         bool boolValue;
     };
     std::vector<Case> cases;
-    cases.push_back({"kind only", std::make_unique<Node>("K", 3), ValueType::None, "", 0, 0.0, '\0', false});
-    cases.push_back({"std::string", std::make_unique<Node>("K", std::string("s"), 3), ValueType::String, "s", 0, 0.0, '\0', false});
-    cases.push_back({"string literal", std::make_unique<Node>("K", "lit", 3), ValueType::String, "lit", 0, 0.0, '\0', false});
-    cases.push_back({"null char pointer", std::make_unique<Node>("K", static_cast<const char*>(nullptr), 3), ValueType::String, "", 0, 0.0, '\0', false});
-    cases.push_back({"int", std::make_unique<Node>("K", -7, 3), ValueType::Int, "", -7, 0.0, '\0', false});
-    cases.push_back({"int zero", std::make_unique<Node>("K", 0, 3), ValueType::Int, "", 0, 0.0, '\0', false});
-    cases.push_back({"double", std::make_unique<Node>("K", 2.5, 3), ValueType::Double, "", 0, 2.5, '\0', false});
-    cases.push_back({"char", std::make_unique<Node>("K", 'c', 3), ValueType::Char, "", 0, 0.0, 'c', false});
-    cases.push_back({"bool true", std::make_unique<Node>("K", true, 3), ValueType::Bool, "", 0, 0.0, '\0', true});
-    cases.push_back({"bool false", std::make_unique<Node>("K", false, 3), ValueType::Bool, "", 0, 0.0, '\0', false});
+    cases.push_back(
+        {"kind only", std::make_unique<Node>("K", 3), ValueType::None, "", 0, 0.0, '\0', false});
+    cases.push_back({"std::string", std::make_unique<Node>("K", std::string("s"), 3),
+                     ValueType::String, "s", 0, 0.0, '\0', false});
+    cases.push_back({"string literal", std::make_unique<Node>("K", "lit", 3), ValueType::String,
+                     "lit", 0, 0.0, '\0', false});
+    cases.push_back({"null char pointer",
+                     std::make_unique<Node>("K", static_cast<const char*>(nullptr), 3),
+                     ValueType::String, "", 0, 0.0, '\0', false});
+    cases.push_back(
+        {"int", std::make_unique<Node>("K", -7, 3), ValueType::Int, "", -7, 0.0, '\0', false});
+    cases.push_back(
+        {"int zero", std::make_unique<Node>("K", 0, 3), ValueType::Int, "", 0, 0.0, '\0', false});
+    cases.push_back({"double", std::make_unique<Node>("K", 2.5, 3), ValueType::Double, "", 0, 2.5,
+                     '\0', false});
+    cases.push_back(
+        {"char", std::make_unique<Node>("K", 'c', 3), ValueType::Char, "", 0, 0.0, 'c', false});
+    cases.push_back({"bool true", std::make_unique<Node>("K", true, 3), ValueType::Bool, "", 0, 0.0,
+                     '\0', true});
+    cases.push_back({"bool false", std::make_unique<Node>("K", false, 3), ValueType::Bool, "", 0,
+                     0.0, '\0', false});
     for (const Case& c : cases) {
         const Node& node = *c.node;
         EXPECT_EQ(node.getKind(), "K") << c.description;
@@ -130,25 +141,25 @@ TEST(NodeJSON, WorkedExample) {
     Node declarator("Declarator", std::string("x"), new Node("IntLiteral", 5, 2), 2);
     declarator.setSemanticType("int");
     const_cast<Node*>(declarator.getChildren()[0])->setSemanticType("int");
-    EXPECT_EQ(declarator.toJSON(0),
-              "{\n"
-              "  \"kind\": \"Declarator\",\n"
-              "  \"sourceLine\": \"2\",\n"
-              "  \"name\": \"x\",\n"
-              "  \"type\": \"int\",\n"
-              "  \"children\": [\n"
-              "    {\n"
-              "      \"kind\": \"IntLiteral\",\n"
-              "      \"sourceLine\": \"2\",\n"
-              "      \"value\": 5,\n"
-              "      \"type\": \"int\"\n"
-              "    }\n"
-              "  ]\n"
-              "}");
+    EXPECT_EQ(declarator.toJSON(0), "{\n"
+                                    "  \"kind\": \"Declarator\",\n"
+                                    "  \"sourceLine\": \"2\",\n"
+                                    "  \"name\": \"x\",\n"
+                                    "  \"type\": \"int\",\n"
+                                    "  \"children\": [\n"
+                                    "    {\n"
+                                    "      \"kind\": \"IntLiteral\",\n"
+                                    "      \"sourceLine\": \"2\",\n"
+                                    "      \"value\": 5,\n"
+                                    "      \"type\": \"int\"\n"
+                                    "    }\n"
+                                    "  ]\n"
+                                    "}");
 }
 
 TEST(NodeJSON, KindOnlyNodeAtALevel) {
-    EXPECT_EQ(Node("Block", 12).toJSON(0), "{\n  \"kind\": \"Block\",\n  \"sourceLine\": \"12\"\n}");
+    EXPECT_EQ(Node("Block", 12).toJSON(0),
+              "{\n  \"kind\": \"Block\",\n  \"sourceLine\": \"12\"\n}");
     EXPECT_EQ(Node("Block", 12).toJSON(2),
               "    {\n      \"kind\": \"Block\",\n      \"sourceLine\": \"12\"\n    }");
 }
@@ -186,23 +197,30 @@ TEST(NodeJSON, Values) {
     cases.push_back({std::make_unique<Node>("DecimalLiteral", 0.1, 1), "\"value\": 0.1"});
     cases.push_back({std::make_unique<Node>("DecimalLiteral", 0.00001, 1), "\"value\": 1e-05"});
     cases.push_back({std::make_unique<Node>("DecimalLiteral", 1e20, 1), "\"value\": 1e+20"});
-    cases.push_back({std::make_unique<Node>("DecimalLiteral", 123456789012345678.0, 1), "\"value\": 1.23456789012346e+17"});
+    cases.push_back({std::make_unique<Node>("DecimalLiteral", 123456789012345678.0, 1),
+                     "\"value\": 1.23456789012346e+17"});
     cases.push_back({std::make_unique<Node>("DecimalLiteral", 0.0001, 1), "\"value\": 0.0001"});
     cases.push_back({std::make_unique<Node>("DecimalLiteral", infinity, 1), "\"value\": inf"});
     cases.push_back({std::make_unique<Node>("BooleanLiteral", true, 1), "\"value\": true"});
     cases.push_back({std::make_unique<Node>("BooleanLiteral", false, 1), "\"value\": false"});
     cases.push_back({std::make_unique<Node>("CharacterLiteral", 'a', 1), "\"value\": \"a\""});
     cases.push_back({std::make_unique<Node>("CharacterLiteral", '\t', 1), "\"value\": \"\\t\""});
-    cases.push_back({std::make_unique<Node>("CharacterLiteral", '\0', 1), "\"value\": \"\\u0000\""});
+    cases.push_back(
+        {std::make_unique<Node>("CharacterLiteral", '\0', 1), "\"value\": \"\\u0000\""});
     cases.push_back({std::make_unique<Node>("CharacterLiteral", '"', 1), "\"value\": \"\\\"\""});
-    cases.push_back({std::make_unique<Node>("StringLiteral", "q\"b\\n\n", 1), "\"value\": \"q\\\"b\\\\n\\n\""});
-    cases.push_back({std::make_unique<Node>("StringLiteral", "\t\r\b\f", 1), "\"value\": \"\\t\\r\\b\\f\""});
-    cases.push_back({std::make_unique<Node>("StringLiteral", std::string("a\0b", 3), 1), "\"value\": \"a\\u0000b\""});
-    cases.push_back({std::make_unique<Node>("StringLiteral", "\x01\x1b\x7f\xc3\xa9/", 1), "\"value\": \"\x01\x1b\x7f\xc3\xa9/\""});
+    cases.push_back(
+        {std::make_unique<Node>("StringLiteral", "q\"b\\n\n", 1), "\"value\": \"q\\\"b\\\\n\\n\""});
+    cases.push_back(
+        {std::make_unique<Node>("StringLiteral", "\t\r\b\f", 1), "\"value\": \"\\t\\r\\b\\f\""});
+    cases.push_back({std::make_unique<Node>("StringLiteral", std::string("a\0b", 3), 1),
+                     "\"value\": \"a\\u0000b\""});
+    cases.push_back({std::make_unique<Node>("StringLiteral", "\x01\x1b\x7f\xc3\xa9/", 1),
+                     "\"value\": \"\x01\x1b\x7f\xc3\xa9/\""});
     cases.push_back({std::make_unique<Node>("StringLiteral", "", 1), "\"value\": \"\""});
     cases.push_back({std::make_unique<Node>("BinaryOp", "+", 1), "\"value\": \"+\""});
     cases.push_back({std::make_unique<Node>("ExternalList", 0, 1), "\"value\": 0"});
-    for (const char* kind : {"Declarator", "ArrayDeclarator", "FunctionDeclaration", "Identifier", "Parameter"}) {
+    for (const char* kind :
+         {"Declarator", "ArrayDeclarator", "FunctionDeclaration", "Identifier", "Parameter"}) {
         cases.push_back({std::make_unique<Node>(kind, "n", 1), "\"name\": \"n\""});
     }
     for (const Case& c : cases) {
@@ -271,30 +289,33 @@ TEST(NodeText, PrintNodeShowsEveryFieldOfTheNodeAndItsChildren) {
     testing::internal::CaptureStdout();
     node.printNode();
     const std::string nul(1, '\0');
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "kind: BinaryOp\n"
-              "type: string\n"
-              "semantic type: double\n"
-              "string value: +\n"
-              "integer value: 0\n"
-              "double value: 0\n"
-              "character value: " + nul + "\n"
-              "boolean value: 0\n"
-              "children:\n"
-              "  child 0\n"
-              "      kind: DecimalLiteral\n"
-              "      string value: \n"
-              "      integer value: 0\n"
-              "      double value: 0.333333\n"
-              "      character value: " + nul + "\n"
-              "      boolean value: 0\n"
-              "  child 1\n"
-              "      kind: CharacterLiteral\n"
-              "      string value: \n"
-              "      integer value: 0\n"
-              "      double value: 0\n"
-              "      character value: z\n"
-              "      boolean value: 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "kind: BinaryOp\n"
+                                                      "type: string\n"
+                                                      "semantic type: double\n"
+                                                      "string value: +\n"
+                                                      "integer value: 0\n"
+                                                      "double value: 0\n"
+                                                      "character value: " +
+                                                          nul +
+                                                          "\n"
+                                                          "boolean value: 0\n"
+                                                          "children:\n"
+                                                          "  child 0\n"
+                                                          "      kind: DecimalLiteral\n"
+                                                          "      string value: \n"
+                                                          "      integer value: 0\n"
+                                                          "      double value: 0.333333\n"
+                                                          "      character value: " +
+                                                          nul +
+                                                          "\n"
+                                                          "      boolean value: 0\n"
+                                                          "  child 1\n"
+                                                          "      kind: CharacterLiteral\n"
+                                                          "      string value: \n"
+                                                          "      integer value: 0\n"
+                                                          "      double value: 0\n"
+                                                          "      character value: z\n"
+                                                          "      boolean value: 0\n");
 }
 
 } // namespace
