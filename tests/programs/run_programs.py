@@ -48,7 +48,8 @@ def run(command, cwd, timeout):
 
 
 def excerpt(data, limit=160):
-    text = data.decode("utf-8", "backslashreplace")
+    """Some text on one line: line ends become " / "."""
+    text = data.decode("utf-8", "backslashreplace").strip().replace("\n", " / ")
     return text if len(text) <= limit else text[:limit] + "..."
 
 
