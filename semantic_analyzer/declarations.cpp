@@ -38,6 +38,7 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
     if (!actual.empty() && !isAssignable(declaredType, actual)) {
         reportTypeMismatch(declaredType, actual, declarator->getLine());
     }
+    checkDeclaredName(declarator);
     declare(declarator->getStringValue());
 }
 
@@ -53,6 +54,7 @@ void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node
     if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
         checkInitializationList(elementType, array, children[1]);
     }
+    checkDeclaredName(array);
     declare(array->getStringValue());
 }
 

@@ -83,9 +83,11 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     }
     currentReturnType = node->getChildren()[0]->getStringValue();
     declaredNames = {currentScope};
+    checkDeclaredName(node);
     const auto& children = node->getChildren();
     if (children.size() > 1) {
         for (const Node* parameter : children[1]->getChildren()) {
+            checkDeclaredName(parameter);
             declare(parameter->getStringValue());
         }
     }

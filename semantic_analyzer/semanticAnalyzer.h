@@ -25,6 +25,9 @@ private:
     void visitFunctionDeclaration(Node* node);
     [[noreturn]] static void internalError(const std::string& message, Node* shown = nullptr);
 
+    // Names the program may not declare (reservedNames.cpp).
+    void checkDeclaredName(const Node* declaring) const;
+
     // Declarations (declarations.cpp).
     void visitDeclaration(Node* node);
     void visitDeclarator(const std::string& declaredType, Node* declarator);
