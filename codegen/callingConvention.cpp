@@ -8,9 +8,9 @@
 
 namespace {
 
-const std::array<std::string, 6> INTEGER_ARGUMENT_REGISTERS = {"%rdi", "%rsi", "%rdx",
-                                                               "%rcx", "%r8",  "%r9"};
-const std::array<std::string, 8> DOUBLE_ARGUMENT_REGISTERS = {
+constexpr std::array<std::string_view, 6> INTEGER_ARGUMENT_REGISTERS = {"%rdi", "%rsi", "%rdx",
+                                                                       "%rcx", "%r8",  "%r9"};
+constexpr std::array<std::string_view, 8> DOUBLE_ARGUMENT_REGISTERS = {
     "%xmm0", "%xmm1", "%xmm2", "%xmm3", "%xmm4", "%xmm5", "%xmm6", "%xmm7"};
 
 } // namespace
@@ -20,8 +20,8 @@ void CodeGenerator::emitIntegerParameter(const IRFormMatch& match, FunctionConte
     if (context.parameterIndex >= INTEGER_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than six integer or pointer parameters are not implemented");
     }
-    const std::string name(match.groups[1]);
-    context.valueTypes[name] = std::string(match.groups[0]);
+    const std::string_view name = match.groups[1];
+    recordType(context, name, match.groups[0]);
     storeValue(name, INTEGER_ARGUMENT_REGISTERS[context.parameterIndex], context);
     ++context.parameterIndex;
 }
@@ -31,20 +31,20 @@ void CodeGenerator::emitDoubleParameter(const IRFormMatch& match, FunctionContex
     if (context.doubleParameterIndex >= DOUBLE_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than eight double parameters are not implemented");
     }
-    const std::string name(match.groups[0]);
-    context.valueTypes[name] = "double";
+    const std::string_view name = match.groups[0];
+    recordType(context, name, "double");
     storeDouble(name, DOUBLE_ARGUMENT_REGISTERS[context.doubleParameterIndex], context);
     ++context.doubleParameterIndex;
 }
 
 // The pending "arg" operands go straight into their registers; a later load
 // touches only its own register, %r10 and %r11, so earlier ones survive.
-void CodeGenerator::emitCall(const std::string& destination, const std::string& callee,
+void CodeGenerator::emitCall(std::string_view destination, std::string_view callee,
                              FunctionContext& context) {
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const std::string& argument : context.pendingArguments) {
-        if (typeOf(argument, context) == "double") {
+        if (isDouble(typeOf(argument, context))) {
             if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
                 throw std::runtime_error(
                     "more than eight double call arguments are not implemented");
@@ -68,14 +68,15 @@ void CodeGenerator::emitCall(const std::string& destination, const std::string& 
         return;
     }
     // A function's own symbol is filed in the scope that bears its name.
-    const Symbol* function = symbolTable.lookup(callee, callee, 0);
-    if (function && function->getType() == "double") {
+    const std::string calleeName(callee);
+    const Symbol* function = symbolTable.lookup(calleeName, calleeName, 0);
+    if (function && isDouble(function->getType())) {
         storeDouble(destination, "%xmm0", context);
-        context.valueTypes[destination] = "double";
+        recordType(context, destination, "double");
         return;
     }
     storeValue(destination, "%rax", context);
     if (function) {
-        context.valueTypes[destination] = function->getType();
+        recordType(context, destination, function->getType());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/nameMap.h"
 #include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-forms.h"
 #include "shared/vornir-cfg/ir-program.h"
@@ -9,8 +10,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,26 +24,55 @@ public:
 
     // Text helpers shared by every part of the back end.
     static std::string trim(const std::string& text);
-    static bool isIntegerLiteral(const std::string& text);
-    static bool isDoubleLiteral(const std::string& text);
-    static bool isStringLiteral(const std::string& text);
+    static bool isIntegerLiteral(std::string_view text);
+    static bool isDoubleLiteral(std::string_view text);
+    static bool isStringLiteral(std::string_view text);
     static bool parseArrayAccess(const std::string& text, std::string& name, std::string& index);
     static int alignTo(int value, int alignment);
     static std::string unquote(const std::string& text);
     static std::string escapeAssemblyString(const std::string& text);
 
+    // The same as trim and parseArrayAccess, as views into `text`. trimView
+    // runs for every operand, so it is defined here where it can be inlined.
+    static std::string_view trimView(std::string_view text) {
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!text.empty() && isSpace(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && isSpace(text.back())) {
+            text.remove_suffix(1);
+        }
+        return text;
+    }
+    static bool parseArrayAccess(std::string_view text, std::string_view& name,
+                                 std::string_view& index);
+
 private:
+    // Cheap guards before the full literal and element tests, which run for
+    // every operand: a number starts with a digit, a sign or a point, and an
+    // element access ends in "]".
+    static bool mayBeNumber(std::string_view v) {
+        return !v.empty() && ((v[0] >= '0' && v[0] <= '9') || v[0] == '+' || v[0] == '-' ||
+                              v[0] == '.');
+    }
+    static bool mayBeElement(std::string_view v) { return !v.empty() && v.back() == ']'; }
+    static bool isDouble(std::string_view type) { return type == "double"; }
+    static bool isString(std::string_view type) { return type == "string"; }
+
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
         std::string returnLabel;
-        std::unordered_map<std::string, int> stackOffsets;
-        std::unordered_map<std::string, int> arrayLengths;
-        std::unordered_map<std::string, std::string> valueTypes;
+        NameMap<int> stackOffsets;
+        NameMap<int> arrayLengths;
+        NameMap<std::string> valueTypes;
         std::vector<std::string> pendingArguments;
         int frameSize = 0;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
+        // The declared type of every name with a slot that has a symbol, so
+        // typing needs no symbol-table search per operand.
+        NameMap<std::string> declaredTypes;
         // Array lengths whose out-of-bounds exits the function needs, in
         // order of first use; written after the epilogue.
         std::vector<int> indexErrorLengths;
@@ -52,42 +80,47 @@ private:
 
     // Module and function emission.
     void emitFunction(const IRFunction& function);
-    void emitIndexErrorExits(const FunctionContext& context);
     void emitLine(std::initializer_list<std::string_view> pieces);
     void emitLabel(std::string_view label);
+    void write(std::string_view text);
+    void flush();
+    void writeToStream(std::string_view text);
 
     // Literal pools.
     void collectStringLiterals(const IRProgram& program);
     void emitReadOnlyData();
-    std::string internString(const std::string& literal);
-    std::string internDouble(const std::string& literal);
+    // The label stays valid until the next literal is interned.
+    const std::string& internString(std::string_view literal);
+    const std::string& internDouble(std::string_view literal);
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
-    std::string typeOf(const std::string& value, const FunctionContext& context) const;
+    std::string typeOf(std::string_view value, const FunctionContext& context) const;
     std::string blockLabel(const FunctionContext& context, int number) const;
-    const Symbol* lookupInFunction(const FunctionContext& context, const std::string& name) const;
+    bool declaredType(std::string_view name, const FunctionContext& context,
+                      std::string& type) const;
+    static void recordType(FunctionContext& context, std::string_view name, std::string_view type);
 
     // Instruction selection, one handler per form.
     void emitInstruction(const std::string& instruction, FunctionContext& context);
     void emitIntegerParameter(const IRFormMatch& match, FunctionContext& context);
     void emitDoubleParameter(const IRFormMatch& match, FunctionContext& context);
-    void emitConditionalJump(const IRFormMatch& match, const std::string& text,
+    void emitConditionalJump(const IRFormMatch& match, std::string_view text,
                              FunctionContext& context);
-    void emitJump(const IRFormMatch& match, const std::string& text, FunctionContext& context);
+    void emitJump(const IRFormMatch& match, std::string_view text, FunctionContext& context);
     void emitReturn(FunctionContext& context);
     void emitReturnValue(const IRFormMatch& match, FunctionContext& context);
     void emitConversion(const IRFormMatch& match, FunctionContext& context);
     void emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context);
     void emitDoubleToString(const IRFormMatch& match, FunctionContext& context);
     void emitBinaryOperation(const IRFormMatch& match, FunctionContext& context);
-    void emitDoubleOperation(const std::string& destination, const std::string& left,
-                             const std::string& op, const std::string& right,
+    void emitDoubleOperation(std::string_view destination, std::string_view left,
+                             std::string_view op, std::string_view right,
                              FunctionContext& context);
-    void emitConcatenation(const std::string& destination, const std::string& left,
-                           const std::string& right, FunctionContext& context);
-    void emitIntegerOperation(const std::string& destination, const std::string& left,
-                              const std::string& op, const std::string& right,
+    void emitConcatenation(std::string_view destination, std::string_view left,
+                           std::string_view right, FunctionContext& context);
+    void emitIntegerOperation(std::string_view destination, std::string_view left,
+                              std::string_view op, std::string_view right,
                               FunctionContext& context);
     void emitUnaryOperation(const IRFormMatch& match, FunctionContext& context);
     void emitElementStore(const IRFormMatch& match, FunctionContext& context);
@@ -95,22 +128,25 @@ private:
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
-    void emitCall(const std::string& destination, const std::string& callee,
+    void emitCall(std::string_view destination, std::string_view callee,
                   FunctionContext& context);
-    void loadValue(const std::string& value, const std::string& reg, FunctionContext& context);
-    void loadDouble(const std::string& value, const std::string& reg, FunctionContext& context);
-    void storeValue(const std::string& name, const std::string& reg, FunctionContext& context);
-    void storeDouble(const std::string& name, const std::string& reg, FunctionContext& context);
-    void elementAddress(const std::string& arrayName, const std::string& index,
+    void loadValue(std::string_view value, std::string_view reg, FunctionContext& context);
+    void loadDouble(std::string_view value, std::string_view reg, FunctionContext& context);
+    void storeValue(std::string_view name, std::string_view reg, FunctionContext& context);
+    void storeDouble(std::string_view name, std::string_view reg, FunctionContext& context);
+    void elementAddress(std::string_view arrayName, std::string_view index,
                         FunctionContext& context);
     void emitIndexCheck(int length, FunctionContext& context);
-    std::string slotOf(const std::string& name, const FunctionContext& context,
-                       const char* missingMessage) const;
+    void emitIndexErrorExits(const FunctionContext& context);
 
     const SymbolTable& symbolTable;
     std::ostream* out = nullptr;
-    std::unordered_map<std::string, std::string> stringLabels;
-    std::unordered_map<std::string, std::string> doubleLabels;
+    NameMap<std::string> stringLabels;
+    NameMap<std::string> doubleLabels;
     int nextStringLabel = 0;
     int nextDoubleLabel = 0;
+    // Output not yet handed to `out`: the first pendingSize bytes.
+    static constexpr std::size_t FLUSH_SIZE = 1 << 16;
+    std::vector<char> pendingOutput;
+    std::size_t pendingSize = 0;
 };

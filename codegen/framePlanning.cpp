@@ -3,23 +3,38 @@
 // semantic type that picks the integer, string or double code path.
 #include "codegen/codeGenerator.h"
 
-#include <set>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <stdexcept>
 
 namespace {
 
 // Words of the IR itself: they never name a value.
-const std::unordered_set<std::string> KEYWORDS = {
+constexpr std::array<std::string_view, 21> KEYWORDS = {
     "arg",         "boolean",     "call",        "character",      "double",
     "false",       "goto",        "if",          "int",            "param",
     "return",      "string",      "true",        "void",           "inttodouble",
     "inttochar",   "chartoint",   "inttostring", "doubletostring", "booltostring",
     "chartostring"};
 
-bool isKeyword(const std::string& word) { return KEYWORDS.count(word) != 0; }
+// Every keyword starts with a lowercase letter and is 2 to 14 characters
+// long; most names (temporaries, mixed-case variables) fail one of these.
+bool isKeyword(std::string_view word) {
+    if (word.size() < 2 || word.size() > 14 || word[0] < 'a' || word[0] > 'z') {
+        return false;
+    }
+    for (std::string_view keyword : KEYWORDS) {
+        if (keyword.size() == word.size() && keyword[0] == word[0] && keyword == word) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // "B" followed by one or more decimal digits.
-bool isBlockName(const std::string& word) {
+bool isBlockName(std::string_view word) {
     if (word.size() < 2 || word[0] != 'B') {
         return false;
     }
@@ -31,22 +46,40 @@ bool isBlockName(const std::string& word) {
     return true;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// Character classes by table: the name scan reads every character.
+struct CharacterClasses {
+    std::array<bool, 256> nameStart{};
+    std::array<bool, 256> word{};
 
-bool isWordChar(char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+    constexpr CharacterClasses() {
+        for (int c = 0; c < 256; ++c) {
+            nameStart[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            word[c] = nameStart[c] || (c >= '0' && c <= '9');
+        }
+    }
+};
 
-// The names of an instruction, in order, repeats included. Literals are
-// skipped whole, so the letters inside "..." or 'a' are not names.
-std::vector<std::string> identifiersIn(const std::string& text) {
-    std::vector<std::string> names;
+constexpr CharacterClasses CHARACTER_CLASSES;
+
+bool isNameStart(char c) { return CHARACTER_CLASSES.nameStart[static_cast<unsigned char>(c)]; }
+
+bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
+
+// Calls `visit` with each name of an instruction, in order, repeats
+// included. Literals are skipped whole, so the letters inside "..." or 'a'
+// are not names.
+template <typename Visit>
+void identifiersIn(std::string_view text, Visit visit) {
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t literal = literalEnd(text, at);
-        if (literal != at) {
-            at = literal;
-            continue;
+        if (text[at] == '"' || text[at] == '\'') {
+            const std::size_t literal = literalEnd(text, at);
+            if (literal != at) {
+                at = literal;
+                continue;
+            }
         }
-        if (!isLetter(text[at]) && text[at] != '_') {
+        if (!isNameStart(text[at])) {
             ++at;
             continue;
         }
@@ -54,51 +87,96 @@ std::vector<std::string> identifiersIn(const std::string& text) {
         while (end < text.size() && isWordChar(text[end])) {
             ++end;
         }
-        std::string word = text.substr(at, end - at);
+        const std::string_view word = text.substr(at, end - at);
         if (!isKeyword(word) && !isBlockName(word)) {
-            names.push_back(std::move(word));
+            visit(word);
         }
         at = end;
     }
-    return names;
 }
+
+// Byte-wise order, as std::string orders, without a library call per
+// comparison: names are short and share prefixes such as "_t".
+bool isBytewiseLess(std::string_view left, std::string_view right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (left[i] != right[i]) {
+            return static_cast<unsigned char>(left[i]) < static_cast<unsigned char>(right[i]);
+        }
+    }
+    return left.size() < right.size();
+}
+
+// The first eight bytes of a name, big-endian and zero-padded: comparing
+// two of these orders names byte-wise as far as those bytes go.
+std::uint64_t prefixKey(std::string_view name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    return key;
+}
+
+struct SortableName {
+    std::uint64_t prefix;
+    const std::string* name;
+    int* slot;
+};
 
 } // namespace
 
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
 // is that of element 0, its lowest address.
 void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
-    std::set<std::string> names;
+    auto& offsets = context.stackOffsets;
+    std::size_t instructions = 0;
+    for (const IRBasicBlock& block : function.getBlocks()) {
+        instructions += block.getInstructions().size();
+    }
+    // About one new name per instruction at most, in practice.
+    offsets.reserve(instructions);
     for (const IRBasicBlock& block : function.getBlocks()) {
         for (const IRInstruction& instruction : block.getInstructions()) {
-            for (std::string& name : identifiersIn(instruction.getText())) {
-                names.insert(std::move(name));
-            }
+            identifiersIn(instruction.getText(),
+                          [&offsets](std::string_view name) { offsets.insert(name, 0); });
         }
     }
+    std::vector<SortableName> names;
+    names.reserve(offsets.size());
+    for (auto& [name, slot] : offsets.all()) {
+        names.push_back({prefixKey(name), &name, &slot});
+    }
+    std::sort(names.begin(), names.end(), [](const SortableName& left, const SortableName& right) {
+        if (left.prefix != right.prefix) {
+            return left.prefix < right.prefix;
+        }
+        return isBytewiseLess(*left.name, *right.name);
+    });
+    context.valueTypes.reserve(names.size());
     int offset = 0;
-    for (const std::string& name : names) {
-        const Symbol* symbol = lookupInFunction(context, name);
+    for (const auto& [prefix, name, slot] : names) {
+        const Symbol* symbol = symbolTable.lookup(context.name, *name, 0);
         int size = 8;
         if (symbol && symbol->isArraySymbol()) {
             const int length = symbol->getArraySize();
             if (length < 1) {
-                throw std::runtime_error("array has no positive compile-time size: " + name);
+                throw std::runtime_error("array has no positive compile-time size: " + *name);
             }
-            context.arrayLengths[name] = length;
+            context.arrayLengths.insert(*name, length);
             size = 8 * length;
         }
         offset += size;
-        context.stackOffsets[name] = -offset;
+        *slot = -offset;
         if (symbol) {
-            context.valueTypes[name] = symbol->getType();
+            context.valueTypes.insert(*name, symbol->getType());
+            context.declaredTypes.insert(*name, symbol->getType());
         }
     }
     context.frameSize = alignTo(offset, 16);
 }
 
-std::string CodeGenerator::typeOf(const std::string& value, const FunctionContext& context) const {
-    const std::string v = trim(value);
+std::string CodeGenerator::typeOf(std::string_view value, const FunctionContext& context) const {
+    const std::string_view v = trimView(value);
     if (isStringLiteral(v)) {
         return "string";
     }
@@ -108,33 +186,54 @@ std::string CodeGenerator::typeOf(const std::string& value, const FunctionContex
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
         return "character";
     }
-    if (isDoubleLiteral(v)) {
-        return "double";
-    }
-    if (isIntegerLiteral(v)) {
-        return "int";
-    }
-    std::string arrayName, index;
-    if (parseArrayAccess(v, arrayName, index)) {
-        if (const Symbol* array = lookupInFunction(context, arrayName)) {
-            return array->getType();
+    if (mayBeNumber(v)) {
+        if (isDoubleLiteral(v)) {
+            return "double";
+        }
+        if (isIntegerLiteral(v)) {
+            return "int";
         }
     }
-    auto recorded = context.valueTypes.find(v);
-    if (recorded != context.valueTypes.end()) {
-        return recorded->second;
+    std::string type;
+    std::string_view arrayName, index;
+    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index) &&
+        declaredType(arrayName, context, type)) {
+        return type;
     }
-    if (const Symbol* symbol = lookupInFunction(context, v)) {
-        return symbol->getType();
+    if (const std::string* recorded = context.valueTypes.find(v)) {
+        return *recorded;
+    }
+    if (declaredType(v, context, type)) {
+        return type;
     }
     return "int";
 }
 
-std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
-    return ".L" + context.name + "_B" + std::to_string(number);
+// The type of the name's symbol in the function's scope, if it has one.
+// Names with a slot were looked up while planning; only the others (keywords
+// and block names used as variables) need the symbol table.
+bool CodeGenerator::declaredType(std::string_view name, const FunctionContext& context,
+                                 std::string& type) const {
+    if (const std::string* declared = context.declaredTypes.find(name)) {
+        type = *declared;
+        return true;
+    }
+    if (context.stackOffsets.contains(name)) {
+        return false;
+    }
+    const Symbol* symbol = symbolTable.lookup(context.name, std::string(name), 0);
+    if (!symbol) {
+        return false;
+    }
+    type = symbol->getType();
+    return true;
 }
 
-const Symbol* CodeGenerator::lookupInFunction(const FunctionContext& context,
-                                              const std::string& name) const {
-    return symbolTable.lookup(context.name, name, 0);
+void CodeGenerator::recordType(FunctionContext& context, std::string_view name,
+                               std::string_view type) {
+    context.valueTypes.assign(name, type);
+}
+
+std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
+    return ".L" + context.name + "_B" + std::to_string(number);
 }

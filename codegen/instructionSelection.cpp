@@ -55,14 +55,14 @@ const OperatorLine* findOperator(const std::array<OperatorLine, N>& table, std::
     return nullptr;
 }
 
-std::string trimmed(std::string_view group) { return CodeGenerator::trim(std::string(group)); }
+std::string_view trimmed(std::string_view group) { return CodeGenerator::trimView(group); }
 
 // A block number as written after "B"; one too large for an int is no block.
-int blockNumber(std::string_view digits, const std::string& text) {
+int blockNumber(std::string_view digits, std::string_view text) {
     int number = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (result.ec != std::errc()) {
-        throw std::runtime_error("unsupported IR instruction: " + text);
+        throw std::runtime_error("unsupported IR instruction: " + std::string(text));
     }
     return number;
 }
@@ -70,10 +70,10 @@ int blockNumber(std::string_view digits, const std::string& text) {
 } // namespace
 
 void CodeGenerator::emitInstruction(const std::string& instruction, FunctionContext& context) {
-    const std::string text = trim(instruction);
+    const std::string_view text = trimView(instruction);
     IRFormMatch match;
     if (!matchInstructionForm(text, match)) {
-        throw std::runtime_error("unsupported IR instruction: " + text);
+        throw std::runtime_error("unsupported IR instruction: " + std::string(text));
     }
     switch (match.form) {
     case IRForm::IntegerParameter:
@@ -83,10 +83,10 @@ void CodeGenerator::emitInstruction(const std::string& instruction, FunctionCont
         emitDoubleParameter(match, context);
         break;
     case IRForm::Argument:
-        context.pendingArguments.push_back(trimmed(match.groups[0]));
+        context.pendingArguments.emplace_back(trimmed(match.groups[0]));
         break;
     case IRForm::CallWithResult:
-        emitCall(std::string(match.groups[0]), std::string(match.groups[1]), context);
+        emitCall(match.groups[0], match.groups[1], context);
         break;
     case IRForm::Call:
         emitCall("", std::string(match.groups[0]), context);
@@ -128,7 +128,7 @@ void CodeGenerator::emitInstruction(const std::string& instruction, FunctionCont
 }
 
 // if value goto Bn: only the true case jumps; false falls through.
-void CodeGenerator::emitConditionalJump(const IRFormMatch& match, const std::string& text,
+void CodeGenerator::emitConditionalJump(const IRFormMatch& match, std::string_view text,
                                         FunctionContext& context) {
     loadValue(trimmed(match.groups[0]), "%rax", context);
     emitLine({"testq %rax, %rax"});
@@ -136,7 +136,7 @@ void CodeGenerator::emitConditionalJump(const IRFormMatch& match, const std::str
 }
 
 // goto Bn
-void CodeGenerator::emitJump(const IRFormMatch& match, const std::string& text,
+void CodeGenerator::emitJump(const IRFormMatch& match, std::string_view text,
                              FunctionContext& context) {
     emitLine({"jmp ", blockLabel(context, blockNumber(match.groups[0], text))});
 }
@@ -151,8 +151,8 @@ void CodeGenerator::emitReturn(FunctionContext& context) {
 
 // return value
 void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& context) {
-    const std::string value = trimmed(match.groups[0]);
-    if (typeOf(value, context) == "double") {
+    const std::string_view value = trimmed(match.groups[0]);
+    if (isDouble(typeOf(value, context))) {
         loadDouble(value, "%xmm0", context);
     } else {
         loadValue(value, "%rax", context);
@@ -163,90 +163,90 @@ void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& c
 // dest = inttostring|chartostring|booltostring|inttochar|chartoint value
 // The character conversions copy all 64 bits: nothing is truncated.
 void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
-    const std::string operation(match.groups[1]);
+    const std::string_view destination = match.groups[0];
+    const std::string_view operation = match.groups[1];
     loadValue(trimmed(match.groups[2]), "%rdi", context);
     if (operation == "inttochar" || operation == "chartoint") {
         storeValue(destination, "%rdi", context);
-        context.valueTypes[destination] = operation == "inttochar" ? "character" : "int";
+        recordType(context, destination, operation == "inttochar" ? "character" : "int");
         return;
     }
     emitLine({"call vorn_", operation, "@PLT"});
     storeValue(destination, "%rax", context);
-    context.valueTypes[destination] = "string";
+    recordType(context, destination, "string");
 }
 
 // dest = inttodouble value
 void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
+    const std::string_view destination = match.groups[0];
     loadValue(trimmed(match.groups[1]), "%rax", context);
     emitLine({"cvtsi2sdq %rax, %xmm0"});
     storeDouble(destination, "%xmm0", context);
-    context.valueTypes[destination] = "double";
+    recordType(context, destination, "double");
 }
 
 // dest = doubletostring value
 void CodeGenerator::emitDoubleToString(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
+    const std::string_view destination = match.groups[0];
     loadDouble(trimmed(match.groups[1]), "%xmm0", context);
     emitLine({"call vorn_doubletostring@PLT"});
     storeValue(destination, "%rax", context);
-    context.valueTypes[destination] = "string";
+    recordType(context, destination, "string");
 }
 
 // dest = left op right: the double path if either side is a double, then
 // string concatenation for "+" with a string side, else the integer path.
 void CodeGenerator::emitBinaryOperation(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
-    const std::string left = trimmed(match.groups[1]);
-    const std::string op(match.groups[2]);
-    const std::string right = trimmed(match.groups[3]);
+    const std::string_view destination = match.groups[0];
+    const std::string_view left = trimmed(match.groups[1]);
+    const std::string_view op = match.groups[2];
+    const std::string_view right = trimmed(match.groups[3]);
     const std::string leftType = typeOf(left, context);
     const std::string rightType = typeOf(right, context);
-    if (leftType == "double" || rightType == "double") {
+    if (isDouble(leftType) || isDouble(rightType)) {
         emitDoubleOperation(destination, left, op, right, context);
-    } else if (op == "+" && (leftType == "string" || rightType == "string")) {
+    } else if (op == "+" && (isString(leftType) || isString(rightType))) {
         emitConcatenation(destination, left, right, context);
     } else {
         emitIntegerOperation(destination, left, op, right, context);
     }
 }
 
-void CodeGenerator::emitDoubleOperation(const std::string& destination, const std::string& left,
-                                        const std::string& op, const std::string& right,
+void CodeGenerator::emitDoubleOperation(std::string_view destination, std::string_view left,
+                                        std::string_view op, std::string_view right,
                                         FunctionContext& context) {
     loadDouble(left, "%xmm0", context);
     loadDouble(right, "%xmm1", context);
     if (const OperatorLine* arithmetic = findOperator(DOUBLE_ARITHMETIC, op)) {
         emitLine({arithmetic->line});
         storeDouble(destination, "%xmm0", context);
-        context.valueTypes[destination] = "double";
+        recordType(context, destination, "double");
         return;
     }
     emitLine({"ucomisd %xmm1, %xmm0"});
     const OperatorLine* comparison = findOperator(DOUBLE_COMPARISONS, op);
     if (!comparison) {
-        throw std::runtime_error("unsupported double operator: " + op);
+        throw std::runtime_error("unsupported double operator: " + std::string(op));
     }
     emitLine({comparison->line});
     emitLine({"movzbq %al, %rax"});
     storeValue(destination, "%rax", context);
-    context.valueTypes[destination] = "boolean";
+    recordType(context, destination, "boolean");
 }
 
-void CodeGenerator::emitConcatenation(const std::string& destination, const std::string& left,
-                                      const std::string& right, FunctionContext& context) {
+void CodeGenerator::emitConcatenation(std::string_view destination, std::string_view left,
+                                      std::string_view right, FunctionContext& context) {
     loadValue(left, "%rdi", context);
     loadValue(right, "%rsi", context);
     emitLine({"call vorn_concat@PLT"});
     storeValue(destination, "%rax", context);
-    context.valueTypes[destination] = "string";
+    recordType(context, destination, "string");
 }
 
 // Signed 64-bit arithmetic and comparisons; && and || on two values that
 // are both already computed. A new destination takes the left side's type.
-void CodeGenerator::emitIntegerOperation(const std::string& destination, const std::string& left,
-                                         const std::string& op, const std::string& right,
+void CodeGenerator::emitIntegerOperation(std::string_view destination, std::string_view left,
+                                         std::string_view op, std::string_view right,
                                          FunctionContext& context) {
     loadValue(left, "%rax", context);
     loadValue(right, "%rcx", context);
@@ -268,20 +268,20 @@ void CodeGenerator::emitIntegerOperation(const std::string& destination, const s
         emitLine({"cmpq %rcx, %rax"});
         emitLine({comparison->line});
         emitLine({"movzbq %al, %rax"});
-        context.valueTypes[destination] = "boolean";
+        recordType(context, destination, "boolean");
     }
     storeValue(destination, "%rax", context);
-    if (context.valueTypes.find(destination) == context.valueTypes.end()) {
-        context.valueTypes[destination] = typeOf(left, context);
+    if (!context.valueTypes.contains(destination)) {
+        recordType(context, destination, typeOf(left, context));
     }
 }
 
 // dest = op value, op one of ! - +
 void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
+    const std::string_view destination = match.groups[0];
     const std::string_view op = match.groups[1];
-    const std::string operand = trimmed(match.groups[2]);
-    if (typeOf(operand, context) == "double") {
+    const std::string_view operand = trimmed(match.groups[2]);
+    if (isDouble(typeOf(operand, context))) {
         loadDouble(operand, "%xmm0", context);
         if (op == "-") {
             emitLine({"xorpd %xmm1, %xmm1"});
@@ -289,7 +289,7 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
             emitLine({"movapd %xmm1, %xmm0"});
         }
         storeDouble(destination, "%xmm0", context);
-        context.valueTypes[destination] = "double";
+        recordType(context, destination, "double");
         return;
     }
     loadValue(operand, "%rax", context);
@@ -297,7 +297,7 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
         emitLine({"testq %rax, %rax"});
         emitLine({"sete %al"});
         emitLine({"movzbq %al, %rax"});
-        context.valueTypes[destination] = "boolean";
+        recordType(context, destination, "boolean");
     } else if (op == "-") {
         emitLine({"negq %rax"});
     }
@@ -307,9 +307,9 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
 // name[index] = value — the array's element type or the source's picks the
 // register class; no type is recorded.
 void CodeGenerator::emitElementStore(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination = trimmed(match.groups[0]);
-    const std::string source = trimmed(match.groups[1]);
-    if (typeOf(destination, context) == "double" || typeOf(source, context) == "double") {
+    const std::string_view destination = trimmed(match.groups[0]);
+    const std::string_view source = trimmed(match.groups[1]);
+    if (isDouble(typeOf(destination, context)) || isDouble(typeOf(source, context))) {
         loadDouble(source, "%xmm0", context);
         storeDouble(destination, "%xmm0", context);
     } else {
@@ -320,15 +320,15 @@ void CodeGenerator::emitElementStore(const IRFormMatch& match, FunctionContext& 
 
 // dest = value — also element loads, literals and names.
 void CodeGenerator::emitCopy(const IRFormMatch& match, FunctionContext& context) {
-    const std::string destination(match.groups[0]);
-    const std::string source = trimmed(match.groups[1]);
-    if (typeOf(destination, context) == "double" || typeOf(source, context) == "double") {
+    const std::string_view destination = match.groups[0];
+    const std::string_view source = trimmed(match.groups[1]);
+    if (isDouble(typeOf(destination, context)) || isDouble(typeOf(source, context))) {
         loadDouble(source, "%xmm0", context);
         storeDouble(destination, "%xmm0", context);
-        context.valueTypes[destination] = "double";
+        recordType(context, destination, "double");
         return;
     }
     loadValue(source, "%rax", context);
     storeValue(destination, "%rax", context);
-    context.valueTypes[destination] = typeOf(source, context);
+    recordType(context, destination, typeOf(source, context));
 }

@@ -13,23 +13,20 @@ bool compareLabels(const LabelledLiteral& left, const LabelledLiteral& right) {
     return left.second < right.second;
 }
 
-std::vector<LabelledLiteral> sortedByLabel(
-    const std::unordered_map<std::string, std::string>& labels) {
-    std::vector<LabelledLiteral> entries(labels.begin(), labels.end());
+std::vector<LabelledLiteral> sortedByLabel(const NameMap<std::string>& labels) {
+    std::vector<LabelledLiteral> entries(labels.all().begin(), labels.all().end());
     std::sort(entries.begin(), entries.end(), compareLabels);
     return entries;
 }
 
-std::string intern(std::unordered_map<std::string, std::string>& labels, int& counter,
-                   const char* prefix, const std::string& literal) {
-    auto found = labels.find(literal);
-    if (found != labels.end()) {
-        return found->second;
+const std::string& intern(NameMap<std::string>& labels, int& counter, const char* prefix,
+                          std::string_view literal) {
+    if (const std::string* found = labels.find(literal)) {
+        return *found;
     }
     std::string label = prefix + std::to_string(counter);
     ++counter;
-    labels.emplace(literal, label);
-    return label;
+    return labels.insert(literal, std::move(label));
 }
 
 } // namespace
@@ -57,7 +54,7 @@ void CodeGenerator::collectStringLiterals(const IRProgram& program) {
                         throw std::runtime_error(
                             "unterminated string literal in IR instruction: " + text);
                     }
-                    internString(text.substr(at, end - at));
+                    internString(std::string_view(text).substr(at, end - at));
                     at = end;
                 }
             }
@@ -65,11 +62,11 @@ void CodeGenerator::collectStringLiterals(const IRProgram& program) {
     }
 }
 
-std::string CodeGenerator::internString(const std::string& literal) {
+const std::string& CodeGenerator::internString(std::string_view literal) {
     return intern(stringLabels, nextStringLabel, ".LC", literal);
 }
 
-std::string CodeGenerator::internDouble(const std::string& literal) {
+const std::string& CodeGenerator::internDouble(std::string_view literal) {
     return intern(doubleLabels, nextDoubleLabel, ".LCD", literal);
 }
 
@@ -77,13 +74,13 @@ void CodeGenerator::emitReadOnlyData() {
     if (stringLabels.empty() && doubleLabels.empty()) {
         return;
     }
-    *out << "\n\t.section .rodata\n";
+    write("\n\t.section .rodata\n");
     for (const auto& [literal, label] : sortedByLabel(stringLabels)) {
         emitLabel(label);
-        *out << "\t.string \"" << escapeAssemblyString(unquote(literal)) << "\"\n";
+        emitLine({".string \"", escapeAssemblyString(unquote(literal)), "\""});
     }
     for (const auto& [literal, label] : sortedByLabel(doubleLabels)) {
         emitLabel(label);
-        *out << "\t.double " << literal << "\n";
+        emitLine({".double ", literal});
     }
 }

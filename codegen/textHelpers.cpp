@@ -18,7 +18,7 @@ bool isIdentifierStart(char c) {
 bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
 
 // Where the digits after an optional single sign begin.
-std::size_t afterSign(const std::string& text) {
+std::size_t afterSign(std::string_view text) {
     return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
 
@@ -37,20 +37,10 @@ char decodeEscape(char c) {
 
 } // namespace
 
-std::string CodeGenerator::trim(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isTrimmedSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isTrimmedSpace(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
+std::string CodeGenerator::trim(const std::string& text) { return std::string(trimView(text)); }
 
 // [+-]?[0-9]+
-bool CodeGenerator::isIntegerLiteral(const std::string& text) {
+bool CodeGenerator::isIntegerLiteral(std::string_view text) {
     const std::size_t start = afterSign(text);
     if (start == text.size()) {
         return false;
@@ -64,7 +54,7 @@ bool CodeGenerator::isIntegerLiteral(const std::string& text) {
 }
 
 // [+-]? then digits with exactly one ".", and at least one digit.
-bool CodeGenerator::isDoubleLiteral(const std::string& text) {
+bool CodeGenerator::isDoubleLiteral(std::string_view text) {
     int points = 0;
     int digits = 0;
     for (std::size_t i = afterSign(text); i < text.size(); ++i) {
@@ -79,14 +69,25 @@ bool CodeGenerator::isDoubleLiteral(const std::string& text) {
     return points == 1 && digits > 0;
 }
 
-bool CodeGenerator::isStringLiteral(const std::string& text) {
+bool CodeGenerator::isStringLiteral(std::string_view text) {
     return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
+
+bool CodeGenerator::parseArrayAccess(const std::string& text, std::string& name,
+                                     std::string& index) {
+    std::string_view nameView, indexView;
+    if (!parseArrayAccess(std::string_view(text), nameView, indexView)) {
+        return false;
+    }
+    name = nameView;
+    index = indexView;
+    return true;
 }
 
 // ^([A-Za-z_]\w*)\s*\[\s*(.+)\s*\]$ — the index is everything between the
 // first "[" and the final "]", so a nested access stays whole.
-bool CodeGenerator::parseArrayAccess(const std::string& text, std::string& name,
-                                     std::string& index) {
+bool CodeGenerator::parseArrayAccess(std::string_view text, std::string_view& name,
+                                     std::string_view& index) {
     if (text.empty() || !isIdentifierStart(text[0]) || text.back() != ']') {
         return false;
     }
@@ -103,7 +104,7 @@ bool CodeGenerator::parseArrayAccess(const std::string& text, std::string& name,
         return false;
     }
     name = text.substr(0, nameEnd);
-    index = trim(text.substr(open + 1, close - open - 1));
+    index = trimView(text.substr(open + 1, close - open - 1));
     return true;
 }
 

@@ -8,10 +8,25 @@
 
 namespace {
 
+// A signed decimal formatted without allocating, such as an offset or a
+// character code.
+class Decimal {
+public:
+    explicit Decimal(long long value) {
+        length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                                          digits);
+    }
+    std::string_view view() const { return {digits, length}; }
+
+private:
+    char digits[24];
+    std::size_t length;
+};
+
 // The code of a character literal: its one character as an unsigned byte,
 // or the character an escape stands for.
-int characterCode(const std::string& literal) {
-    unsigned char code = static_cast<unsigned char>(literal[1]);
+int characterCode(std::string_view literal) {
+    const unsigned char code = static_cast<unsigned char>(literal[1]);
     if (code == '\\' && literal.size() > 3) {
         switch (literal[2]) {
         case 'n':
@@ -27,16 +42,12 @@ int characterCode(const std::string& literal) {
     return code;
 }
 
-std::string indexErrorLabel(const std::string& function, int length) {
-    return ".L" + function + "_index_error_" + std::to_string(length);
-}
-
-bool isCharacterLiteral(const std::string& v) {
+bool isCharacterLiteral(std::string_view v) {
     return v.size() > 2 && v.front() == '\'' && v.back() == '\'';
 }
 
 // Whether an index is an integer literal in [0, length).
-bool isIndexKnownInRange(const std::string& index, int length) {
+bool isIndexKnownInRange(std::string_view index, int length) {
     if (!CodeGenerator::isIntegerLiteral(index)) {
         return false;
     }
@@ -49,9 +60,9 @@ bool isIndexKnownInRange(const std::string& index, int length) {
 
 } // namespace
 
-void CodeGenerator::loadValue(const std::string& value, const std::string& reg,
+void CodeGenerator::loadValue(std::string_view value, std::string_view reg,
                               FunctionContext& context) {
-    const std::string v = trim(value);
+    const std::string_view v = trimView(value);
     if (v == "true") {
         emitLine({"movq $1, ", reg});
         return;
@@ -60,91 +71,108 @@ void CodeGenerator::loadValue(const std::string& value, const std::string& reg,
         emitLine({"xorq ", reg, ", ", reg});
         return;
     }
-    if (isIntegerLiteral(v)) {
+    if (mayBeNumber(v) && isIntegerLiteral(v)) {
         emitLine({"movq $", v, ", ", reg});
         return;
     }
     if (isStringLiteral(v)) {
-        auto label = stringLabels.find(v);
-        if (label == stringLabels.end()) {
+        const std::string* label = stringLabels.find(v);
+        if (!label) {
             throw std::runtime_error("uninterned string literal");
         }
-        emitLine({"leaq ", label->second, "(%rip), ", reg});
+        emitLine({"leaq ", *label, "(%rip), ", reg});
         return;
     }
     if (isCharacterLiteral(v)) {
-        emitLine({"movq $", std::to_string(characterCode(v)), ", ", reg});
+        emitLine({"movq $", Decimal(characterCode(v)).view(), ", ", reg});
         return;
     }
-    std::string arrayName, index;
-    if (parseArrayAccess(v, arrayName, index)) {
+    std::string_view arrayName, index;
+    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
         elementAddress(arrayName, index, context);
         emitLine({"movq (%r10,%r11,8), ", reg});
         return;
     }
-    emitLine({"movq ", slotOf(v, context, "unknown IR value: "), ", ", reg});
+    const int* offset = context.stackOffsets.find(v);
+    if (!offset) {
+        throw std::runtime_error("unknown IR value: " + std::string(v));
+    }
+    emitLine({"movq ", Decimal(*offset).view(), "(%rbp), ", reg});
 }
 
 // Integer literals count as doubles here, so d + 1 needs no conversion.
-void CodeGenerator::loadDouble(const std::string& value, const std::string& reg,
+void CodeGenerator::loadDouble(std::string_view value, std::string_view reg,
                                FunctionContext& context) {
-    const std::string v = trim(value);
-    if (isDoubleLiteral(v) || isIntegerLiteral(v)) {
+    const std::string_view v = trimView(value);
+    if (mayBeNumber(v) && (isDoubleLiteral(v) || isIntegerLiteral(v))) {
         emitLine({"movsd ", internDouble(v), "(%rip), ", reg});
         return;
     }
-    std::string arrayName, index;
-    if (parseArrayAccess(v, arrayName, index)) {
+    std::string_view arrayName, index;
+    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
         elementAddress(arrayName, index, context);
         emitLine({"movsd (%r10,%r11,8), ", reg});
         return;
     }
-    emitLine({"movsd ", slotOf(v, context, "unknown double IR value: "), ", ", reg});
+    const int* offset = context.stackOffsets.find(v);
+    if (!offset) {
+        throw std::runtime_error("unknown double IR value: " + std::string(v));
+    }
+    emitLine({"movsd ", Decimal(*offset).view(), "(%rbp), ", reg});
 }
 
-void CodeGenerator::storeValue(const std::string& name, const std::string& reg,
+void CodeGenerator::storeValue(std::string_view name, std::string_view reg,
                                FunctionContext& context) {
-    std::string arrayName, index;
-    if (parseArrayAccess(name, arrayName, index)) {
+    std::string_view arrayName, index;
+    if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
         elementAddress(arrayName, index, context);
         emitLine({"movq ", reg, ", (%r10,%r11,8)"});
         return;
     }
-    emitLine({"movq ", reg, ", ", slotOf(name, context, "no stack slot for IR value: ")});
+    const int* offset = context.stackOffsets.find(name);
+    if (!offset) {
+        throw std::runtime_error("no stack slot for IR value: " + std::string(name));
+    }
+    emitLine({"movq ", reg, ", ", Decimal(*offset).view(), "(%rbp)"});
 }
 
-void CodeGenerator::storeDouble(const std::string& name, const std::string& reg,
+void CodeGenerator::storeDouble(std::string_view name, std::string_view reg,
                                 FunctionContext& context) {
-    std::string arrayName, index;
-    if (parseArrayAccess(name, arrayName, index)) {
+    std::string_view arrayName, index;
+    if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
         elementAddress(arrayName, index, context);
         emitLine({"movsd ", reg, ", (%r10,%r11,8)"});
         return;
     }
-    emitLine({"movsd ", reg, ", ", slotOf(name, context, "no stack slot for double IR value: ")});
+    const int* offset = context.stackOffsets.find(name);
+    if (!offset) {
+        throw std::runtime_error("no stack slot for double IR value: " + std::string(name));
+    }
+    emitLine({"movsd ", reg, ", ", Decimal(*offset).view(), "(%rbp)"});
 }
 
 // Leaves the element's base in %r10 and its index in %r11. An index that is
 // not a literal known to be in range is checked first.
-void CodeGenerator::elementAddress(const std::string& arrayName, const std::string& index,
+void CodeGenerator::elementAddress(std::string_view arrayName, std::string_view index,
                                    FunctionContext& context) {
-    auto offset = context.stackOffsets.find(arrayName);
-    auto length = context.arrayLengths.find(arrayName);
-    if (offset == context.stackOffsets.end() || length == context.arrayLengths.end()) {
-        throw std::runtime_error("unknown array: " + arrayName);
+    const int* offset = context.stackOffsets.find(arrayName);
+    const int* length = context.arrayLengths.find(arrayName);
+    if (!offset || !length) {
+        throw std::runtime_error("unknown array: " + std::string(arrayName));
     }
     loadValue(index, "%r11", context);
-    if (!isIndexKnownInRange(index, length->second)) {
-        emitIndexCheck(length->second, context);
+    if (!isIndexKnownInRange(index, *length)) {
+        emitIndexCheck(*length, context);
     }
-    emitLine({"leaq ", std::to_string(offset->second), "(%rbp), %r10"});
+    emitLine({"leaq ", Decimal(*offset).view(), "(%rbp), %r10"});
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, out of the straight-line path.
 void CodeGenerator::emitIndexCheck(int length, FunctionContext& context) {
-    emitLine({"cmpq $", std::to_string(length), ", %r11"});
-    emitLine({"jae ", indexErrorLabel(context.name, length)});
+    const Decimal lengthText(length);
+    emitLine({"cmpq $", lengthText.view(), ", %r11"});
+    emitLine({"jae .L", context.name, "_index_error_", lengthText.view()});
     for (int known : context.indexErrorLengths) {
         if (known == length) {
             return;
@@ -158,18 +186,13 @@ void CodeGenerator::emitIndexCheck(int length, FunctionContext& context) {
 // here as at every call.
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     for (int length : context.indexErrorLengths) {
-        emitLabel(indexErrorLabel(context.name, length));
+        const Decimal lengthText(length);
+        write(".L");
+        write(context.name);
+        write("_index_error_");
+        emitLabel(lengthText.view());
         emitLine({"movq %r11, %rdi"});
-        emitLine({"movq $", std::to_string(length), ", %rsi"});
+        emitLine({"movq $", lengthText.view(), ", %rsi"});
         emitLine({"call vorn_index_error@PLT"});
     }
-}
-
-std::string CodeGenerator::slotOf(const std::string& name, const FunctionContext& context,
-                                  const char* missingMessage) const {
-    auto offset = context.stackOffsets.find(name);
-    if (offset == context.stackOffsets.end()) {
-        throw std::runtime_error(missingMessage + name);
-    }
-    return std::to_string(offset->second) + "(%rbp)";
 }

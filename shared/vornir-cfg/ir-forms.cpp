@@ -10,26 +10,37 @@ namespace {
 using std::size_t;
 using std::string_view;
 
-constexpr std::array<string_view, 12> BINARY_OPERATORS = {
-    "||", "&&", "==", "!=", "<=", ">=", "<", ">", "+", "-", "*", "/"};
 constexpr std::array<string_view, 5> CONVERSIONS = {"inttostring", "chartostring", "booltostring",
                                                     "inttochar", "chartoint"};
 constexpr std::array<string_view, 4> INTEGER_PARAMETER_TYPES = {"int", "boolean", "character",
                                                                 "string"};
 
-// \s for the ASCII range.
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// \s for the ASCII range: the space, and tab through carriage return.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Character classes by table: these run for every character read.
+struct CharacterClasses {
+    std::array<bool, 256> identifierStart{};
+    std::array<bool, 256> word{};
+
+    constexpr CharacterClasses() {
+        for (int c = 0; c < 256; ++c) {
+            identifierStart[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            word[c] = identifierStart[c] || (c >= '0' && c <= '9');
+        }
+    }
+};
+
+constexpr CharacterClasses CHARACTER_CLASSES;
+
 bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return CHARACTER_CLASSES.identifierStart[static_cast<unsigned char>(c)];
 }
 
 // \w
-bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
+bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
 
 size_t skipSpaces(string_view text, size_t at) {
     while (at < text.size() && isSpace(text[at])) {
@@ -71,8 +82,17 @@ bool isDigitsToEnd(string_view text, size_t at) {
     return true;
 }
 
+// A character loop: the words are short and usually differ at once.
 bool startsWith(string_view text, size_t at, string_view word) {
-    return text.substr(at, word.size()) == word;
+    if (at > text.size() || text.size() - at < word.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (text[at + i] != word[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 template <size_t N>
@@ -86,17 +106,21 @@ bool isOneOf(string_view word, const std::array<string_view, N>& words) {
 }
 
 // ^([A-Za-z_]\w*)\s*=\s* — the destination and the index just past "=".
-bool matchAssignmentHead(string_view text, string_view& destination, size_t& afterEquals) {
-    const size_t nameEnd = identifierEnd(text, 0);
-    if (nameEnd == 0) {
+bool matchAssignmentHead(string_view text, IRFormMatch& match, string_view& destination,
+                         size_t& afterEquals) {
+    IRFormMatch::AssignmentHead& head = match.head;
+    if (!head.known) {
+        head.known = true;
+        head.nameEnd = identifierEnd(text, 0);
+        const size_t equals = skipSpaces(text, head.nameEnd);
+        head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
+        head.afterEquals = equals + 1;
+    }
+    if (!head.present) {
         return false;
     }
-    const size_t equals = skipSpaces(text, nameEnd);
-    if (equals >= text.size() || text[equals] != '=') {
-        return false;
-    }
-    destination = text.substr(0, nameEnd);
-    afterEquals = equals + 1;
+    destination = text.substr(0, head.nameEnd);
+    afterEquals = head.afterEquals;
     return true;
 }
 
@@ -188,7 +212,7 @@ bool matchArgument(string_view text, IRFormMatch& match) {
 bool matchCallWithResult(string_view text, IRFormMatch& match) {
     string_view destination;
     size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, destination, afterEquals) ||
+    if (!matchAssignmentHead(text, match, destination, afterEquals) ||
         !matchCallTail(text, skipSpaces(text, afterEquals), match, 1)) {
         return false;
     }
@@ -257,6 +281,16 @@ bool matchReturnValue(string_view text, IRFormMatch& match) {
     return true;
 }
 
+template <size_t N>
+bool startsAnyOf(char c, const std::array<string_view, N>& words) {
+    for (string_view word : words) {
+        if (word[0] == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
 // operand.
 template <size_t N>
@@ -264,10 +298,13 @@ bool matchPrefixOperation(string_view text, IRFormMatch& match,
                           const std::array<string_view, N>& words) {
     string_view destination;
     size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, destination, afterEquals)) {
+    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
         return false;
     }
     const size_t wordStart = skipSpaces(text, afterEquals);
+    if (wordStart >= text.size() || !startsAnyOf(text[wordStart], words)) {
+        return false;
+    }
     const size_t wordEnd = skipWordChars(text, wordStart);
     const string_view word = text.substr(wordStart, wordEnd - wordStart);
     // The text is trimmed, so white space after the word means an operand.
@@ -307,16 +344,35 @@ bool matchDoubleToString(string_view text, IRFormMatch& match) {
     return true;
 }
 
-// The operator of `BINARY_OPERATORS` that starts at `at` and is followed by
-// white space, tried in table order; empty when there is none.
+// The operator that starts at `at` and is followed by white space, trying
+// the alternatives || && == != <= >= < > + - * / in that order; empty when
+// there is none.
 string_view binaryOperatorAt(string_view text, size_t at) {
-    for (string_view candidate : BINARY_OPERATORS) {
-        const size_t end = at + candidate.size();
-        if (startsWith(text, at, candidate) && end < text.size() && isSpace(text[end])) {
-            return candidate;
+    const auto followedBySpace = [&](size_t length) {
+        return at + length < text.size() && isSpace(text[at + length]);
+    };
+    const char second = at + 1 < text.size() ? text[at + 1] : '\0';
+    switch (text[at]) {
+    case '|':
+    case '&':
+    case '=':
+        return second == text[at] && followedBySpace(2) ? text.substr(at, 2) : string_view();
+    case '!':
+        return second == '=' && followedBySpace(2) ? text.substr(at, 2) : string_view();
+    case '<':
+    case '>':
+        if (second == '=' && followedBySpace(2)) {
+            return text.substr(at, 2);
         }
+        return followedBySpace(1) ? text.substr(at, 1) : string_view();
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+        return followedBySpace(1) ? text.substr(at, 1) : string_view();
+    default:
+        return {};
     }
-    return {};
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$
@@ -324,17 +380,19 @@ string_view binaryOperatorAt(string_view text, size_t at) {
 bool matchBinaryOperation(string_view text, IRFormMatch& match) {
     string_view destination;
     size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, destination, afterEquals)) {
+    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
         return false;
     }
     size_t split = 0;
     string_view splitOperator;
     size_t at = afterEquals;
     while (at < text.size()) {
-        const size_t end = literalEnd(text, at);
-        if (end != at) {
-            at = end;
-            continue;
+        if (text[at] == '"' || text[at] == '\'') {
+            const size_t end = literalEnd(text, at);
+            if (end != at) {
+                at = end;
+                continue;
+            }
         }
         // The left operand needs one character before the white space.
         if (at >= afterEquals + 2 && isSpace(text[at - 1])) {
@@ -360,7 +418,7 @@ bool matchBinaryOperation(string_view text, IRFormMatch& match) {
 bool matchUnaryOperation(string_view text, IRFormMatch& match) {
     string_view destination;
     size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, destination, afterEquals)) {
+    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
         return false;
     }
     const size_t op = skipSpaces(text, afterEquals);
@@ -388,10 +446,12 @@ bool matchElementStore(string_view text, IRFormMatch& match) {
     size_t sourceStart = 0;
     size_t at = open + 1;
     while (at < text.size()) {
-        const size_t end = literalEnd(text, at);
-        if (end != at) {
-            at = end;
-            continue;
+        if (text[at] == '"' || text[at] == '\'') {
+            const size_t end = literalEnd(text, at);
+            if (end != at) {
+                at = end;
+                continue;
+            }
         }
         if (text[at] == ']' && at >= open + 2) {
             const size_t equals = skipSpaces(text, at + 1);
@@ -414,7 +474,7 @@ bool matchElementStore(string_view text, IRFormMatch& match) {
 bool matchCopy(string_view text, IRFormMatch& match) {
     string_view destination;
     size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, destination, afterEquals) || afterEquals >= text.size()) {
+    if (!matchAssignmentHead(text, match, destination, afterEquals) || afterEquals >= text.size()) {
         return false;
     }
     match.groups[0] = destination;
@@ -423,22 +483,22 @@ bool matchCopy(string_view text, IRFormMatch& match) {
 }
 
 const std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
-    {IRForm::IntegerParameter, matchIntegerParameter},
-    {IRForm::DoubleParameter, matchDoubleParameter},
-    {IRForm::Argument, matchArgument},
-    {IRForm::CallWithResult, matchCallWithResult},
-    {IRForm::Call, matchCall},
-    {IRForm::ConditionalJump, matchConditionalJump},
-    {IRForm::Jump, matchJump},
-    {IRForm::Return, matchReturn},
-    {IRForm::ReturnValue, matchReturnValue},
-    {IRForm::Conversion, matchConversion},
-    {IRForm::IntegerToDouble, matchIntegerToDouble},
-    {IRForm::DoubleToString, matchDoubleToString},
-    {IRForm::BinaryOperation, matchBinaryOperation},
-    {IRForm::UnaryOperation, matchUnaryOperation},
-    {IRForm::ElementStore, matchElementStore},
-    {IRForm::Copy, matchCopy},
+    {IRForm::IntegerParameter, 'p', matchIntegerParameter},
+    {IRForm::DoubleParameter, 'p', matchDoubleParameter},
+    {IRForm::Argument, 'a', matchArgument},
+    {IRForm::CallWithResult, '\0', matchCallWithResult},
+    {IRForm::Call, 'c', matchCall},
+    {IRForm::ConditionalJump, 'i', matchConditionalJump},
+    {IRForm::Jump, 'g', matchJump},
+    {IRForm::Return, 'r', matchReturn},
+    {IRForm::ReturnValue, 'r', matchReturnValue},
+    {IRForm::Conversion, '\0', matchConversion},
+    {IRForm::IntegerToDouble, '\0', matchIntegerToDouble},
+    {IRForm::DoubleToString, '\0', matchDoubleToString},
+    {IRForm::BinaryOperation, '\0', matchBinaryOperation},
+    {IRForm::UnaryOperation, '\0', matchUnaryOperation},
+    {IRForm::ElementStore, '\0', matchElementStore},
+    {IRForm::Copy, '\0', matchCopy},
 }};
 
 } // namespace
@@ -446,8 +506,14 @@ const std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
 const std::array<IRFormEntry, 16>& instructionForms() { return INSTRUCTION_FORMS; }
 
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
+    // A matcher writes its groups only once it has matched.
+    match.head = {};
+    match.groups = {};
+    const char first = text.empty() ? '\0' : text[0];
     for (const IRFormEntry& entry : INSTRUCTION_FORMS) {
-        match.groups = {};
+        if (entry.leading != '\0' && entry.leading != first) {
+            continue;
+        }
         if (entry.matches(text, match)) {
             match.form = entry.form;
             return true;

@@ -30,11 +30,24 @@ enum class IRForm {
 struct IRFormMatch {
     IRForm form = IRForm::Copy;
     std::array<std::string_view, 4> groups;
+
+    // Scratch for the matchers: where an assignment's "name =" head ends,
+    // read once per text however many assignment forms are tried.
+    struct AssignmentHead {
+        bool known = false;
+        bool present = false;
+        std::size_t nameEnd = 0;
+        std::size_t afterEquals = 0;
+    } head;
 };
 
-// One entry of the ordered form table.
+// One entry of the ordered form table. A matcher is given a fresh match, or
+// the one matchInstructionForm passes along for the same text.
 struct IRFormEntry {
     IRForm form;
+    // The first character of every text of the form, or '\0' when it varies:
+    // a text that starts otherwise is not offered to the matcher.
+    char leading;
     bool (*matches)(std::string_view text, IRFormMatch& match);
 };
 
