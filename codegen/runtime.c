@@ -78,15 +78,23 @@ static const char *copyText(const char *text, size_t length) {
 
 /* ---- printing and strings ---- */
 
+/* A string slot that nothing has written yet holds a null pointer (frames
+ * start zeroed); it reads as the empty string. */
+static const char *textOf(const char *text) {
+    return text ? text : "";
+}
+
 /* print(s): the string and a line end, through the C library's buffering of
  * stdout, which exit (and so a return from main) flushes. */
 void vorn_print(const char *text) {
-    fputs(text, stdout);
+    fputs(textOf(text), stdout);
     putchar('\n');
 }
 
 /* left + right */
 const char *vorn_concat(const char *left, const char *right) {
+    left = textOf(left);
+    right = textOf(right);
     size_t leftLength = strlen(left);
     size_t rightLength = strlen(right);
     if (leftLength > SIZE_MAX - 1 - rightLength)

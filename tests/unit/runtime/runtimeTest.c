@@ -174,6 +174,10 @@ static void testConcat(void) {
         {"x", "", "x"},
         {"", "", ""},
         {"tab\tand\nline", " end", "tab\tand\nline end"},
+        /* A string slot nothing has written yet holds a null pointer. */
+        {NULL, "x", "x"},
+        {"x", NULL, "x"},
+        {NULL, NULL, ""},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
         const char *result = vorn_concat(cases[i].left, cases[i].right);
@@ -267,6 +271,7 @@ static void expectChild(const ChildResult *result, const char *out, const char *
 static void printLinesThenExit(int64_t status) {
     vorn_print("first");
     vorn_print("");
+    vorn_print(NULL);
     vorn_print("third line");
     exit((int)status);
 }
@@ -274,7 +279,7 @@ static void printLinesThenExit(int64_t status) {
 static void testPrintingSurvivesExit(void) {
     ChildResult result;
     runChild(printLinesThenExit, 3, &result);
-    expectChild(&result, "first\n\nthird line\n", "", 3, "print then exit");
+    expectChild(&result, "first\n\n\nthird line\n", "", 3, "print then exit");
 }
 
 /* The child re-runs this program, which prints and returns from main. */
