@@ -60,9 +60,9 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
     }
     // exit's status is its one argument, already in %edi, or else 0.
     if (callee == "exit" && context.pendingArguments.empty()) {
-        emitLine({"xorl %edi, %edi"});
+        emitLine("xorl %edi, %edi");
     }
-    emitLine({"call ", callee == "print" ? "vorn_print" : callee, "@PLT"});
+    emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
     context.pendingArguments.clear();
     if (destination.empty()) {
         return;
@@ -77,6 +77,6 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
     }
     storeValue(destination, "%rax", context);
     if (function) {
-        recordType(context, destination, function->getType());
+        recordType(context, destination, typeName(context, function->getType()));
     }
 }

@@ -4,30 +4,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Most pieces are a few bytes long: fixed-size copies of overlapping words
-// avoid a library call for each.
-void copyPiece(char* to, std::string_view piece) {
-    const char* from = piece.data();
-    const std::size_t size = piece.size();
-    if (size >= 8 && size <= 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4 && size < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + size - 4, from + size - 4, 4);
-    } else if (size < 4) {
-        for (std::size_t i = 0; i < size; ++i) {
-            to[i] = from[i];
-        }
-    } else {
-        std::memcpy(to, from, size);
-    }
-}
-
-} // namespace
-
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
 
@@ -62,13 +38,13 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     planFrame(function, context);
 
     write("\n");
-    emitLine({".globl ", context.name});
-    emitLine({".type ", context.name, ", @function"});
+    emitLine(".globl ", context.name);
+    emitLine(".type ", context.name, ", @function");
     emitLabel(context.name);
-    emitLine({"pushq %rbp"});
-    emitLine({"movq %rsp, %rbp"});
+    emitLine("pushq %rbp");
+    emitLine("movq %rsp, %rbp");
     if (context.frameSize != 0) {
-        emitLine({"subq $", std::to_string(context.frameSize), ", %rsp"});
+        emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
     }
     for (const IRBasicBlock& block : function.getBlocks()) {
         emitLabel(blockLabel(context, block.getNumber()));
@@ -77,37 +53,19 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         }
     }
     emitLabel(context.returnLabel);
-    emitLine({"leave"});
-    emitLine({"ret"});
+    emitLine("leave");
+    emitLine("ret");
     emitIndexErrorExits(context);
-    emitLine({".size ", context.name, ", .-", context.name});
+    emitLine(".size ", context.name, ", .-", context.name);
 }
 
-// One instruction or directive: a tab, the pieces, a newline.
-void CodeGenerator::emitLine(std::initializer_list<std::string_view> pieces) {
-    std::size_t length = 2;
-    for (std::string_view piece : pieces) {
-        length += piece.size();
+// A line longer than the whole buffer goes straight to the stream.
+void CodeGenerator::writeLongLine(const std::string_view* pieces, std::size_t count) {
+    writeToStream("\t");
+    for (std::size_t i = 0; i < count; ++i) {
+        writeToStream(pieces[i]);
     }
-    if (length > pendingOutput.size() - pendingSize) {
-        flush();
-        if (length > pendingOutput.size()) {
-            writeToStream("\t");
-            for (std::string_view piece : pieces) {
-                writeToStream(piece);
-            }
-            writeToStream("\n");
-            return;
-        }
-    }
-    char* at = pendingOutput.data() + pendingSize;
-    *at++ = '\t';
-    for (std::string_view piece : pieces) {
-        copyPiece(at, piece);
-        at += piece.size();
-    }
-    *at++ = '\n';
-    pendingSize += length;
+    writeToStream("\n");
 }
 
 void CodeGenerator::emitLabel(std::string_view label) {

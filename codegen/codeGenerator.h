@@ -6,7 +6,8 @@
 #include "shared/vornir-cfg/ir-program.h"
 
 #include <cstddef>
-#include <initializer_list>
+#include <cstring>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -65,14 +66,18 @@ private:
         std::string returnLabel;
         NameMap<int> stackOffsets;
         NameMap<int> arrayLengths;
-        NameMap<std::string> valueTypes;
+        // Views of type names held by the program's texts, by string literals
+        // or by typeNames, so recording and reading a type copies nothing.
+        NameMap<std::string_view> valueTypes;
         std::vector<std::string> pendingArguments;
         int frameSize = 0;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
         // The declared type of every name with a slot that has a symbol, so
         // typing needs no symbol-table search per operand.
-        NameMap<std::string> declaredTypes;
+        NameMap<std::string_view> declaredTypes;
+        // Storage for symbol type names that are not one of the usual ones.
+        mutable std::deque<std::string> typeNames;
         // Array lengths whose out-of-bounds exits the function needs, in
         // order of first use; written after the epilogue.
         std::vector<int> indexErrorLengths;
@@ -80,7 +85,51 @@ private:
 
     // Module and function emission.
     void emitFunction(const IRFunction& function);
-    void emitLine(std::initializer_list<std::string_view> pieces);
+    // One instruction or directive: a tab, the pieces, a newline. A template,
+    // so that each call site copies its known number of pieces inline.
+    template <typename... Pieces>
+    void emitLine(const Pieces&... pieces) {
+        const std::string_view views[] = {std::string_view(pieces)...};
+        std::size_t length = 2;
+        for (std::string_view piece : views) {
+            length += piece.size();
+        }
+        if (length > pendingOutput.size() - pendingSize) {
+            flush();
+            if (length > pendingOutput.size()) {
+                writeLongLine(views, sizeof...(Pieces));
+                return;
+            }
+        }
+        char* at = pendingOutput.data() + pendingSize;
+        *at++ = '\t';
+        for (std::string_view piece : views) {
+            copyPiece(at, piece);
+            at += piece.size();
+        }
+        *at = '\n';
+        pendingSize += length;
+    }
+    void writeLongLine(const std::string_view* pieces, std::size_t count);
+    static void copyPiece(char* to, std::string_view piece) {
+        const char* from = piece.data();
+        const std::size_t size = piece.size();
+        // Most pieces are a few bytes long: fixed-size copies of overlapping
+        // words avoid a library call for each.
+        if (size >= 8 && size <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + size - 8, from + size - 8, 8);
+        } else if (size >= 4 && size < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + size - 4, from + size - 4, 4);
+        } else if (size < 4) {
+            for (std::size_t i = 0; i < size; ++i) {
+                to[i] = from[i];
+            }
+        } else {
+            std::memcpy(to, from, size);
+        }
+    }
     void emitLabel(std::string_view label);
     void write(std::string_view text);
     void flush();
@@ -95,10 +144,11 @@ private:
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
-    std::string typeOf(std::string_view value, const FunctionContext& context) const;
+    std::string_view typeOf(std::string_view value, const FunctionContext& context) const;
     std::string blockLabel(const FunctionContext& context, int number) const;
     bool declaredType(std::string_view name, const FunctionContext& context,
-                      std::string& type) const;
+                      std::string_view& type) const;
+    static std::string_view typeName(const FunctionContext& context, const std::string& type);
     static void recordType(FunctionContext& context, std::string_view name, std::string_view type);
 
     // Instruction selection, one handler per form.

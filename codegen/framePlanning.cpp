@@ -168,14 +168,16 @@ void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& conte
         offset += size;
         *slot = -offset;
         if (symbol) {
-            context.valueTypes.insert(*name, symbol->getType());
-            context.declaredTypes.insert(*name, symbol->getType());
+            const std::string_view type = typeName(context, symbol->getType());
+            context.valueTypes.insert(*name, type);
+            context.declaredTypes.insert(*name, type);
         }
     }
     context.frameSize = alignTo(offset, 16);
 }
 
-std::string CodeGenerator::typeOf(std::string_view value, const FunctionContext& context) const {
+std::string_view CodeGenerator::typeOf(std::string_view value,
+                                       const FunctionContext& context) const {
     const std::string_view v = trimView(value);
     if (isStringLiteral(v)) {
         return "string";
@@ -194,13 +196,13 @@ std::string CodeGenerator::typeOf(std::string_view value, const FunctionContext&
             return "int";
         }
     }
-    std::string type;
+    std::string_view type;
     std::string_view arrayName, index;
     if (mayBeElement(v) && parseArrayAccess(v, arrayName, index) &&
         declaredType(arrayName, context, type)) {
         return type;
     }
-    if (const std::string* recorded = context.valueTypes.find(v)) {
+    if (const std::string_view* recorded = context.valueTypes.find(v)) {
         return *recorded;
     }
     if (declaredType(v, context, type)) {
@@ -213,8 +215,8 @@ std::string CodeGenerator::typeOf(std::string_view value, const FunctionContext&
 // Names with a slot were looked up while planning; only the others (keywords
 // and block names used as variables) need the symbol table.
 bool CodeGenerator::declaredType(std::string_view name, const FunctionContext& context,
-                                 std::string& type) const {
-    if (const std::string* declared = context.declaredTypes.find(name)) {
+                                 std::string_view& type) const {
+    if (const std::string_view* declared = context.declaredTypes.find(name)) {
         type = *declared;
         return true;
     }
@@ -225,8 +227,25 @@ bool CodeGenerator::declaredType(std::string_view name, const FunctionContext& c
     if (!symbol) {
         return false;
     }
-    type = symbol->getType();
+    type = typeName(context, symbol->getType());
     return true;
+}
+
+// A lasting view of a symbol's type name.
+std::string_view CodeGenerator::typeName(const FunctionContext& context, const std::string& type) {
+    static constexpr std::array<std::string_view, 6> USUAL = {"int",       "double", "boolean",
+                                                               "character", "string", "void"};
+    for (std::string_view usual : USUAL) {
+        if (usual == type) {
+            return usual;
+        }
+    }
+    for (const std::string& known : context.typeNames) {
+        if (known == type) {
+            return known;
+        }
+    }
+    return context.typeNames.emplace_back(type);
 }
 
 void CodeGenerator::recordType(FunctionContext& context, std::string_view name,

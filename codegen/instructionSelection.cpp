@@ -131,22 +131,22 @@ void CodeGenerator::emitInstruction(const std::string& instruction, FunctionCont
 void CodeGenerator::emitConditionalJump(const IRFormMatch& match, std::string_view text,
                                         FunctionContext& context) {
     loadValue(trimmed(match.groups[0]), "%rax", context);
-    emitLine({"testq %rax, %rax"});
-    emitLine({"jne ", blockLabel(context, blockNumber(match.groups[1], text))});
+    emitLine("testq %rax, %rax");
+    emitLine("jne ", blockLabel(context, blockNumber(match.groups[1], text)));
 }
 
 // goto Bn
 void CodeGenerator::emitJump(const IRFormMatch& match, std::string_view text,
                              FunctionContext& context) {
-    emitLine({"jmp ", blockLabel(context, blockNumber(match.groups[0], text))});
+    emitLine("jmp ", blockLabel(context, blockNumber(match.groups[0], text)));
 }
 
 // return — main's exit status is 0.
 void CodeGenerator::emitReturn(FunctionContext& context) {
     if (context.name == "main") {
-        emitLine({"xorl %eax, %eax"});
+        emitLine("xorl %eax, %eax");
     }
-    emitLine({"jmp ", context.returnLabel});
+    emitLine("jmp ", context.returnLabel);
 }
 
 // return value
@@ -157,7 +157,7 @@ void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& c
     } else {
         loadValue(value, "%rax", context);
     }
-    emitLine({"jmp ", context.returnLabel});
+    emitLine("jmp ", context.returnLabel);
 }
 
 // dest = inttostring|chartostring|booltostring|inttochar|chartoint value
@@ -171,7 +171,7 @@ void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& co
         recordType(context, destination, operation == "inttochar" ? "character" : "int");
         return;
     }
-    emitLine({"call vorn_", operation, "@PLT"});
+    emitLine("call vorn_", operation, "@PLT");
     storeValue(destination, "%rax", context);
     recordType(context, destination, "string");
 }
@@ -180,7 +180,7 @@ void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& co
 void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context) {
     const std::string_view destination = match.groups[0];
     loadValue(trimmed(match.groups[1]), "%rax", context);
-    emitLine({"cvtsi2sdq %rax, %xmm0"});
+    emitLine("cvtsi2sdq %rax, %xmm0");
     storeDouble(destination, "%xmm0", context);
     recordType(context, destination, "double");
 }
@@ -189,7 +189,7 @@ void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContex
 void CodeGenerator::emitDoubleToString(const IRFormMatch& match, FunctionContext& context) {
     const std::string_view destination = match.groups[0];
     loadDouble(trimmed(match.groups[1]), "%xmm0", context);
-    emitLine({"call vorn_doubletostring@PLT"});
+    emitLine("call vorn_doubletostring@PLT");
     storeValue(destination, "%rax", context);
     recordType(context, destination, "string");
 }
@@ -201,8 +201,8 @@ void CodeGenerator::emitBinaryOperation(const IRFormMatch& match, FunctionContex
     const std::string_view left = trimmed(match.groups[1]);
     const std::string_view op = match.groups[2];
     const std::string_view right = trimmed(match.groups[3]);
-    const std::string leftType = typeOf(left, context);
-    const std::string rightType = typeOf(right, context);
+    const std::string_view leftType = typeOf(left, context);
+    const std::string_view rightType = typeOf(right, context);
     if (isDouble(leftType) || isDouble(rightType)) {
         emitDoubleOperation(destination, left, op, right, context);
     } else if (op == "+" && (isString(leftType) || isString(rightType))) {
@@ -218,18 +218,18 @@ void CodeGenerator::emitDoubleOperation(std::string_view destination, std::strin
     loadDouble(left, "%xmm0", context);
     loadDouble(right, "%xmm1", context);
     if (const OperatorLine* arithmetic = findOperator(DOUBLE_ARITHMETIC, op)) {
-        emitLine({arithmetic->line});
+        emitLine(arithmetic->line);
         storeDouble(destination, "%xmm0", context);
         recordType(context, destination, "double");
         return;
     }
-    emitLine({"ucomisd %xmm1, %xmm0"});
+    emitLine("ucomisd %xmm1, %xmm0");
     const OperatorLine* comparison = findOperator(DOUBLE_COMPARISONS, op);
     if (!comparison) {
         throw std::runtime_error("unsupported double operator: " + std::string(op));
     }
-    emitLine({comparison->line});
-    emitLine({"movzbq %al, %rax"});
+    emitLine(comparison->line);
+    emitLine("movzbq %al, %rax");
     storeValue(destination, "%rax", context);
     recordType(context, destination, "boolean");
 }
@@ -238,7 +238,7 @@ void CodeGenerator::emitConcatenation(std::string_view destination, std::string_
                                       std::string_view right, FunctionContext& context) {
     loadValue(left, "%rdi", context);
     loadValue(right, "%rsi", context);
-    emitLine({"call vorn_concat@PLT"});
+    emitLine("call vorn_concat@PLT");
     storeValue(destination, "%rax", context);
     recordType(context, destination, "string");
 }
@@ -251,23 +251,23 @@ void CodeGenerator::emitIntegerOperation(std::string_view destination, std::stri
     loadValue(left, "%rax", context);
     loadValue(right, "%rcx", context);
     if (const OperatorLine* arithmetic = findOperator(INTEGER_ARITHMETIC, op)) {
-        emitLine({arithmetic->line});
+        emitLine(arithmetic->line);
     } else if (op == "/") {
-        emitLine({"cqto"});
-        emitLine({"idivq %rcx"});
+        emitLine("cqto");
+        emitLine("idivq %rcx");
     } else if (op == "&&" || op == "||") {
-        emitLine({"testq %rax, %rax"});
-        emitLine({"setne %al"});
-        emitLine({"movzbq %al, %rax"});
-        emitLine({"testq %rcx, %rcx"});
-        emitLine({"setne %cl"});
-        emitLine({"movzbq %cl, %rcx"});
-        emitLine({op == "&&" ? "andq %rcx, %rax" : "orq %rcx, %rax"});
+        emitLine("testq %rax, %rax");
+        emitLine("setne %al");
+        emitLine("movzbq %al, %rax");
+        emitLine("testq %rcx, %rcx");
+        emitLine("setne %cl");
+        emitLine("movzbq %cl, %rcx");
+        emitLine(op == "&&" ? "andq %rcx, %rax" : "orq %rcx, %rax");
     } else {
         const OperatorLine* comparison = findOperator(INTEGER_COMPARISONS, op);
-        emitLine({"cmpq %rcx, %rax"});
-        emitLine({comparison->line});
-        emitLine({"movzbq %al, %rax"});
+        emitLine("cmpq %rcx, %rax");
+        emitLine(comparison->line);
+        emitLine("movzbq %al, %rax");
         recordType(context, destination, "boolean");
     }
     storeValue(destination, "%rax", context);
@@ -284,9 +284,9 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
     if (isDouble(typeOf(operand, context))) {
         loadDouble(operand, "%xmm0", context);
         if (op == "-") {
-            emitLine({"xorpd %xmm1, %xmm1"});
-            emitLine({"subsd %xmm0, %xmm1"});
-            emitLine({"movapd %xmm1, %xmm0"});
+            emitLine("xorpd %xmm1, %xmm1");
+            emitLine("subsd %xmm0, %xmm1");
+            emitLine("movapd %xmm1, %xmm0");
         }
         storeDouble(destination, "%xmm0", context);
         recordType(context, destination, "double");
@@ -294,12 +294,12 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
     }
     loadValue(operand, "%rax", context);
     if (op == "!") {
-        emitLine({"testq %rax, %rax"});
-        emitLine({"sete %al"});
-        emitLine({"movzbq %al, %rax"});
+        emitLine("testq %rax, %rax");
+        emitLine("sete %al");
+        emitLine("movzbq %al, %rax");
         recordType(context, destination, "boolean");
     } else if (op == "-") {
-        emitLine({"negq %rax"});
+        emitLine("negq %rax");
     }
     storeValue(destination, "%rax", context);
 }

@@ -38,6 +38,10 @@ void CodeGenerator::collectStringLiterals(const IRProgram& program) {
         for (const IRBasicBlock& block : function.getBlocks()) {
             for (const IRInstruction& instruction : block.getInstructions()) {
                 const std::string& text = instruction.getText();
+                // Most instructions hold no string at all.
+                if (text.find('"') == std::string::npos) {
+                    continue;
+                }
                 std::size_t at = 0;
                 while (at < text.size()) {
                     if (text[at] == '\'') {
@@ -77,10 +81,10 @@ void CodeGenerator::emitReadOnlyData() {
     write("\n\t.section .rodata\n");
     for (const auto& [literal, label] : sortedByLabel(stringLabels)) {
         emitLabel(label);
-        emitLine({".string \"", escapeAssemblyString(unquote(literal)), "\""});
+        emitLine(".string \"", escapeAssemblyString(unquote(literal)), "\"");
     }
     for (const auto& [literal, label] : sortedByLabel(doubleLabels)) {
         emitLabel(label);
-        emitLine({".double ", literal});
+        emitLine(".double ", literal);
     }
 }

@@ -28,30 +28,22 @@ public:
     // The value of `name`, inserted with `value` if the name is new.
     Value& insert(std::string_view name, Value value) {
         const std::uint64_t hash = hashOf(name);
-        std::size_t slot = slotOf(name, hash);
+        const std::size_t slot = slotOf(name, hash);
         if (!slots.empty() && slots[slot] != EMPTY) {
             return entries[slots[slot]].second;
         }
-        if ((entries.size() + 1) * 2 > slots.size()) {
-            grow(entries.size() + 1);
-            slot = slotOf(name, hash);
-        }
-        slots[slot] = static_cast<std::uint32_t>(entries.size());
-        hashes.push_back(hash);
-        entries.emplace_back(std::string(name), std::move(value));
-        return entries.back().second;
+        return insertNew(name, hash, slot, std::move(value));
     }
 
     // Sets the value of `name`, inserting it if it is new.
-    template <typename Source>
-    void assign(std::string_view name, const Source& value) {
+    void assign(std::string_view name, Value value) {
         const std::uint64_t hash = hashOf(name);
         const std::size_t slot = slotOf(name, hash);
         if (!slots.empty() && slots[slot] != EMPTY) {
-            entries[slots[slot]].second = value;
+            entries[slots[slot]].second = std::move(value);
             return;
         }
-        insert(name, Value(value));
+        insertNew(name, hash, slot, std::move(value));
     }
 
     // Room for `count` names without growing.
@@ -113,6 +105,18 @@ private:
             }
         }
         return true;
+    }
+
+    // `slot` is where slotOf found no entry for the name.
+    Value& insertNew(std::string_view name, std::uint64_t hash, std::size_t slot, Value value) {
+        if ((entries.size() + 1) * 2 > slots.size()) {
+            grow(entries.size() + 1);
+            slot = slotOf(name, hash);
+        }
+        slots[slot] = static_cast<std::uint32_t>(entries.size());
+        hashes.push_back(hash);
+        entries.emplace_back(std::string(name), std::move(value));
+        return entries.back().second;
     }
 
     // A power of two at least twice `count`, then every entry placed again.

@@ -64,15 +64,15 @@ void CodeGenerator::loadValue(std::string_view value, std::string_view reg,
                               FunctionContext& context) {
     const std::string_view v = trimView(value);
     if (v == "true") {
-        emitLine({"movq $1, ", reg});
+        emitLine("movq $1, ", reg);
         return;
     }
     if (v == "false") {
-        emitLine({"xorq ", reg, ", ", reg});
+        emitLine("xorq ", reg, ", ", reg);
         return;
     }
     if (mayBeNumber(v) && isIntegerLiteral(v)) {
-        emitLine({"movq $", v, ", ", reg});
+        emitLine("movq $", v, ", ", reg);
         return;
     }
     if (isStringLiteral(v)) {
@@ -80,24 +80,24 @@ void CodeGenerator::loadValue(std::string_view value, std::string_view reg,
         if (!label) {
             throw std::runtime_error("uninterned string literal");
         }
-        emitLine({"leaq ", *label, "(%rip), ", reg});
+        emitLine("leaq ", *label, "(%rip), ", reg);
         return;
     }
     if (isCharacterLiteral(v)) {
-        emitLine({"movq $", Decimal(characterCode(v)).view(), ", ", reg});
+        emitLine("movq $", Decimal(characterCode(v)).view(), ", ", reg);
         return;
     }
     std::string_view arrayName, index;
     if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
         elementAddress(arrayName, index, context);
-        emitLine({"movq (%r10,%r11,8), ", reg});
+        emitLine("movq (%r10,%r11,8), ", reg);
         return;
     }
     const int* offset = context.stackOffsets.find(v);
     if (!offset) {
         throw std::runtime_error("unknown IR value: " + std::string(v));
     }
-    emitLine({"movq ", Decimal(*offset).view(), "(%rbp), ", reg});
+    emitLine("movq ", Decimal(*offset).view(), "(%rbp), ", reg);
 }
 
 // Integer literals count as doubles here, so d + 1 needs no conversion.
@@ -105,20 +105,20 @@ void CodeGenerator::loadDouble(std::string_view value, std::string_view reg,
                                FunctionContext& context) {
     const std::string_view v = trimView(value);
     if (mayBeNumber(v) && (isDoubleLiteral(v) || isIntegerLiteral(v))) {
-        emitLine({"movsd ", internDouble(v), "(%rip), ", reg});
+        emitLine("movsd ", internDouble(v), "(%rip), ", reg);
         return;
     }
     std::string_view arrayName, index;
     if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
         elementAddress(arrayName, index, context);
-        emitLine({"movsd (%r10,%r11,8), ", reg});
+        emitLine("movsd (%r10,%r11,8), ", reg);
         return;
     }
     const int* offset = context.stackOffsets.find(v);
     if (!offset) {
         throw std::runtime_error("unknown double IR value: " + std::string(v));
     }
-    emitLine({"movsd ", Decimal(*offset).view(), "(%rbp), ", reg});
+    emitLine("movsd ", Decimal(*offset).view(), "(%rbp), ", reg);
 }
 
 void CodeGenerator::storeValue(std::string_view name, std::string_view reg,
@@ -126,14 +126,14 @@ void CodeGenerator::storeValue(std::string_view name, std::string_view reg,
     std::string_view arrayName, index;
     if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
         elementAddress(arrayName, index, context);
-        emitLine({"movq ", reg, ", (%r10,%r11,8)"});
+        emitLine("movq ", reg, ", (%r10,%r11,8)");
         return;
     }
     const int* offset = context.stackOffsets.find(name);
     if (!offset) {
         throw std::runtime_error("no stack slot for IR value: " + std::string(name));
     }
-    emitLine({"movq ", reg, ", ", Decimal(*offset).view(), "(%rbp)"});
+    emitLine("movq ", reg, ", ", Decimal(*offset).view(), "(%rbp)");
 }
 
 void CodeGenerator::storeDouble(std::string_view name, std::string_view reg,
@@ -141,14 +141,14 @@ void CodeGenerator::storeDouble(std::string_view name, std::string_view reg,
     std::string_view arrayName, index;
     if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
         elementAddress(arrayName, index, context);
-        emitLine({"movsd ", reg, ", (%r10,%r11,8)"});
+        emitLine("movsd ", reg, ", (%r10,%r11,8)");
         return;
     }
     const int* offset = context.stackOffsets.find(name);
     if (!offset) {
         throw std::runtime_error("no stack slot for double IR value: " + std::string(name));
     }
-    emitLine({"movsd ", reg, ", ", Decimal(*offset).view(), "(%rbp)"});
+    emitLine("movsd ", reg, ", ", Decimal(*offset).view(), "(%rbp)");
 }
 
 // Leaves the element's base in %r10 and its index in %r11. An index that is
@@ -164,15 +164,15 @@ void CodeGenerator::elementAddress(std::string_view arrayName, std::string_view 
     if (!isIndexKnownInRange(index, *length)) {
         emitIndexCheck(*length, context);
     }
-    emitLine({"leaq ", Decimal(*offset).view(), "(%rbp), %r10"});
+    emitLine("leaq ", Decimal(*offset).view(), "(%rbp), %r10");
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, out of the straight-line path.
 void CodeGenerator::emitIndexCheck(int length, FunctionContext& context) {
     const Decimal lengthText(length);
-    emitLine({"cmpq $", lengthText.view(), ", %r11"});
-    emitLine({"jae .L", context.name, "_index_error_", lengthText.view()});
+    emitLine("cmpq $", lengthText.view(), ", %r11");
+    emitLine("jae .L", context.name, "_index_error_", lengthText.view());
     for (int known : context.indexErrorLengths) {
         if (known == length) {
             return;
@@ -191,8 +191,8 @@ void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
         write(context.name);
         write("_index_error_");
         emitLabel(lengthText.view());
-        emitLine({"movq %r11, %rdi"});
-        emitLine({"movq $", lengthText.view(), ", %rsi"});
-        emitLine({"call vorn_index_error@PLT"});
+        emitLine("movq %r11, %rdi");
+        emitLine("movq $", lengthText.view(), ", %rsi");
+        emitLine("call vorn_index_error@PLT");
     }
 }

@@ -105,22 +105,33 @@ bool isOneOf(string_view word, const std::array<string_view, N>& words) {
     return false;
 }
 
-// ^([A-Za-z_]\w*)\s*=\s* — the destination and the index just past "=".
-bool matchAssignmentHead(string_view text, IRFormMatch& match, string_view& destination,
-                         size_t& afterEquals) {
-    IRFormMatch::AssignmentHead& head = match.head;
-    if (!head.known) {
-        head.known = true;
-        head.nameEnd = identifierEnd(text, 0);
-        const size_t equals = skipSpaces(text, head.nameEnd);
-        head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
-        head.afterEquals = equals + 1;
+// ^([A-Za-z_]\w*)\s*=\s* — where the destination ends, where the source
+// begins, and the word that starts the source.
+IRFormMatch::AssignmentHead readAssignmentHead(string_view text) {
+    IRFormMatch::AssignmentHead head;
+    head.known = true;
+    head.nameEnd = identifierEnd(text, 0);
+    const size_t equals = skipSpaces(text, head.nameEnd);
+    head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
+    head.afterEquals = equals + 1;
+    if (head.present) {
+        head.wordStart = skipSpaces(text, head.afterEquals);
+        head.wordEnd = skipWordChars(text, head.wordStart);
     }
-    if (!head.present) {
+    return head;
+}
+
+// The destination and the index just past "=" of an assignment.
+inline bool matchAssignmentHead(string_view text, IRFormMatch& match, string_view& destination,
+                                size_t& afterEquals) {
+    if (!match.head.known) {
+        match.head = readAssignmentHead(text);
+    }
+    if (!match.head.present) {
         return false;
     }
-    destination = text.substr(0, head.nameEnd);
-    afterEquals = head.afterEquals;
+    destination = text.substr(0, match.head.nameEnd);
+    afterEquals = match.head.afterEquals;
     return true;
 }
 
@@ -213,7 +224,8 @@ bool matchCallWithResult(string_view text, IRFormMatch& match) {
     string_view destination;
     size_t afterEquals = 0;
     if (!matchAssignmentHead(text, match, destination, afterEquals) ||
-        !matchCallTail(text, skipSpaces(text, afterEquals), match, 1)) {
+        text.substr(match.head.wordStart, match.head.wordEnd - match.head.wordStart) != "call" ||
+        !matchCallTail(text, match.head.wordStart, match, 1)) {
         return false;
     }
     match.groups[0] = destination;
@@ -281,16 +293,6 @@ bool matchReturnValue(string_view text, IRFormMatch& match) {
     return true;
 }
 
-template <size_t N>
-bool startsAnyOf(char c, const std::array<string_view, N>& words) {
-    for (string_view word : words) {
-        if (word[0] == c) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
 // operand.
 template <size_t N>
@@ -301,11 +303,8 @@ bool matchPrefixOperation(string_view text, IRFormMatch& match,
     if (!matchAssignmentHead(text, match, destination, afterEquals)) {
         return false;
     }
-    const size_t wordStart = skipSpaces(text, afterEquals);
-    if (wordStart >= text.size() || !startsAnyOf(text[wordStart], words)) {
-        return false;
-    }
-    const size_t wordEnd = skipWordChars(text, wordStart);
+    const size_t wordStart = match.head.wordStart;
+    const size_t wordEnd = match.head.wordEnd;
     const string_view word = text.substr(wordStart, wordEnd - wordStart);
     // The text is trimmed, so white space after the word means an operand.
     if (!isOneOf(word, words) || wordEnd >= text.size() || !isSpace(text[wordEnd])) {
@@ -507,7 +506,7 @@ const std::array<IRFormEntry, 16>& instructionForms() { return INSTRUCTION_FORMS
 
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     // A matcher writes its groups only once it has matched.
-    match.head = {};
+    match.head = readAssignmentHead(text);
     match.groups = {};
     const char first = text.empty() ? '\0' : text[0];
     for (const IRFormEntry& entry : INSTRUCTION_FORMS) {

@@ -31,13 +31,16 @@ struct IRFormMatch {
     IRForm form = IRForm::Copy;
     std::array<std::string_view, 4> groups;
 
-    // Scratch for the matchers: where an assignment's "name =" head ends,
-    // read once per text however many assignment forms are tried.
+    // Scratch for the matchers: an assignment's "name =" head and the word
+    // that starts its source, read once per text however many assignment
+    // forms are tried.
     struct AssignmentHead {
         bool known = false;
         bool present = false;
         std::size_t nameEnd = 0;
         std::size_t afterEquals = 0;
+        std::size_t wordStart = 0;
+        std::size_t wordEnd = 0;
     } head;
 };
 
