@@ -60,6 +60,10 @@ private:
     static bool isDouble(std::string_view type) { return type == "double"; }
     static bool isString(std::string_view type) { return type == "string"; }
 
+public:
+    using NameMapOfOffsets = NameMap<int>;
+
+private:
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
@@ -144,6 +148,7 @@ private:
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
+    int planSlot(const std::string& name, FunctionContext& context);
     std::string_view typeOf(std::string_view value, const FunctionContext& context) const;
     std::string blockLabel(const FunctionContext& context, int number) const;
     bool declaredType(std::string_view name, const FunctionContext& context,

@@ -107,6 +107,22 @@ bool isBytewiseLess(std::string_view left, std::string_view right) {
     return left.size() < right.size();
 }
 
+// The lowering's temporaries, "_t" and a number. No declared name can look
+// like one (a program that declared one would have its variable and the
+// temporary share a slot), so they are not looked up: most names of a
+// function are temporaries.
+bool isTemporary(std::string_view name) {
+    if (name.size() < 3 || name[0] != '_' || name[1] != 't') {
+        return false;
+    }
+    for (std::size_t i = 2; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first eight bytes of a name, big-endian and zero-padded: comparing
 // two of these orders names byte-wise as far as those bytes go.
 std::uint64_t prefixKey(std::string_view name) {
@@ -117,18 +133,8 @@ std::uint64_t prefixKey(std::string_view name) {
     return key;
 }
 
-struct SortableName {
-    std::uint64_t prefix;
-    const std::string* name;
-    int* slot;
-};
-
-} // namespace
-
-// Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
-// is that of element 0, its lowest address.
-void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
-    auto& offsets = context.stackOffsets;
+// Every name of the function once, each with offset 0 for now.
+void collectNames(const IRFunction& function, CodeGenerator::NameMapOfOffsets& offsets) {
     std::size_t instructions = 0;
     for (const IRBasicBlock& block : function.getBlocks()) {
         instructions += block.getInstructions().size();
@@ -141,39 +147,68 @@ void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& conte
                           [&offsets](std::string_view name) { offsets.insert(name, 0); });
         }
     }
-    std::vector<SortableName> names;
-    names.reserve(offsets.size());
-    for (auto& [name, slot] : offsets.all()) {
-        names.push_back({prefixKey(name), &name, &slot});
+}
+
+// The positions of the names in byte-wise order. Sorting eight-byte prefix
+// keys with the position beside them decides almost every comparison with
+// one integer comparison.
+std::vector<std::uint32_t> byteWiseOrder(const CodeGenerator::NameMapOfOffsets& offsets) {
+    const auto& entries = offsets.all();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        keys.emplace_back(prefixKey(entries[i].first), static_cast<std::uint32_t>(i));
     }
-    std::sort(names.begin(), names.end(), [](const SortableName& left, const SortableName& right) {
-        if (left.prefix != right.prefix) {
-            return left.prefix < right.prefix;
+    std::sort(keys.begin(), keys.end(), [&entries](const auto& left, const auto& right) {
+        if (left.first != right.first) {
+            return left.first < right.first;
         }
-        return isBytewiseLess(*left.name, *right.name);
+        return isBytewiseLess(entries[left.second].first, entries[right.second].first);
     });
-    context.valueTypes.reserve(names.size());
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys) {
+        order.push_back(key.second);
+    }
+    return order;
+}
+
+} // namespace
+
+// Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
+// is that of element 0, its lowest address.
+void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
+    collectNames(function, context.stackOffsets);
+    auto& entries = context.stackOffsets.all();
+    context.valueTypes.reserve(entries.size());
     int offset = 0;
-    for (const auto& [prefix, name, slot] : names) {
-        const Symbol* symbol = symbolTable.lookup(context.name, *name, 0);
-        int size = 8;
-        if (symbol && symbol->isArraySymbol()) {
-            const int length = symbol->getArraySize();
-            if (length < 1) {
-                throw std::runtime_error("array has no positive compile-time size: " + *name);
-            }
-            context.arrayLengths.insert(*name, length);
-            size = 8 * length;
-        }
-        offset += size;
-        *slot = -offset;
-        if (symbol) {
-            const std::string_view type = typeName(context, symbol->getType());
-            context.valueTypes.insert(*name, type);
-            context.declaredTypes.insert(*name, type);
-        }
+    for (std::uint32_t position : byteWiseOrder(context.stackOffsets)) {
+        auto& [name, slot] = entries[position];
+        offset += planSlot(name, context);
+        slot = -offset;
     }
     context.frameSize = alignTo(offset, 16);
+}
+
+// The size of a name's slot; records an array's length and a declared type.
+int CodeGenerator::planSlot(const std::string& name, FunctionContext& context) {
+    const Symbol* symbol =
+        isTemporary(name) ? nullptr : symbolTable.lookup(context.name, name, 0);
+    if (!symbol) {
+        return 8;
+    }
+    const std::string_view type = typeName(context, symbol->getType());
+    context.valueTypes.insert(name, type);
+    context.declaredTypes.insert(name, type);
+    if (!symbol->isArraySymbol()) {
+        return 8;
+    }
+    const int length = symbol->getArraySize();
+    if (length < 1) {
+        throw std::runtime_error("array has no positive compile-time size: " + name);
+    }
+    context.arrayLengths.insert(name, length);
+    return 8 * length;
 }
 
 std::string_view CodeGenerator::typeOf(std::string_view value,

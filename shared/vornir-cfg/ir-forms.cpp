@@ -24,11 +24,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 struct CharacterClasses {
     std::array<bool, 256> identifierStart{};
     std::array<bool, 256> word{};
+    std::array<bool, 256> operatorOrQuote{};
 
     constexpr CharacterClasses() {
         for (int c = 0; c < 256; ++c) {
             identifierStart[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
             word[c] = identifierStart[c] || (c >= '0' && c <= '9');
+        }
+        for (char c : std::string_view("|&=!<>+-*/\"'")) {
+            operatorOrQuote[static_cast<unsigned char>(c)] = true;
         }
     }
 };
@@ -41,6 +45,11 @@ bool isIdentifierStart(char c) {
 
 // \w
 bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
+
+// A character that can start a binary operator or a literal.
+bool isOperatorOrQuote(char c) {
+    return CHARACTER_CLASSES.operatorOrQuote[static_cast<unsigned char>(c)];
+}
 
 size_t skipSpaces(string_view text, size_t at) {
     while (at < text.size() && isSpace(text[at])) {
@@ -386,6 +395,10 @@ bool matchBinaryOperation(string_view text, IRFormMatch& match) {
     string_view splitOperator;
     size_t at = afterEquals;
     while (at < text.size()) {
+        if (!isOperatorOrQuote(text[at])) {
+            ++at;
+            continue;
+        }
         if (text[at] == '"' || text[at] == '\'') {
             const size_t end = literalEnd(text, at);
             if (end != at) {
