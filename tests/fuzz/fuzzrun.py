@@ -162,6 +162,7 @@ COMPILATION_MESSAGES = [
     r'Internal error: Unsupported statement node: %s' % NAME,
     r'(?:no stack slot for|unknown) (?:double )?IR value: %s' % BACKEND_WORD,
     r'unknown IR value: %s(?:\[.*\])?' % BACKEND_WORD,
+    r'unknown array: %s' % BACKEND_WORD,
     r'unsupported IR instruction: (?:param void %s|%s =|.* = call .*|return)' % (NAME, NAME),
     r'more than (?:six integer or pointer|eight double) (?:call arguments|parameters) are not implemented',
     r'array has no positive compile-time size: %s' % NAME,
@@ -172,6 +173,8 @@ def compile_all(patterns):
     return re.compile('(?:%s)' % '|'.join(patterns))
 
 
+LEXICAL = re.compile(r"illegal character '.'|integer literal '[0-9]+' out of range|"
+                     r"decimal literal '[0-9]+\.[0-9]+' out of range", re.S)
 SYNTAX = compile_all(SYNTAX_MESSAGES)
 SEMANTIC = compile_all(SEMANTIC_MESSAGES)
 COMPILATION = compile_all(COMPILATION_MESSAGES)
@@ -190,7 +193,7 @@ def diagnostic_problem(line, source_name, line_count):
     if number is not None and not 1 <= int(number) <= line_count + 1:
         return 'line number out of range'
     if kind == 'Lexer':
-        ok = message is not None and re.fullmatch(r"illegal character '.'", message, re.S)
+        ok = message is not None and LEXICAL.fullmatch(message)
     elif kind == 'Syntax':
         ok = message is None or SYNTAX.fullmatch(message)
     else:
@@ -198,7 +201,17 @@ def diagnostic_problem(line, source_name, line_count):
     return None if ok else 'undocumented %s message' % kind.lower()
 
 
+# A program without a main function passes analysis; the link then fails
+# with the linker's own lines, which the driver passes on (its documented
+# native-failure path). No other native failure is legitimate: it would mean
+# the back end wrote assembly that does not assemble or link.
+def no_main(stderr):
+    return b"undefined reference to `main'" in stderr and stderr.endswith(b'\nNative compilation failed.\n')
+
+
 def stderr_problems(stderr, source_name, line_count):
+    if no_main(stderr):
+        return []
     problems = []
     for line in stderr.split(b'\n'):
         if line:
@@ -379,6 +392,8 @@ def first_diagnostic_kind(r):
     """A short label of how the compiler ended, for the summary."""
     if r.status == 0:
         return 'compiled'
+    if no_main(r.err):
+        return 'no main'
     first = r.err.split(b'\n', 1)[0].decode('latin-1')
     m = re.match(r'(Lexer error|Syntax error|Semantic error|Compilation error)', first)
     return m.group(1) if m else 'other'
@@ -405,13 +420,18 @@ def work_item(item):
         return Outcome(mode, seed, False, 'harness error', repr(error))
 
 
-def run_many(items, jobs, report):
-    """Runs (mode, seed, settings) items in parallel; calls report per outcome."""
+def run_many(items, jobs, report, progress=0):
+    """Runs (mode, seed, settings) items in parallel; calls report per
+    outcome, and every `progress` outcomes writes a count to stderr."""
     outcomes = []
     with multiprocessing.Pool(jobs) as pool:
         for outcome in pool.imap_unordered(work_item, items):
             outcomes.append(outcome)
             report(outcome)
+            if progress and len(outcomes) % progress == 0:
+                failed = sum(not o.ok for o in outcomes)
+                sys.stderr.write('%d done, %d failed\n' % (len(outcomes), failed))
+                sys.stderr.flush()
     return outcomes
 
 
@@ -457,6 +477,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('mode', choices=('diff', 'mutate'))
     parser.add_argument('--seeds', required=True, help='seeds, e.g. 1-500 or 3,7,9')
+    parser.add_argument('--progress', type=int, default=0, help='report a count every N programs')
     add_common_arguments(parser)
     args = parser.parse_args(argv)
     if args.failures is None:
@@ -469,7 +490,7 @@ def main(argv):
         if not outcome.ok:
             print(outcome.line(), flush=True)
 
-    return summarize(run_many(items, args.jobs, report))
+    return summarize(run_many(items, args.jobs, report, args.progress))
 
 
 if __name__ == '__main__':

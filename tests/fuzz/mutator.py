@@ -16,11 +16,13 @@ import sys
 
 import vorngen
 
+# Tokens for damaging, not for judging: an unterminated literal or comment
+# is one token up to where it stops, so nothing is scanned twice.
 TOKEN = re.compile(rb'''
     (?P<space>[ \t\n]+)
-  | (?P<comment>\#\{(?:[^}]|\}[^\#])*\}\#|\#[^\n]*)
-  | (?P<string>"(?:[^"\\\n]|\\.)*")
-  | (?P<char>'(?:[^'\\\n]|\\.)?')
+  | (?P<comment>\#\{(?:[^}]|\}[^\#])*(?:\}\#)?|\#[^\n]*)
+  | (?P<string>"(?:[^"\\\n]|\\.)*"?)
+  | (?P<char>'(?:[^'\\\n]|\\.)?'?)
   | (?P<number>[0-9]+\.[0-9]+|[0-9]+)
   | (?P<name>[A-Za-z_][A-Za-z0-9_]*)
   | (?P<op>\+=|-=|\+\+|--|<=|>=|==|!=|&&|\|\||[-+*/(){}\[\];,=<>!])
