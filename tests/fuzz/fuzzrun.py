@@ -38,6 +38,8 @@ import vorngen    # noqa: E402
 DEFAULT_HEADER_DIR = os.path.normpath(os.path.join(HERE, '..', 'programs'))
 TWIN_FLAGS = ['-std=gnu11', '-O0', '-fno-fast-math', '-ffp-contract=off', '-w']
 OUTPUT_LIMIT = 64 << 20          # bytes a generated program may write before it is stopped
+MEMORY_LIMIT = 2 << 30           # address space of a generated program: a runaway loop that
+                                 # concatenates forever must hit this, not the machine
 SANITIZER_MARKS = (b'AddressSanitizer', b'LeakSanitizer', b'UndefinedBehaviorSanitizer',
                    b'MemorySanitizer', b'ThreadSanitizer', b'runtime error:', b'SUMMARY: ')
 
@@ -53,8 +55,9 @@ class Run:
         return -self.status if self.status is not None and self.status < 0 else 0
 
 
-def limit_output():
+def limit_program():
     resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_LIMIT, OUTPUT_LIMIT))
+    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
 
 
 def run(command, cwd, timeout, environment=None, limited=False):
@@ -66,7 +69,7 @@ def run(command, cwd, timeout, environment=None, limited=False):
     with open(out_path, 'wb') as out, open(err_path, 'wb') as err:
         process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                    env=environment, start_new_session=True,
-                                   preexec_fn=limit_output if limited else None)
+                                   preexec_fn=limit_program if limited else None)
         timed_out = False
         try:
             process.wait(timeout)
@@ -163,6 +166,7 @@ COMPILATION_MESSAGES = [
     r'(?:no stack slot for|unknown) (?:double )?IR value: %s' % BACKEND_WORD,
     r'unknown IR value: %s(?:\[.*\])?' % BACKEND_WORD,
     r'unknown array: %s' % BACKEND_WORD,
+    r'unknown IR value: = .*',          # "arg = v", the copy into a variable named arg
     r'unsupported IR instruction: (?:param void %s|%s =|.* = call .*|return)' % (NAME, NAME),
     r'more than (?:six integer or pointer|eight double) (?:call arguments|parameters) are not implemented',
     r'array has no positive compile-time size: %s' % NAME,
@@ -340,7 +344,7 @@ def mutation(seed, settings):
     work = os.path.join(settings['work'], 'mutant-%d' % seed)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    data, base, done = mutator.mutate(seed, settings['big_share'])
+    data, base, done = mutator.mutate(seed, settings['big_share'], settings['avoid'])
     source = 'm%d.vn' % seed
     with open(os.path.join(work, source), 'wb') as f:
         f.write(data)
@@ -361,9 +365,11 @@ def mutation(seed, settings):
         problems.append('vorncc ends with %s' % describe(compiled))
     note = first_diagnostic_kind(compiled)
     if problems:
-        info = ('mutant seed %d (%s): %s\nvorncc %s in %.1fs\n\nreproduce:\n  python3 %s %d --out %s\n'
-                '  vorncc %s -o prog' % (seed, ' '.join(done), '\n'.join(problems), describe(compiled),
-                                        compiled.seconds, os.path.join(HERE, 'mutator.py'), seed, source, source))
+        avoid = ' --avoid ' + ','.join(settings['avoid']) if settings['avoid'] else ''
+        info = ('mutant seed %d (%s): %s\nvorncc %s in %.1fs\n\nreproduce:\n  python3 %s %d --big-share %g%s'
+                ' --out %s\n  vorncc %s -o prog' % (seed, ' '.join(done), '\n'.join(problems), describe(compiled),
+                                                   compiled.seconds, os.path.join(HERE, 'mutator.py'), seed,
+                                                   settings['big_share'], avoid, source, source))
         files = {source: data, 'base.vn': base, 'vorncc.stdout': compiled.out, 'vorncc.stderr': compiled.err}
         saved = save_failure(settings['failures'], 'mutant-%d' % seed, files, info)
         shutil.rmtree(work, ignore_errors=True)
@@ -380,9 +386,9 @@ def executable_problems(work, compiled, settings):
         return ['status 0 without the success line']
     if compiled.err.strip():
         return ['status 0 with output on stderr: %r' % compiled.err[:200]]
-    executed = run(['./prog'], work, settings['run_timeout'], limited=True)
     # A damaged program may loop forever or write without end; it must not
     # die of a fault the runtime does not report.
+    executed = run(['./prog'], work, min(settings['run_timeout'], 3.0), limited=True)
     if executed.signal() and executed.signal() != signal.SIGXFSZ:
         return ['the executable dies by signal %d' % executed.signal()]
     return []
@@ -444,9 +450,9 @@ def settings_from(args):
             'big_share': args.big_share, 'avoid': [a for a in args.avoid.split(',') if a]}
 
 
-def add_common_arguments(parser):
+def add_common_arguments(parser, work_required=True):
     parser.add_argument('--vorncc', required=True, help='the compiler under test')
-    parser.add_argument('--work', required=True, help='scratch directory')
+    parser.add_argument('--work', required=work_required, help='scratch directory')
     parser.add_argument('--failures', help='where failing inputs are saved (default: WORK/failures)')
     parser.add_argument('--header-dir', default=DEFAULT_HEADER_DIR, help='directory of vorn_twin.h')
     parser.add_argument('--jobs', type=int, default=os.cpu_count() or 2)

@@ -132,6 +132,34 @@ class Mutator:
             return self.delete_token()
         self.replace(self.pick(places), self.pick(OPERATORS))
 
+    def change_literal(self):
+        """Another literal of the same kind: usually still valid, so the
+        program reaches the back end with values it was not made for."""
+        places = self.tokens.positions('number', 'char', 'string')
+        if not places:
+            return self.replace_operator()
+        i = self.pick(places)
+        kind, text = self.tokens.items[i]
+        if kind == 'number' and b'.' in text:
+            text = self.pick([b'0.0', b'1.5', b'0.1', b'1000000.0', b'3.0'])
+        elif kind == 'number':
+            text = self.pick([b'0', b'1', b'2', b'7', b'2147483647', b'100'])
+        elif kind == 'char':
+            text = self.pick([b"''", b"'\\0'", b"'\\\\'", b"'\"'", b"'\\''", b"'\xff'", b"'z'"])
+        else:
+            text = self.pick([b'""', b'"\\""', b'" + "', b'"a\\tb\\n"', b'"goto B1"', b'"\xc3\xa9"'])
+        self.replace(i, text)
+
+    def same_class_operator(self):
+        classes = [[b'+', b'-', b'*', b'/'], [b'==', b'!=', b'<', b'>', b'<=', b'>='], [b'&&', b'||'],
+                   [b'+=', b'-='], [b'++', b'--']]
+        places = [i for i in self.tokens.positions('op') if any(self.tokens.items[i][1] in c for c in classes)]
+        if not places:
+            return self.replace_operator()
+        i = self.pick(places)
+        group = [c for c in classes if self.tokens.items[i][1] in c][0]
+        self.replace(i, self.pick(group))
+
     def replace_keyword(self):
         places = [i for i in self.tokens.positions('name') if self.tokens.items[i][1] in KEYWORDS]
         if not places:
@@ -263,7 +291,8 @@ class Mutator:
     SMALL = ['delete_token', 'duplicate_token', 'swap_tokens', 'swap_type', 'rename', 'rename',
              'replace_operator', 'replace_keyword', 'out_of_range_literal', 'insert_garbage',
              'insert_word', 'insert_statement', 'insert_statement', 'duplicate_line', 'swap_lines',
-             'truncate']
+             'truncate', 'change_literal', 'change_literal', 'same_class_operator', 'same_class_operator',
+             'duplicate_line', 'swap_lines']
     BIG = ['deep_parentheses', 'deep_blocks', 'long_chain', 'long_text']
 
     def run(self, big_share):
@@ -275,9 +304,9 @@ class Mutator:
         return self.tokens.text()
 
 
-def mutate(seed, big_share=0.08):
+def mutate(seed, big_share=0.08, avoid=()):
     """(mutated source, the valid program it came from, mutation names)."""
-    base, _ = vorngen.generate(seed)
+    base, _ = vorngen.generate(seed, avoid)
     m = Mutator(seed, base)
     return m.run(big_share), base, m.done
 
@@ -288,8 +317,9 @@ def main(argv):
     parser.add_argument('--out', help='write the damaged program here (default: stdout)')
     parser.add_argument('--big-share', type=float, default=0.08,
                         help='share of mutations that build huge or very deep inputs')
+    parser.add_argument('--avoid', default='', help='known faults the base program steers around')
     args = parser.parse_args(argv)
-    data, _, done = mutate(args.seed, args.big_share)
+    data, _, done = mutate(args.seed, args.big_share, [a for a in args.avoid.split(',') if a])
     if args.out:
         with open(args.out, 'wb') as f:
             f.write(data)

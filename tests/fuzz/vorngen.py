@@ -275,8 +275,12 @@ class Context:
 # Faults already found and reported can be steered around, so that a long
 # run keeps looking for new ones. Each name is one fault:
 #   assembler-doubles: decimal literals of 1e16 and more, which reach the
-#                      executable through the assembler's decimal reading.
-KNOWN_FAULTS = ('assembler-doubles',)
+#                      executable through the assembler's decimal reading;
+#   temporary-names:   variables named like the lowering's temporaries (_t3);
+#   library-names:     functions named like C library functions (strlen).
+KNOWN_FAULTS = ('assembler-doubles', 'temporary-names', 'library-names')
+LIBRARY_NAMES = ('strlen', 'puts', 'fputs', 'malloc', 'memcpy', 'abort', 'write', 'free', 'printf',
+                 'snprintf', 'fflush', 'strtod', 'atoi', 'signal', 'sigaction', 'memset')
 
 
 class Generator:
@@ -286,6 +290,8 @@ class Generator:
         self.avoid = frozenset(avoid)
         self.counter = 0
         self.functions = []
+        self.used_library_names = set()
+        self.used_temporaries = set()
 
     # -- small helpers --
 
@@ -309,7 +315,32 @@ class Generator:
         self.counter += 1
         if self.chance(0.03):
             stem = stem + '_' + 'x' * self.rng.randint(20, 80)
+        elif self.chance(0.03):
+            stem = stem.capitalize() + '_'
         return '%s%d' % (stem, self.counter)
+
+    def unique(self, name):
+        """Names of the form _tN may repeat; one function scope takes a
+        name once, so the whole program takes it once."""
+        while name in self.used_temporaries:
+            name = self.fresh('v')
+        if name.startswith('_t'):
+            self.used_temporaries.add(name)
+        return name
+
+    def variable_name(self, stems):
+        if 'temporary-names' not in self.avoid and self.chance(0.02):
+            self.counter += 1
+            return '_t%d' % self.rng.randint(0, 12) if self.chance(0.5) else '_t%d' % self.counter
+        return self.fresh(self.pick(stems))
+
+    def function_name(self):
+        free = [n for n in LIBRARY_NAMES if n not in self.used_library_names]
+        if 'library-names' not in self.avoid and free and self.chance(0.05):
+            name = self.pick(free)
+            self.used_library_names.add(name)
+            return name
+        return self.fresh(self.pick(['f', 'fn', 'calc', 'step', 'mix', 'walk']))
 
     # -- literals --
 
@@ -396,6 +427,28 @@ class Generator:
                                for b in data) + '"'
         return Lit(STR, vorn, c_text)
 
+    def special(self, t):
+        """Values at the edges: INT64_MIN and INT64_MAX, NaN, infinities,
+        negative zero, the character 0."""
+        if t == INT:
+            low = Binary('*', Binary('*', Binary('-', Unary('-', self.int_lit(2147483647)), self.int_lit(1), INT),
+                                     self.int_lit(65536), INT), self.int_lit(65536), INT)
+            low.left.left.paren = True
+            choice = self.rng.randint(0, 2)
+            if choice == 0:
+                return low
+            if choice == 1:
+                high = Binary('-', low, self.int_lit(1), INT)
+                return high
+            return Unary('-', self.int_lit(1))
+        if t == DBL:
+            zero, one = (lambda: Lit(DBL, '0.0', '0.0')), (lambda: Lit(DBL, '1.0', '1.0'))
+            return self.pick([Binary('/', zero(), zero(), DBL), Binary('/', one(), zero(), DBL),
+                              Binary('/', Unary('-', one()), zero(), DBL), Binary('*', zero(), Unary('-', one()), DBL)])
+        if t == CHR:
+            return Lit(CHR, self.pick(["''", "'\\0'"]), 'INT64_C(0)')
+        return self.literal(t)
+
     def literal(self, t):
         if t == INT:
             return self.int_lit()
@@ -442,7 +495,7 @@ class Generator:
     # -- expressions --
 
     def leaf(self, ctx, t, strings):
-        options = [(3, 'literal')]
+        options = [(3, 'literal'), (0.3, 'special')]
         names = self.readable(ctx, t)
         arrays = self.arrays(ctx, t)
         if t == STR and strings[0] <= 0:
@@ -458,12 +511,19 @@ class Generator:
         if choice == 'element':
             strings[0] -= t == STR
             return self.element(ctx, self.pick(arrays))
+        if choice == 'special':
+            e = self.special(t)
+            if isinstance(e, Binary):
+                e.paren = True
+            return e
         return self.literal(t)
 
     def expr(self, ctx, t, depth, strings=None):
         """strings: how many string variables the expression may still name."""
         if strings is None:
             strings = [1]
+        if depth >= 2 and self.chance(0.01):
+            depth = 6
         if depth <= 0 or self.chance(0.25):
             e = self.leaf(ctx, t, strings)
         else:
@@ -645,7 +705,8 @@ class Generator:
             init = self.cast(ctx, t) if self.chance(0.2) else None
             if init is None:
                 init = self.expr(ctx, t, self.rng.randint(0, 3))
-            var = Var(self.fresh(self.pick(['v', 'val', 'acc', 'tmp', 'x', 'sum', 'res', 'n'])), t, 'scalar')
+            var = Var(self.unique(self.variable_name(['v', 'val', 'acc', 'tmp', 'x', 'sum', 'res', 'n'])),
+                      t, 'scalar')
             declarators.append((var.name, init))
             ctx.add(var)
         return [Decl(t, declarators)]
@@ -664,7 +725,7 @@ class Generator:
 
     def array_declaration(self, ctx):
         t = self.pick(VALUE_TYPES)
-        size = self.rng.randint(1, 6)
+        size = self.rng.randint(1, 6) if self.chance(0.85) else self.rng.randint(7, 40)
         out = []
         size_name = None
         if self.chance(0.25):
@@ -676,7 +737,7 @@ class Generator:
         ghost = None
         if self.chance(0.05):
             ghost = (self.fresh('ghost'), self.literal(t))
-        fill = self.rng.random()
+        fill = self.rng.random() if size <= 6 else 0.9
         if fill < 0.65:
             values = [self.expr(ctx, t, self.rng.randint(0, 2)) for _ in range(size)]
             out.append(ArrayDecl(t, name, size, size_name, values, ghost))
@@ -801,8 +862,50 @@ class Generator:
     def loop(self, ctx):
         trips = self.weighted([(1, 0), (4, 1), (6, 2), (6, 3), (3, 4), (1, 6)])
         shape = self.pick(['up', 'up', 'down', 'step', 'reuse', 'while_up', 'while_down',
-                           'forever', 'while_true', 'empty_init', 'char', 'double', 'while_and'])
+                           'forever', 'while_true', 'empty_init', 'char', 'double', 'while_and',
+                           'walk', 'call_header'])
         return getattr(self, 'loop_' + shape)(ctx, trips)
+
+    def loop_walk(self, ctx, trips):
+        """for (i = 0; i < size; i++) over a whole array."""
+        arrays = [a for a in ctx.visible() if a.kind == 'array' and ctx.mult * a.size <= 64]
+        if not arrays:
+            return self.loop_up(ctx, trips)
+        array = self.pick(arrays)
+        i = Var(self.fresh('i'), INT, 'counter', low=0, high=array.size - 1)
+        ctx.scopes.append([i])
+        ctx.loops += 1
+        saved = ctx.mult
+        ctx.mult *= array.size
+        target = Elem(array, i.name, True)
+        body = [Assign(target, self.expr(ctx, array.t, 2)) if array.t != BOOL or self.chance(0.5)
+                else Print([Elem(array, i.name, True)])]
+        body += self.block(ctx, self.rng.randint(0, 1))
+        ctx.mult = saved
+        ctx.loops -= 1
+        ctx.scopes.pop()
+        cond = Binary('<', Ref(i), self.int_lit(array.size), INT)
+        return [For(Decl(INT, [(i.name, self.int_lit(0))]), cond, self.counter_update(i, '++'), body)]
+
+    def loop_call_header(self, ctx, trips):
+        """A void call as the for loop's initialisation or update."""
+        calls = self.callees(ctx, VOID)
+        if not calls:
+            return self.loop_while_up(ctx, trips)
+        w, decl = self.while_counter(ctx, 0)
+        w.low, w.high = 1, trips
+        saved = ctx.mult
+        ctx.mult *= max(trips, 1)
+        call = self.call(ctx, VOID, None, 1)
+        ctx.mult = saved
+        body = self.loop_body(ctx, trips, None, [self.counter_update(w, '++')])
+        self.release(w)
+        cond = Binary('<', Ref(w), self.int_lit(trips), INT)
+        if call is None:
+            return [decl, While(cond, body)]
+        if self.chance(0.5):
+            return [decl, For(CallStmt(call), cond, None, body)]
+        return [decl, For(None, cond, CallStmt(call), body)]
 
     def loop_body(self, ctx, trips, counter, head=()):
         ctx.scopes.append([counter] if counter is not None else [])
@@ -952,7 +1055,7 @@ class Generator:
             self.rng.shuffle(types)
         else:
             types = [self.pick(VALUE_TYPES) for _ in range(self.weighted([(2, 0), (4, 1), (4, 2), (3, 3), (1, 5)]))]
-        f = Function(self.fresh(self.pick(['f', 'fn', 'calc', 'step', 'mix', 'walk'])), ret, [], rank)
+        f = Function(self.function_name(), ret, [], rank)
         if self.chance(0.3) and types.count(DBL) < 8 and len([t for t in types if t != DBL]) < 6:
             f.depth_param = self.fresh('depth')
             f.max_depth = self.rng.randint(1, 6)
