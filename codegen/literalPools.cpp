@@ -3,6 +3,9 @@
 #include "codegen/codeGenerator.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +30,23 @@ const std::string& intern(NameMap<std::string>& labels, int& counter, const char
     std::string label = prefix + std::to_string(counter);
     ++counter;
     return labels.insert(literal, std::move(label));
+}
+
+// The IEEE 754 bits of a decimal literal, as 16 hexadecimal digits. The
+// assembler's own reading of decimal text is off by one unit in the last
+// place for some values (2e+23, for one); the C library's strtod rounds
+// correctly, and the compiler runs in the "C" locale, so "." is the point.
+std::string bitsInHex(const std::string& literal) {
+    const double value = std::strtod(literal.c_str(), nullptr);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (std::size_t i = 16; i-- > 0;) {
+        hex[i] = DIGITS[bits & 0xf];
+        bits >>= 4;
+    }
+    return hex;
 }
 
 } // namespace
@@ -85,6 +105,6 @@ void CodeGenerator::emitReadOnlyData() {
     }
     for (const auto& [literal, label] : sortedByLabel(doubleLabels)) {
         emitLabel(label);
-        emitLine(".double ", literal);
+        emitLine(".quad 0x", bitsInHex(literal), " # ", literal);
     }
 }

@@ -40,17 +40,17 @@ TEST_F(LiteralPools, NumberingFollowsFirstAppearance) {
               ".LC0:\n\t.string \"b\"\n"
               ".LC1:\n\t.string \"a\"\n"
               ".LC2:\n\t.string \"c\"\n"
-              ".LCD0:\n\t.double 2.5\n"
-              ".LCD1:\n\t.double 0.5\n"
-              ".LCD2:\n\t.double 1.0\n");
+              ".LCD0:\n\t.quad 0x4004000000000000 # 2.5\n"
+              ".LCD1:\n\t.quad 0x3fe0000000000000 # 0.5\n"
+              ".LCD2:\n\t.quad 0x3ff0000000000000 # 1.0\n");
 }
 
 TEST_F(LiteralPools, EqualTextsShareALabelAndOnlyEqualTexts) {
     addSimpleFunction({"_t0 = 1.0 + 1.00", "_t1 = 1.0 + _t0", "_t2 = \"x\" + \"x\""});
     const std::string assembly = generate();
     EXPECT_THAT(readOnlyData(assembly), HasSubstr(".LC0:\n\t.string \"x\"\n"
-                                                  ".LCD0:\n\t.double 1.0\n"
-                                                  ".LCD1:\n\t.double 1.00\n"));
+                                                  ".LCD0:\n\t.quad 0x3ff0000000000000 # 1.0\n"
+                                                  ".LCD1:\n\t.quad 0x3ff0000000000000 # 1.00\n"));
     EXPECT_THAT(assembly, Not(HasSubstr(".LCD2")));
     EXPECT_THAT(assembly, Not(HasSubstr(".LC1")));
 }
@@ -104,8 +104,39 @@ TEST_F(LiteralPools, IntegerLiteralsInDoubleContextsAreInterned) {
     EXPECT_THAT(bodyOf(assembly), HasSubstr(lines({"movsd -24(%rbp), %xmm0",
                                                    "movsd .LCD0(%rip), %xmm1",
                                                    "addsd %xmm1, %xmm0"})));
-    EXPECT_THAT(readOnlyData(assembly), HasSubstr(".LCD0:\n\t.double 1\n"));
+    EXPECT_THAT(readOnlyData(assembly), HasSubstr(".LCD0:\n\t.quad 0x3ff0000000000000 # 1\n"));
     EXPECT_THAT(assembly, Not(HasSubstr(".LCD1")));
+}
+
+} // namespace
+
+namespace {
+
+struct BitsCase {
+    std::string literal;
+    std::string line;
+};
+
+// Doubles are written as their exact bits: the assembler reads some decimal
+// texts one unit in the last place off (2e+23 among them).
+TEST(DoublePool, WritesTheCorrectlyRoundedBits) {
+    const std::vector<BitsCase> cases = {
+        {"200000000000000000000000.0", "\t.quad 0x44c52d02c7e14af6 # 200000000000000000000000.0"},
+        {"32552918909279090.0", "\t.quad 0x435ce9ad43ff56dc # 32552918909279090.0"},
+        {"0.1", "\t.quad 0x3fb999999999999a # 0.1"},
+        {"5.", "\t.quad 0x4014000000000000 # 5."},
+        {".5", "\t.quad 0x3fe0000000000000 # .5"},
+        {"0.0", "\t.quad 0x0000000000000000 # 0.0"},
+        {"7", "\t.quad 0x401c000000000000 # 7"},
+    };
+    for (const BitsCase& c : cases) {
+        SCOPED_TRACE(c.literal);
+        ProgramBuilder builder;
+        builder.declareFunction("f", "void");
+        builder.declareVariable("f", "d", "double");
+        builder.addFunction("f", {{1, {"d = " + c.literal}}});
+        EXPECT_THAT(builder.generate(), HasSubstr(".LCD0:\n" + c.line + "\n"));
+    }
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(ModuleEmission, TwoRunsOnOneGeneratorWriteTheSameText) {
     generator.generate(program, first);
     generator.generate(program, second);
     EXPECT_EQ(first.str(), second.str());
-    EXPECT_THAT(second.str(), HasSubstr(".LC1:\n\t.string \"b\"\n.LCD0:\n\t.double 1.5\n"));
+    EXPECT_THAT(second.str(), HasSubstr(".LC1:\n\t.string \"b\"\n.LCD0:\n\t.quad 0x3ff8000000000000 # 1.5\n"));
 }
 
 TEST_F(ModuleEmission, AFailureInAnInstructionStopsTheModule) {
