@@ -397,7 +397,10 @@ class Generator:
                                'back\\slash', '\\n']),
             lambda: ''.join(chr(self.rng.randint(32, 126)) for _ in range(self.rng.randint(1, 12))),
             lambda: self.pick(['\u00e9t\u00e9', '\xff', '\x01', '\x7f', 'caf\u00e9']),
+            lambda: self.pick(['%d', '%s', '%n', '%%', '100%', '%x%p', '%.3f']),
         ]
+        if self.chance(0.002):
+            return ('<' + 'long' * self.rng.randint(1000, 50000) + '>').encode()
         text = ''.join(self.pick(pieces)() for _ in range(self.rng.randint(1, 3)))
         return text.encode('utf-8')
 
@@ -1107,134 +1110,138 @@ class Generator:
 
 # ---- Vorn text ----
 
-def vorn_expr(e):
-    text = vorn_bare(e)
-    return '(' + text + ')' if e.paren else text
+class VornWriter:
+    """Writes the tree as Vorn source; compact leaves out the spaces
+    around binary operators wherever no longer token can form."""
+    def __init__(self, compact):
+        self.compact = compact
 
+    def expr(self, e):
+        text = self.bare(e)
+        return '(' + text + ')' if e.paren else text
 
-def vorn_bare(e):
-    if isinstance(e, Lit):
-        return e.text
-    if isinstance(e, Ref):
-        return e.name
-    if isinstance(e, Elem):
-        return '%s[%s]' % (e.array, e.index)
-    if isinstance(e, Call):
-        return '%s(%s)' % (e.function.name, ', '.join(vorn_expr(a) for a in e.args))
-    if isinstance(e, Unary):
-        inner = vorn_expr(e.operand)
-        # A call is an expression, not a primary: "-f(x)" does not parse.
-        if e.operand.level() < UNARY_PRECEDENCE or (isinstance(e.operand, Call) and not e.operand.paren):
-            inner = '(' + inner + ')'
-        if inner[0] in '+-' and e.op in '+-':
-            inner = ' ' + inner             # "- -x", never the token "--"
-        return e.op + inner
-    if isinstance(e, Binary):
-        left, right = vorn_expr(e.left), vorn_expr(e.right)
-        if e.left.level() < e.precedence:
-            left = '(' + left + ')'
-        if e.right.level() <= e.precedence:
-            right = '(' + right + ')'
-        return '%s %s %s' % (left, e.op, right)
-    raise TypeError(e)
+    def bare(self, e):
+        if isinstance(e, Lit):
+            return e.text
+        if isinstance(e, Ref):
+            return e.name
+        if isinstance(e, Elem):
+            return '%s[%s]' % (e.array, e.index)
+        if isinstance(e, Call):
+            return '%s(%s)' % (e.function.name, ', '.join(self.expr(a) for a in e.args))
+        if isinstance(e, Unary):
+            inner = self.expr(e.operand)
+            # A call is an expression, not a primary: "-f(x)" does not parse.
+            if e.operand.level() < UNARY_PRECEDENCE or (isinstance(e.operand, Call) and not e.operand.paren):
+                inner = '(' + inner + ')'
+            if inner[0] in '+-' and e.op in '+-':
+                inner = ' ' + inner             # "- -x", never the token "--"
+            return e.op + inner
+        if isinstance(e, Binary):
+            left, right = self.expr(e.left), self.expr(e.right)
+            if e.left.level() < e.precedence:
+                left = '(' + left + ')'
+            if e.right.level() <= e.precedence:
+                right = '(' + right + ')'
+            # Without spaces where no longer token can form: a-b, but a - -b.
+            if self.compact and right[0] not in '+-=!<>&|' and left[-1] not in '+-=!<>&|':
+                return '%s%s%s' % (left, e.op, right)
+            return '%s %s %s' % (left, e.op, right)
+        raise TypeError(e)
 
+    def place(self, target):
+        return self.bare(target)
 
-def vorn_place(target):
-    return vorn_bare(target)
-
-
-def vorn_simple(s):
-    """Statements that may stand in a for header (no semicolon)."""
-    if isinstance(s, Decl):
-        parts = []
-        for name, init in s.declarators:
-            if isinstance(init, Cast):
-                parts.append('%s = (%s) %s' % (name, init.t, vorn_expr(init.operand)))
-            else:
-                parts.append('%s = %s' % (name, vorn_expr(init)))
-        return '%s %s' % (s.t, ', '.join(parts))
-    if isinstance(s, Assign):
-        text = '%s %s %s' % (vorn_place(s.target), s.op, vorn_expr(s.value))
-        return '(' + text + ')' if s.wrapped else text
-    if isinstance(s, Step):
-        place = vorn_place(s.target)
-        return {'post': '{p}{o}', 'pre': '{o}{p}', 'paren_post': '({p}){o}', 'paren_pre': '{o}({p})',
-                'wrapped_post': '({p}{o})', 'wrapped_pre': '({o}{p})'}[s.style].format(p=place, o=s.op)
-    if isinstance(s, CallStmt):
-        return vorn_expr(s.call)
-    raise TypeError(s)
-
-
-def vorn_statements(body, indent, out):
-    for s in body:
-        vorn_statement(s, indent, out)
-
-
-def vorn_block(body, indent, out, head):
-    out.append('    ' * indent + head + '{')
-    vorn_statements(body, indent + 1, out)
-    out.append('    ' * indent + '}')
-
-
-def vorn_statement(s, indent, out):
-    pad = '    ' * indent
-    if isinstance(s, (Decl, Assign, Step, CallStmt)):
-        out.append(pad + vorn_simple(s) + ';')
-    elif isinstance(s, ArrayDecl):
-        size = s.size_name or str(s.size)
-        text = '%s %s[%s]' % (s.t, s.name, size)
-        if s.values:
-            text += ' = {' + ', '.join(vorn_expr(v) for v in s.values) + '}'
-        if s.ghost:
-            text += ', %s = %s' % (s.ghost[0], vorn_expr(s.ghost[1]))
-        out.append(pad + text + ';')
-    elif isinstance(s, Print):
-        out.append(pad + 'print(%s);' % ', '.join(vorn_expr(a) for a in s.args))
-    elif isinstance(s, Exit):
-        out.append(pad + 'exit(%s);' % ('' if s.value is None else vorn_expr(s.value)))
-    elif isinstance(s, Return):
-        out.append(pad + ('return;' if s.value is None else 'return %s;' % vorn_expr(s.value)))
-    elif isinstance(s, Break):
-        out.append(pad + 'break;')
-    elif isinstance(s, Continue):
-        out.append(pad + 'continue;')
-    elif isinstance(s, Block):
-        vorn_block(s.body, indent, out, '')
-    elif isinstance(s, Comment):
-        if s.block:
-            out.append(pad + '#{ ' + s.text + ' }#')
-        else:
-            out.append(pad + '# ' + s.text)
-    elif isinstance(s, If):
-        for k, (cond, body) in enumerate(s.branches):
-            head = ('if (%s) ' if k == 0 else 'elseif (%s) ') % vorn_expr(cond)
-            if k == 0:
-                out.append(pad + head + '{')
-            else:
-                out[-1] += ' ' + head + '{'
-            vorn_statements(body, indent + 1, out)
-            out.append(pad + '}')
-        if s.otherwise is not None:
-            out[-1] += ' else {'
-            vorn_statements(s.otherwise, indent + 1, out)
-            out.append(pad + '}')
-    elif isinstance(s, While):
-        vorn_block(s.body, indent, out, 'while (%s) ' % vorn_expr(s.cond))
-    elif isinstance(s, For):
-        init = '' if s.init is None else vorn_simple(s.init)
-        cond = '' if s.cond is None else vorn_expr(s.cond)
-        update = '' if s.update is None else vorn_simple(s.update)
-        vorn_block(s.body, indent, out, 'for (%s; %s; %s) ' % (init, cond, update))
-    else:
+    def simple(self, s):
+        """Statements that may stand in a for header (no semicolon)."""
+        if isinstance(s, Decl):
+            parts = []
+            for name, init in s.declarators:
+                if isinstance(init, Cast):
+                    parts.append('%s = (%s) %s' % (name, init.t, self.expr(init.operand)))
+                else:
+                    parts.append('%s = %s' % (name, self.expr(init)))
+            return '%s %s' % (s.t, ', '.join(parts))
+        if isinstance(s, Assign):
+            text = '%s %s %s' % (self.place(s.target), s.op, self.expr(s.value))
+            return '(' + text + ')' if s.wrapped else text
+        if isinstance(s, Step):
+            place = self.place(s.target)
+            return {'post': '{p}{o}', 'pre': '{o}{p}', 'paren_post': '({p}){o}', 'paren_pre': '{o}({p})',
+                    'wrapped_post': '({p}{o})', 'wrapped_pre': '({o}{p})'}[s.style].format(p=place, o=s.op)
+        if isinstance(s, CallStmt):
+            return self.expr(s.call)
         raise TypeError(s)
 
+    def statements(self, body, indent, out):
+        for s in body:
+            self.statement(s, indent, out)
 
-def vorn_program(functions, seed):
+    def block(self, body, indent, out, head):
+        out.append('    ' * indent + head + '{')
+        self.statements(body, indent + 1, out)
+        out.append('    ' * indent + '}')
+
+    def statement(self, s, indent, out):
+        pad = '    ' * indent
+        if isinstance(s, (Decl, Assign, Step, CallStmt)):
+            out.append(pad + self.simple(s) + ';')
+        elif isinstance(s, ArrayDecl):
+            size = s.size_name or str(s.size)
+            text = '%s %s[%s]' % (s.t, s.name, size)
+            if s.values:
+                text += ' = {' + ', '.join(self.expr(v) for v in s.values) + '}'
+            if s.ghost:
+                text += ', %s = %s' % (s.ghost[0], self.expr(s.ghost[1]))
+            out.append(pad + text + ';')
+        elif isinstance(s, Print):
+            out.append(pad + 'print(%s);' % ', '.join(self.expr(a) for a in s.args))
+        elif isinstance(s, Exit):
+            out.append(pad + 'exit(%s);' % ('' if s.value is None else self.expr(s.value)))
+        elif isinstance(s, Return):
+            out.append(pad + ('return;' if s.value is None else 'return %s;' % self.expr(s.value)))
+        elif isinstance(s, Break):
+            out.append(pad + 'break;')
+        elif isinstance(s, Continue):
+            out.append(pad + 'continue;')
+        elif isinstance(s, Block):
+            self.block(s.body, indent, out, '')
+        elif isinstance(s, Comment):
+            if s.block:
+                out.append(pad + '#{ ' + s.text + ' }#')
+            else:
+                out.append(pad + '# ' + s.text)
+        elif isinstance(s, If):
+            for k, (cond, body) in enumerate(s.branches):
+                head = ('if (%s) ' if k == 0 else 'elseif (%s) ') % self.expr(cond)
+                if k == 0:
+                    out.append(pad + head + '{')
+                else:
+                    out[-1] += ' ' + head + '{'
+                self.statements(body, indent + 1, out)
+                out.append(pad + '}')
+            if s.otherwise is not None:
+                out[-1] += ' else {'
+                self.statements(s.otherwise, indent + 1, out)
+                out.append(pad + '}')
+        elif isinstance(s, While):
+            self.block(s.body, indent, out, 'while (%s) ' % self.expr(s.cond))
+        elif isinstance(s, For):
+            init = '' if s.init is None else self.simple(s.init)
+            cond = '' if s.cond is None else self.expr(s.cond)
+            update = '' if s.update is None else self.simple(s.update)
+            self.block(s.body, indent, out, 'for (%s; %s; %s) ' % (init, cond, update))
+        else:
+            raise TypeError(s)
+
+
+def vorn_program(functions, seed, compact):
+    writer = VornWriter(compact)
     out = ['# Generated program, seed %d.' % seed]
     for f in functions:
         out.append('')
         params = ', '.join('%s %s' % (t, name) for name, t in f.params)
-        vorn_block(f.body, 0, out, '%s %s(%s) ' % (f.ret, f.name, params))
+        writer.block(f.body, 0, out, '%s %s(%s) ' % (f.ret, f.name, params))
     out.append('')
     return '\n'.join(out) + HELPERS_VORN
 
@@ -1476,9 +1483,11 @@ def c_program(functions, seed):
 
 def generate(seed, avoid=()):
     """(Vorn source as bytes, C source as text) for one seed."""
-    functions = Generator(seed, avoid).program()
+    generator = Generator(seed, avoid)
+    functions = generator.program()
+    compact = generator.chance(0.2)
     # Literals are built byte by byte, one character per byte.
-    return vorn_program(functions, seed).encode('latin-1'), c_program(functions, seed)
+    return vorn_program(functions, seed, compact).encode('latin-1'), c_program(functions, seed)
 
 
 def main(argv):
