@@ -274,11 +274,9 @@ class Context:
 
 # Faults already found and reported can be steered around, so that a long
 # run keeps looking for new ones. Each name is one fault:
-#   assembler-doubles: decimal literals of 1e16 and more, which reach the
-#                      executable through the assembler's decimal reading;
-#   temporary-names:   variables named like the lowering's temporaries (_t3);
-#   library-names:     functions named like C library functions (strlen).
-KNOWN_FAULTS = ('assembler-doubles', 'temporary-names', 'library-names')
+#   library-names: functions named like C library functions (strlen), which
+#                  replace the ones the runtime calls.
+KNOWN_FAULTS = ('library-names',)
 LIBRARY_NAMES = ('strlen', 'puts', 'fputs', 'malloc', 'memcpy', 'abort', 'write', 'free', 'printf',
                  'snprintf', 'fflush', 'strtod', 'atoi', 'signal', 'sigaction', 'memset')
 
@@ -291,7 +289,6 @@ class Generator:
         self.counter = 0
         self.functions = []
         self.used_library_names = set()
-        self.used_temporaries = set()
 
     # -- small helpers --
 
@@ -319,19 +316,12 @@ class Generator:
             stem = stem.capitalize() + '_'
         return '%s%d' % (stem, self.counter)
 
-    def unique(self, name):
-        """Names of the form _tN may repeat; one function scope takes a
-        name once, so the whole program takes it once."""
-        while name in self.used_temporaries:
-            name = self.fresh('v')
-        if name.startswith('_t'):
-            self.used_temporaries.add(name)
-        return name
-
     def variable_name(self, stems):
-        if 'temporary-names' not in self.avoid and self.chance(0.02):
+        """Now and then a name that only looks like one of the lowering's
+        temporaries (those, _t and digits, are reserved)."""
+        if self.chance(0.02):
             self.counter += 1
-            return '_t%d' % self.rng.randint(0, 12) if self.chance(0.5) else '_t%d' % self.counter
+            return self.pick(['_t%dx', '_T%d', '_t_%d', '__t%d', 't%d']) % self.counter
         return self.fresh(self.pick(stems))
 
     def function_name(self):
@@ -367,8 +357,6 @@ class Generator:
                                '1234567.1234567', '99999999999999999999.125']),
         ]
         text = self.pick(shapes)()
-        while 'assembler-doubles' in self.avoid and len(text.split('.')[0]) > 15:
-            text = self.pick(shapes)()
         return Lit(DBL, text, text)
 
     def char_lit(self, code=None):
@@ -708,8 +696,7 @@ class Generator:
             init = self.cast(ctx, t) if self.chance(0.2) else None
             if init is None:
                 init = self.expr(ctx, t, self.rng.randint(0, 3))
-            var = Var(self.unique(self.variable_name(['v', 'val', 'acc', 'tmp', 'x', 'sum', 'res', 'n'])),
-                      t, 'scalar')
+            var = Var(self.variable_name(['v', 'val', 'acc', 'tmp', 'x', 'sum', 'res', 'n']), t, 'scalar')
             declarators.append((var.name, init))
             ctx.add(var)
         return [Decl(t, declarators)]
