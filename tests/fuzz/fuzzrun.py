@@ -152,6 +152,8 @@ SEMANTIC_MESSAGES = [
     r"Too many initializers for array '%s': size \d+, got \d+\." % NAME,
     r"Exit argument must be of type 'int'\.",
     r"Condition has unsupported type '%s'\." % TYPE,
+    r"Name '%s' is reserved for compiler temporaries\." % NAME,
+    r"Function name '%s' is reserved for the runtime\." % NAME,
 ]
 # Back-end failures that a program accepted by the analyser can reach by the
 # documented rules: break/continue outside a loop, expression statements the
