@@ -38,13 +38,19 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     planFrame(function, context);
 
     write("\n");
-    emitLine(".globl ", context.name);
+    // Only main is seen by the C library's start-up code. Every other
+    // function stays local, so one named like a library function (strlen,
+    // malloc, write) cannot replace the one the runtime calls.
+    if (context.name == "main") {
+        emitLine(".globl ", context.name);
+    }
     emitLine(".type ", context.name, ", @function");
     emitLabel(context.name);
     emitLine("pushq %rbp");
     emitLine("movq %rsp, %rbp");
     if (context.frameSize != 0) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
+        emitFrameClearing(context);
     }
     for (const IRBasicBlock& block : function.getBlocks()) {
         emitLabel(blockLabel(context, block.getNumber()));
@@ -52,11 +58,39 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
             emitInstruction(instruction.getText(), context);
         }
     }
+    emitFallOffResult(context);
     emitLabel(context.returnLabel);
     emitLine("leave");
     emitLine("ret");
     emitIndexErrorExits(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+// Every slot starts at zero: a variable declared in a branch that did not
+// run, or an array element never stored, reads as 0, 0.0, false or the
+// empty string instead of whatever the stack held. %r10 and %r11 are free
+// here; the argument registers still hold the parameters.
+void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
+    const std::string loop = ".L" + context.name + "_clear";
+    emitLine("movq %rsp, %r10");
+    emitLine("movq $", std::to_string(context.frameSize / 8), ", %r11");
+    emitLabel(loop);
+    emitLine("movq $0, (%r10)");
+    emitLine("addq $8, %r10");
+    emitLine("decq %r11");
+    emitLine("jnz ", loop);
+}
+
+// A function with a result whose body ends without a return falls into the
+// epilogue; it then returns zero (the empty string for a string) rather
+// than whatever the registers held.
+void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
+    const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
+    if (!function || function->getType() == "void") {
+        return;
+    }
+    emitLine("xorl %eax, %eax");
+    emitLine("pxor %xmm0, %xmm0");
 }
 
 // A line longer than the whole buffer goes straight to the stream.

@@ -89,6 +89,8 @@ private:
 
     // Module and function emission.
     void emitFunction(const IRFunction& function);
+    void emitFrameClearing(const FunctionContext& context);
+    void emitFallOffResult(const FunctionContext& context);
     // One instruction or directive: a tab, the pieces, a newline. A template,
     // so that each call site copies its known number of pieces inline.
     template <typename... Pieces>

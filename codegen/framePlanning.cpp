@@ -67,9 +67,10 @@ bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned cha
 
 // Calls `visit` with each name of an instruction, in order, repeats
 // included. Literals are skipped whole, so the letters inside "..." or 'a'
-// are not names.
-template <typename Visit>
-void identifiersIn(std::string_view text, Visit visit) {
+// are not names. A word of the IR itself (a keyword or a block name) is a
+// name only when the program declared it, as in `int goto = 1;`.
+template <typename IsDeclared, typename Visit>
+void identifiersIn(std::string_view text, IsDeclared isDeclared, Visit visit) {
     std::size_t at = 0;
     while (at < text.size()) {
         if (text[at] == '"' || text[at] == '\'') {
@@ -88,7 +89,7 @@ void identifiersIn(std::string_view text, Visit visit) {
             ++end;
         }
         const std::string_view word = text.substr(at, end - at);
-        if (!isKeyword(word) && !isBlockName(word)) {
+        if ((!isKeyword(word) && !isBlockName(word)) || isDeclared(word)) {
             visit(word);
         }
         at = end;
@@ -134,7 +135,9 @@ std::uint64_t prefixKey(std::string_view name) {
 }
 
 // Every name of the function once, each with offset 0 for now.
-void collectNames(const IRFunction& function, CodeGenerator::NameMapOfOffsets& offsets) {
+template <typename IsDeclared>
+void collectNames(const IRFunction& function, IsDeclared isDeclared,
+                  CodeGenerator::NameMapOfOffsets& offsets) {
     std::size_t instructions = 0;
     for (const IRBasicBlock& block : function.getBlocks()) {
         instructions += block.getInstructions().size();
@@ -143,7 +146,7 @@ void collectNames(const IRFunction& function, CodeGenerator::NameMapOfOffsets& o
     offsets.reserve(instructions);
     for (const IRBasicBlock& block : function.getBlocks()) {
         for (const IRInstruction& instruction : block.getInstructions()) {
-            identifiersIn(instruction.getText(),
+            identifiersIn(instruction.getText(), isDeclared,
                           [&offsets](std::string_view name) { offsets.insert(name, 0); });
         }
     }
@@ -178,7 +181,10 @@ std::vector<std::uint32_t> byteWiseOrder(const CodeGenerator::NameMapOfOffsets& 
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
 // is that of element 0, its lowest address.
 void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
-    collectNames(function, context.stackOffsets);
+    const auto isDeclared = [this, &context](std::string_view word) {
+        return symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
+    };
+    collectNames(function, isDeclared, context.stackOffsets);
     auto& entries = context.stackOffsets.all();
     context.valueTypes.reserve(entries.size());
     int offset = 0;

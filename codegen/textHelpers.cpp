@@ -149,6 +149,10 @@ std::string CodeGenerator::escapeAssemblyString(const std::string& text) {
         case '\t':
             escaped += "\\t";
             break;
+        case '\0':
+            // A raw NUL inside .string is not accepted by the assembler.
+            escaped += "\\000";
+            break;
         default:
             escaped += c;
         }

@@ -219,9 +219,14 @@ bool matchDoubleParameter(string_view text, IRFormMatch& match) {
     return true;
 }
 
-// The text begins with "arg ".
+// The text begins with "arg ". No operand starts with "=", so "arg = ..."
+// is a copy into a variable called arg.
 bool matchArgument(string_view text, IRFormMatch& match) {
     if (!startsWith(text, 0, "arg ")) {
+        return false;
+    }
+    const size_t operand = skipSpaces(text, 4);
+    if (operand < text.size() && text[operand] == '=') {
         return false;
     }
     match.groups[0] = text.substr(4);
@@ -302,8 +307,27 @@ bool matchReturnValue(string_view text, IRFormMatch& match) {
     return true;
 }
 
+// Whether what follows `from`, after its white space, is a single operand:
+// no white space outside a literal.
+bool isSingleOperand(string_view text, size_t from) {
+    size_t at = skipSpaces(text, from);
+    while (at < text.size()) {
+        const size_t end = literalEnd(text, at);
+        if (end != at) {
+            at = end;
+            continue;
+        }
+        if (isSpace(text[at])) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
 // dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
-// operand.
+// operand. The operand is one value, so "x = inttostring + y", an addition
+// to a variable called inttostring, is not a conversion.
 template <size_t N>
 bool matchPrefixOperation(string_view text, IRFormMatch& match,
                           const std::array<string_view, N>& words) {
@@ -316,7 +340,8 @@ bool matchPrefixOperation(string_view text, IRFormMatch& match,
     const size_t wordEnd = match.head.wordEnd;
     const string_view word = text.substr(wordStart, wordEnd - wordStart);
     // The text is trimmed, so white space after the word means an operand.
-    if (!isOneOf(word, words) || wordEnd >= text.size() || !isSpace(text[wordEnd])) {
+    if (!isOneOf(word, words) || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
+        !isSingleOperand(text, wordEnd)) {
         return false;
     }
     match.groups[0] = destination;

@@ -126,7 +126,10 @@ TEST(InstructionForms, LiteralEnds) {
     EXPECT_EQ(literalEnd("x", 0), 0u);
 }
 
-// The forms as regular expressions, the reference for ordinary texts.
+// The forms as regular expressions, the reference for ordinary texts. Two
+// readings are narrower than the plain patterns: "arg = ..." is a copy into
+// a variable called arg, and a conversion takes exactly one operand, so
+// "x = inttostring + y" adds to a variable called inttostring.
 struct ReferenceForm {
     IRForm form;
     std::regex pattern;
@@ -137,7 +140,7 @@ const std::vector<ReferenceForm>& referenceForms() {
         {IRForm::IntegerParameter,
          std::regex(R"(^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$)")},
         {IRForm::DoubleParameter, std::regex(R"(^param\s+double\s+([A-Za-z_]\w*)$)")},
-        {IRForm::Argument, std::regex(R"(^arg (.*)$)")},
+        {IRForm::Argument, std::regex(R"(^arg (?!\s*=)(.*)$)")},
         {IRForm::CallWithResult,
          std::regex(R"(^([A-Za-z_]\w*)\s*=\s*call\s+([A-Za-z_]\w*),\s*([0-9]+)$)")},
         {IRForm::Call, std::regex(R"(^call\s+([A-Za-z_]\w*),\s*([0-9]+)$)")},
@@ -146,9 +149,9 @@ const std::vector<ReferenceForm>& referenceForms() {
         {IRForm::Return, std::regex(R"(^return$)")},
         {IRForm::ReturnValue, std::regex(R"(^return (.*)$)")},
         {IRForm::Conversion,
-         std::regex(R"(^([A-Za-z_]\w*)\s*=\s*(inttostring|chartostring|booltostring|inttochar|chartoint)\s+(.+)$)")},
-        {IRForm::IntegerToDouble, std::regex(R"(^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$)")},
-        {IRForm::DoubleToString, std::regex(R"(^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$)")},
+         std::regex(R"(^([A-Za-z_]\w*)\s*=\s*(inttostring|chartostring|booltostring|inttochar|chartoint)\s+(\S+)$)")},
+        {IRForm::IntegerToDouble, std::regex(R"(^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(\S+)$)")},
+        {IRForm::DoubleToString, std::regex(R"(^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(\S+)$)")},
         {IRForm::BinaryOperation,
          std::regex(R"(^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$)")},
         {IRForm::UnaryOperation, std::regex(R"(^([A-Za-z_]\w*)\s*=\s*(!|-|\+)\s*(.+)$)")},

@@ -16,12 +16,18 @@ TEST_F(ModuleEmission, WritesHeaderPrologueBlocksAndEpilogue) {
     EXPECT_EQ(generate(),
               "\t.text\n"
               "\n"
-              "\t.globl f\n"
               "\t.type f, @function\n"
               "f:\n"
               "\tpushq %rbp\n"
               "\tmovq %rsp, %rbp\n"
               "\tsubq $16, %rsp\n"
+              "\tmovq %rsp, %r10\n"
+              "\tmovq $2, %r11\n"
+              ".Lf_clear:\n"
+              "\tmovq $0, (%r10)\n"
+              "\taddq $8, %r10\n"
+              "\tdecq %r11\n"
+              "\tjnz .Lf_clear\n"
               ".Lf_B1:\n"
               "\tmovq $1, %rax\n"
               "\tmovq %rax, -8(%rbp)\n"
@@ -39,13 +45,16 @@ TEST_F(ModuleEmission, FunctionWithoutNamesHasNoFrame) {
     EXPECT_THAT(assembly, Not(HasSubstr("subq")));
 }
 
-TEST_F(ModuleEmission, EveryFunctionIsGlobalInProgramOrderWithBlocksInListOrder) {
+// Only main is global: a local helper named like a C library function
+// cannot replace the library's.
+TEST_F(ModuleEmission, OnlyMainIsGlobalFunctionsInProgramOrderWithBlocksInListOrder) {
     declareFunction("helper", "int");
     declareFunction("main", "void");
     addFunction("helper", {{1, {"return 1"}}});
     addFunction("main", {{1, {"goto B3"}}, {3, {"goto B2"}}, {2, {"return"}}});
     const std::string assembly = generate();
-    const std::size_t helper = assembly.find("\n\t.globl helper\n\t.type helper, @function\nhelper:\n");
+    EXPECT_THAT(assembly, Not(HasSubstr(".globl helper")));
+    const std::size_t helper = assembly.find("\n\n\t.type helper, @function\nhelper:\n");
     const std::size_t main = assembly.find("\n\t.globl main\n\t.type main, @function\nmain:\n");
     ASSERT_NE(helper, std::string::npos);
     ASSERT_NE(main, std::string::npos);
