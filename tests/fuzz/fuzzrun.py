@@ -391,7 +391,7 @@ def executable_problems(work, compiled, settings):
     # A damaged program may loop forever or write without end; it must not
     # die of a fault the runtime does not report.
     executed = run(['./prog'], work, min(settings['run_timeout'], 3.0), limited=True)
-    if executed.signal() and executed.signal() != signal.SIGXFSZ:
+    if not executed.timed_out and executed.signal() and executed.signal() != signal.SIGXFSZ:
         return ['the executable dies by signal %d' % executed.signal()]
     return []
 
