@@ -275,10 +275,13 @@ class Context:
 # Faults already found and reported can be steered around, so that a long
 # run keeps looking for new ones. Each name is one fault:
 #   library-names: functions named like C library functions (strlen), which
-#                  replace the ones the runtime calls.
-KNOWN_FAULTS = ('library-names',)
+#                  replace the ones the runtime calls;
+#   nul-strings:   string literals holding a NUL byte, written raw into the
+#                  assembly.
+KNOWN_FAULTS = ('library-names', 'nul-strings')
 LIBRARY_NAMES = ('strlen', 'puts', 'fputs', 'malloc', 'memcpy', 'abort', 'write', 'free', 'printf',
-                 'snprintf', 'fflush', 'strtod', 'atoi', 'signal', 'sigaction', 'memset')
+                 'snprintf', 'fflush', 'strtod', 'atoi', 'signal', 'sigaction', 'memset', '_start', '_init',
+                 '_fini', 'stdout', 'stderr')
 
 
 class Generator:
@@ -389,6 +392,8 @@ class Generator:
         ]
         if self.chance(0.002):
             return ('<' + 'long' * self.rng.randint(1000, 50000) + '>').encode()
+        if 'nul-strings' not in self.avoid and self.chance(0.01):
+            pieces.append(lambda: 'cut\x00here')
         text = ''.join(self.pick(pieces)() for _ in range(self.rng.randint(1, 3)))
         return text.encode('utf-8')
 
@@ -407,6 +412,8 @@ class Generator:
                 out.append('\\t' if self.chance(0.7) else '\t')
             elif ch == '\r':
                 out.append('\\r')
+            elif ch == '\x00':
+                out.append('\\0')
             elif ch == "'" and self.chance(0.5):
                 out.append("\\'")
             elif ch in 'acdeghijklmopqsuvwxyz' and self.chance(0.05):
