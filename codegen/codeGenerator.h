@@ -6,6 +6,7 @@
 #include "shared/vornir-cfg/ir-program.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <ostream>
@@ -150,7 +151,9 @@ private:
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
-    int planSlot(const std::string& name, FunctionContext& context);
+    std::int64_t planSlot(const std::string& name, FunctionContext& context);
+    // The largest frame whose aligned size still fits a 32-bit immediate.
+    static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;
     std::string_view typeOf(std::string_view value, const FunctionContext& context) const;
     std::string blockLabel(const FunctionContext& context, int number) const;
     bool declaredType(std::string_view name, const FunctionContext& context,

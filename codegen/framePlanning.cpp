@@ -181,23 +181,36 @@ std::vector<std::uint32_t> byteWiseOrder(const CodeGenerator::NameMapOfOffsets& 
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
 // is that of element 0, its lowest address.
 void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
-    const auto isDeclared = [this, &context](std::string_view word) {
-        return symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
+    // Keywords and block names recur in nearly every instruction: each is
+    // looked up once per function.
+    NameMap<bool> declaredWords;
+    const auto isDeclared = [this, &context, &declaredWords](std::string_view word) {
+        if (const bool* known = declaredWords.find(word)) {
+            return *known;
+        }
+        const bool declared = symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
+        declaredWords.insert(word, declared);
+        return declared;
     };
     collectNames(function, isDeclared, context.stackOffsets);
     auto& entries = context.stackOffsets.all();
     context.valueTypes.reserve(entries.size());
-    int offset = 0;
+    std::int64_t offset = 0;
     for (std::uint32_t position : byteWiseOrder(context.stackOffsets)) {
         auto& [name, slot] = entries[position];
         offset += planSlot(name, context);
-        slot = -offset;
+        // Every slot must be reachable as a 32-bit displacement from %rbp,
+        // and the frame reserved with one 32-bit immediate.
+        if (offset > MAX_FRAME_SIZE) {
+            throw std::runtime_error("stack frame too large in function " + context.name);
+        }
+        slot = static_cast<int>(-offset);
     }
-    context.frameSize = alignTo(offset, 16);
+    context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
 
 // The size of a name's slot; records an array's length and a declared type.
-int CodeGenerator::planSlot(const std::string& name, FunctionContext& context) {
+std::int64_t CodeGenerator::planSlot(const std::string& name, FunctionContext& context) {
     const Symbol* symbol =
         isTemporary(name) ? nullptr : symbolTable.lookup(context.name, name, 0);
     if (!symbol) {
@@ -214,7 +227,7 @@ int CodeGenerator::planSlot(const std::string& name, FunctionContext& context) {
         throw std::runtime_error("array has no positive compile-time size: " + name);
     }
     context.arrayLengths.insert(name, length);
-    return 8 * length;
+    return std::int64_t{8} * length;
 }
 
 std::string_view CodeGenerator::typeOf(std::string_view value,

@@ -112,3 +112,31 @@ TEST_F(FramePlanning, TypesComeFromTheFunctionsScope) {
 }
 
 } // namespace
+
+namespace {
+
+struct FrameLimitCase {
+    int length;
+    std::string outcome;
+};
+
+// Every slot must be a 32-bit displacement from %rbp and the frame one
+// 32-bit immediate; a larger frame is refused instead of wrapping around.
+TEST(FrameLimit, LargestFrameFitsAndLargerOnesAreRefused) {
+    const std::vector<FrameLimitCase> cases = {
+        {268435454, "\tsubq $2147483632, %rsp"},
+        {268435455, "stack frame too large in function f"},
+        {2147483647, "stack frame too large in function f"},
+    };
+    for (const FrameLimitCase& c : cases) {
+        SCOPED_TRACE(c.length);
+        ProgramBuilder builder;
+        builder.declareFunction("f", "void");
+        builder.declareArray("f", "a", "int", c.length);
+        builder.addFunction("f", {{1, {"a[0] = 1"}}});
+        const std::string error = builder.generationError();
+        EXPECT_EQ(error.empty() ? frameLine(builder.generate()) : error, c.outcome);
+    }
+}
+
+} // namespace
