@@ -19,18 +19,20 @@ constexpr std::array<std::string_view, 21> KEYWORDS = {
     "inttochar",   "chartoint",   "inttostring", "doubletostring", "booltostring",
     "chartostring"};
 
-// Every keyword starts with a lowercase letter and is 2 to 14 characters
-// long; most names (temporaries, mixed-case variables) fail one of these.
-bool isKeyword(std::string_view word) {
+// The position of a word in KEYWORDS, or -1. Every keyword starts with a
+// lowercase letter and is 2 to 14 characters long; most names (temporaries,
+// mixed-case variables) fail one of these.
+int keywordIndex(std::string_view word) {
     if (word.size() < 2 || word.size() > 14 || word[0] < 'a' || word[0] > 'z') {
-        return false;
+        return -1;
     }
-    for (std::string_view keyword : KEYWORDS) {
+    for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
+        const std::string_view keyword = KEYWORDS[i];
         if (keyword.size() == word.size() && keyword[0] == word[0] && keyword == word) {
-            return true;
+            return static_cast<int>(i);
         }
     }
-    return false;
+    return -1;
 }
 
 // "B" followed by one or more decimal digits.
@@ -89,7 +91,8 @@ void identifiersIn(std::string_view text, IsDeclared isDeclared, Visit visit) {
             ++end;
         }
         const std::string_view word = text.substr(at, end - at);
-        if ((!isKeyword(word) && !isBlockName(word)) || isDeclared(word)) {
+        const int keyword = keywordIndex(word);
+        if ((keyword < 0 && !isBlockName(word)) || isDeclared(word, keyword)) {
             visit(word);
         }
         at = end;
@@ -182,15 +185,25 @@ std::vector<std::uint32_t> byteWiseOrder(const CodeGenerator::NameMapOfOffsets& 
 // is that of element 0, its lowest address.
 void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
     // Keywords and block names recur in nearly every instruction: each is
-    // looked up once per function.
-    NameMap<bool> declaredWords;
-    const auto isDeclared = [this, &context, &declaredWords](std::string_view word) {
-        if (const bool* known = declaredWords.find(word)) {
+    // looked up once per function, a keyword by its place in KEYWORDS.
+    std::array<signed char, KEYWORDS.size()> declaredKeywords;
+    declaredKeywords.fill(-1);
+    NameMap<bool> declaredBlockNames;
+    const auto lookUp = [this, &context](std::string_view word) {
+        return symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
+    };
+    const auto isDeclared = [&](std::string_view word, int keyword) {
+        if (keyword >= 0) {
+            signed char& known = declaredKeywords[static_cast<std::size_t>(keyword)];
+            if (known < 0) {
+                known = lookUp(word) ? 1 : 0;
+            }
+            return known == 1;
+        }
+        if (const bool* known = declaredBlockNames.find(word)) {
             return *known;
         }
-        const bool declared = symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
-        declaredWords.insert(word, declared);
-        return declared;
+        return declaredBlockNames.insert(word, lookUp(word));
     };
     collectNames(function, isDeclared, context.stackOffsets);
     auto& entries = context.stackOffsets.all();
