@@ -108,8 +108,10 @@ bool CodeGenerator::parseArrayAccess(std::string_view text, std::string_view& na
     return true;
 }
 
+// The addition is grouped so that a value just below the int limit does not
+// overflow on the way.
 int CodeGenerator::alignTo(int value, int alignment) {
-    return (value + alignment - 1) / alignment * alignment;
+    return (value + (alignment - 1)) / alignment * alignment;
 }
 
 std::string CodeGenerator::unquote(const std::string& text) {
