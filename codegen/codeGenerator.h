@@ -61,10 +61,6 @@ private:
     static bool isDouble(std::string_view type) { return type == "double"; }
     static bool isString(std::string_view type) { return type == "string"; }
 
-public:
-    using NameMapOfOffsets = NameMap<int>;
-
-private:
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;

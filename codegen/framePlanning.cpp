@@ -140,7 +140,7 @@ std::uint64_t prefixKey(std::string_view name) {
 // Every name of the function once, each with offset 0 for now.
 template <typename IsDeclared>
 void collectNames(const IRFunction& function, IsDeclared isDeclared,
-                  CodeGenerator::NameMapOfOffsets& offsets) {
+                  NameMap<int>& offsets) {
     std::size_t instructions = 0;
     for (const IRBasicBlock& block : function.getBlocks()) {
         instructions += block.getInstructions().size();
@@ -158,7 +158,7 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared,
 // The positions of the names in byte-wise order. Sorting eight-byte prefix
 // keys with the position beside them decides almost every comparison with
 // one integer comparison.
-std::vector<std::uint32_t> byteWiseOrder(const CodeGenerator::NameMapOfOffsets& offsets) {
+std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
     const auto& entries = offsets.all();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
     keys.reserve(entries.size());
