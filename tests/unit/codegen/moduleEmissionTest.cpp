@@ -124,3 +124,25 @@ TEST_F(ModuleEmission, AMegabyteStringLiteralIsWrittenWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// Accepts nothing, as a full disk would.
+class RefusingBuffer : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+// The driver checks the stream after generation: a refused write must show
+// there even though lines go to the buffer in large pieces.
+TEST_F(ModuleEmission, ARefusedWriteFailsTheStream) {
+    addSimpleFunction({"_t0 = 1"});
+    RefusingBuffer buffer;
+    std::ostream output(&buffer);
+    CodeGenerator generator(symbols);
+    generator.generate(program, output);
+    EXPECT_TRUE(output.bad());
+}
+
+} // namespace
