@@ -31,6 +31,9 @@ public:
     void printSymbol() const;
 
 private:
+    // The table compares names on every lookup; it reads them in place.
+    friend class SymbolTable;
+
     void recordInitialValue(const Node* expression);
 
     std::string name;

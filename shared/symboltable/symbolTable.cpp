@@ -31,7 +31,7 @@ void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
         return;
     }
     for (const Symbol* existing : found->second) {
-        if (existing->getName() == symbol->getName()) {
+        if (existing->name == symbol->name) {
             Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" +
                                 scope + "'.",
                             symbol->getLine());
@@ -49,7 +49,7 @@ const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& n
         return nullptr;
     }
     for (const Symbol* symbol : found->second) {
-        if (symbol->getName() == name) {
+        if (symbol->name == name) {
             return symbol;
         }
     }
