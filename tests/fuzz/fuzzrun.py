@@ -264,7 +264,7 @@ def differential(seed, settings):
     work = os.path.join(settings['work'], 'diff-%d' % seed)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    vorn, twin = vorngen.generate(seed, settings['avoid'])
+    vorn, twin = vorngen.generate(seed, [a for a in settings['avoid'] if a in vorngen.KNOWN_FAULTS])
     with open(os.path.join(work, 'prog.vn'), 'wb') as f:
         f.write(vorn)
     with open(os.path.join(work, 'twin.c'), 'w') as f:
@@ -286,11 +286,10 @@ def differential(seed, settings):
     theirs = run(['./twin'], work, settings['run_timeout'], limited=True)
     outputs = {'prog.stdout': ours.out, 'prog.stderr': ours.err, 'twin.stdout': theirs.out,
                'twin.stderr': theirs.err}
+    # Runtime errors are compared like any output (a program may end with
+    # one on purpose); a twin that hangs or crashes is the generator's fault.
     if theirs.timed_out or theirs.signal():
         return diff_failure(seed, settings, work, 'twin', 'the C twin %s (a generator fault)' % describe(theirs),
-                            outputs)
-    if b'Runtime error' in theirs.err:
-        return diff_failure(seed, settings, work, 'twin', 'the C twin hit a runtime error (a generator fault)',
                             outputs)
     mismatch = []
     if ours.timed_out or ours.signal():
@@ -462,8 +461,8 @@ def add_common_arguments(parser, work_required=True):
     parser.add_argument('--run-timeout', type=float, default=10.0)
     parser.add_argument('--big-share', type=float, default=0.08,
                         help='share of mutations that build huge or very deep inputs')
-    parser.add_argument('--avoid', default='', help='comma-separated known faults the generator steers '
-                        'around: ' + ', '.join(vorngen.KNOWN_FAULTS))
+    parser.add_argument('--avoid', default='', help='comma-separated known faults to steer around: '
+                        + ', '.join(vorngen.KNOWN_FAULTS + mutator.KNOWN_FAULTS))
 
 
 def summarize(outcomes, out=sys.stdout):

@@ -54,11 +54,17 @@ class Tokens:
         return b''.join(text for _, text in self.items)
 
 
+# Faults already found in the compiler that a long run may steer around:
+#   huge-frames: array sizes whose frame size in bytes overflows an int.
+KNOWN_FAULTS = ('huge-frames',)
+
+
 class Mutator:
-    def __init__(self, seed, data):
+    def __init__(self, seed, data, avoid=()):
         self.rng = random.Random(seed * 7919 + 17)
         self.tokens = Tokens(data)
         self.done = []
+        self.avoid = frozenset(avoid)
 
     def pick(self, items):
         return self.rng.choice(items)
@@ -144,6 +150,8 @@ class Mutator:
             text = self.pick([b'0.0', b'1.5', b'0.1', b'1000000.0', b'3.0'])
         elif kind == 'number':
             text = self.pick([b'0', b'1', b'2', b'7', b'2147483647', b'100'])
+            if 'huge-frames' in self.avoid and self.after_bracket(i) and text == b'2147483647':
+                text = b'100'
         elif kind == 'char':
             text = self.pick([b"''", b"'\\0'", b"'\\\\'", b"'\"'", b"'\\''", b"'\xff'", b"'z'"])
         else:
@@ -182,7 +190,13 @@ class Mutator:
                               b'9223372036854775807', b'9223372036854775808', b'18446744073709551616',
                               b'99999999999999999999999999999999', b'0', b'1' * self.rng.randint(40, 2000),
                               b'100000000', b'000000000000000000000000000000042'])
+        if 'huge-frames' in self.avoid and self.after_bracket(i) and len(text) >= 9:
+            text = b'100000000'
         self.replace(i, text)
+
+    def after_bracket(self, index):
+        before = [j for j in self.significant() if j < index]
+        return bool(before) and self.tokens.items[before[-1]][1] == b'['
 
     def insert_garbage(self):
         i = self.rng.randrange(len(self.tokens.items) + 1)
@@ -306,8 +320,8 @@ class Mutator:
 
 def mutate(seed, big_share=0.08, avoid=()):
     """(mutated source, the valid program it came from, mutation names)."""
-    base, _ = vorngen.generate(seed, avoid)
-    m = Mutator(seed, base)
+    base, _ = vorngen.generate(seed, [a for a in avoid if a in vorngen.KNOWN_FAULTS])
+    m = Mutator(seed, base, avoid)
     return m.run(big_share), base, m.done
 
 

@@ -425,13 +425,19 @@ class Generator:
                                for b in data) + '"'
         return Lit(STR, vorn, c_text)
 
+    def special_low(self):
+        """INT64_MIN, as (-2147483647 - 1) * 65536 * 65536."""
+        low = Binary('*', Binary('*', Binary('-', Unary('-', self.int_lit(2147483647)), self.int_lit(1), INT),
+                                 self.int_lit(65536), INT), self.int_lit(65536), INT)
+        low.left.left.paren = True
+        low.paren = True
+        return low
+
     def special(self, t):
         """Values at the edges: INT64_MIN and INT64_MAX, NaN, infinities,
         negative zero, the character 0."""
         if t == INT:
-            low = Binary('*', Binary('*', Binary('-', Unary('-', self.int_lit(2147483647)), self.int_lit(1), INT),
-                                     self.int_lit(65536), INT), self.int_lit(65536), INT)
-            low.left.left.paren = True
+            low = self.special_low()
             choice = self.rng.randint(0, 2)
             if choice == 0:
                 return low
@@ -471,7 +477,13 @@ class Generator:
         return [v for v in ctx.visible() if v.t == t and v.kind == 'array']
 
     def index_for(self, ctx, array):
-        """An index that is in range for the array whenever it is evaluated."""
+        """An index that is in range for the array whenever it is evaluated;
+        very rarely any int variable, which the runtime's check must catch
+        exactly where the twin's does."""
+        if self.chance(0.002):
+            wild = [v.name for v in ctx.visible() if v.t == INT and v.scalar()]
+            if wild:
+                return self.pick(wild), True
         names = [v.name for v in ctx.visible()
                  if (v.kind == 'index' and v.bound <= array.size)
                  or (v.kind == 'counter' and v.t == INT and v.low >= 0 and v.high < array.size)]
@@ -583,6 +595,11 @@ class Generator:
             if self.chance(0.5):
                 return Binary('/', left, self.char_lit(self.rng.randint(1, 126)), CHR)
             return Call(SAFEDIVC, [left, self.expr(ctx, CHR, depth)])
+        if self.chance(0.003):
+            # A fault on purpose: both sides end with the runtime's message.
+            if self.chance(0.5):
+                return Binary('/', left, Binary('-', self.clone(left), self.clone(left), INT), INT)
+            return Binary('/', self.special_low(), Unary('-', self.int_lit(1)), INT)
         shape = self.rng.randint(0, 2)
         if shape == 0:
             return Binary('/', left, self.int_lit(self.rng.randint(1, 12)), INT)
