@@ -33,6 +33,9 @@ public:
     static int alignTo(int value, int alignment);
     static std::string unquote(const std::string& text);
     static std::string escapeAssemblyString(const std::string& text);
+    // The character an IR escape (backslash and `c`) stands for: n, r and t
+    // are line controls, any other character stands for itself.
+    static char decodeIrEscape(char c);
 
     // The same as trim and parseArrayAccess, as views into `text`. trimView
     // runs for every operand, so it is defined here where it can be inlined.

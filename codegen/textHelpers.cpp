@@ -22,7 +22,9 @@ std::size_t afterSign(std::string_view text) {
     return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
 
-char decodeEscape(char c) {
+} // namespace
+
+char CodeGenerator::decodeIrEscape(char c) {
     switch (c) {
     case 'n':
         return '\n';
@@ -34,8 +36,6 @@ char decodeEscape(char c) {
         return c;
     }
 }
-
-} // namespace
 
 std::string CodeGenerator::trim(const std::string& text) { return std::string(trimView(text)); }
 
@@ -123,7 +123,7 @@ std::string CodeGenerator::unquote(const std::string& text) {
     const std::size_t end = text.size() - 1;
     for (std::size_t i = 1; i < end; ++i) {
         if (text[i] == '\\' && i + 1 < end) {
-            decoded += decodeEscape(text[++i]);
+            decoded += decodeIrEscape(text[++i]);
         } else {
             decoded += text[i];
         }

@@ -28,16 +28,7 @@ private:
 int characterCode(std::string_view literal) {
     const unsigned char code = static_cast<unsigned char>(literal[1]);
     if (code == '\\' && literal.size() > 3) {
-        switch (literal[2]) {
-        case 'n':
-            return '\n';
-        case 'r':
-            return '\r';
-        case 't':
-            return '\t';
-        default:
-            return static_cast<unsigned char>(literal[2]);
-        }
+        return static_cast<unsigned char>(CodeGenerator::decodeIrEscape(literal[2]));
     }
     return code;
 }

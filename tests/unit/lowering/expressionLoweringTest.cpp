@@ -13,19 +13,6 @@ using namespace tree;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::function<Node*()> statement;
-    std::vector<std::string> instructions;
-};
-
-void expectLowerings(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lowerMain({c.statement()}), mainDump(c.instructions));
-    }
-}
-
 TEST(ExpressionLowering, AssignmentCopiesPlacesThroughATemporary) {
     expectLowerings({
         {"x = y", [] { return assign(id("x"), id("y")); }, {"_t0 = y", "x = _t0", "return"}},

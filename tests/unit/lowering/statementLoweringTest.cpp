@@ -13,19 +13,6 @@ using namespace tree;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::function<Node*()> statement;
-    std::vector<std::string> instructions;
-};
-
-void expectLowerings(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lowerMain({c.statement()}), mainDump(c.instructions));
-    }
-}
-
 // `int a[3], x = 1;` and `int x = 1, y = z;` need declarator lists by hand.
 Node* declareTwo(Node* first, Node* second) {
     Node* list = new Node("DeclaratorList", first, second, 1);

@@ -7,6 +7,9 @@
 #include "VornIR/VornIR.h"
 #include "shared/ast/node.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -149,6 +152,20 @@ inline std::string mainDump(const std::vector<std::string>& instructions) {
         dump += "    " + instruction + "\n";
     }
     return dump + "\n";
+}
+
+// A statement of main and the instructions of the single block it lowers to.
+struct Case {
+    const char* name;
+    std::function<Node*()> statement;
+    std::vector<std::string> instructions;
+};
+
+inline void expectLowerings(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lowerMain({c.statement()}), mainDump(c.instructions));
+    }
 }
 
 // The message of the internal error that lowering the program raises, or
