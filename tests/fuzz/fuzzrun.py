@@ -157,21 +157,15 @@ SEMANTIC_MESSAGES = [
 ]
 # Back-end failures that a program accepted by the analyser can reach by the
 # documented rules: break/continue outside a loop, expression statements the
-# lowering does not take, names the back end reserves, variables of type void,
-# and the register limits of calls.
-BACKEND_WORD = (r'(?:arg|boolean|call|character|double|false|goto|if|int|param|return|string|true|void|'
-                r'inttodouble|inttochar|chartoint|inttostring|doubletostring|booltostring|chartostring|'
-                r'B[0-9]+)')
+# lowering does not take, variables and parameters of type void, the register
+# limits of calls, and frames too large for 32-bit displacements.
 COMPILATION_MESSAGES = [
     r'Internal error: (?:break|continue) outside loop',
     r'Internal error: Unsupported statement node: %s' % NAME,
-    r'(?:no stack slot for|unknown) (?:double )?IR value: %s' % BACKEND_WORD,
-    r'unknown IR value: %s(?:\[.*\])?' % BACKEND_WORD,
-    r'unknown array: %s' % BACKEND_WORD,
-    r'unknown IR value: = .*',          # "arg = v", the copy into a variable named arg
-    r'unsupported IR instruction: (?:param void %s|%s =|.* = call .*|return)' % (NAME, NAME),
+    r'unsupported IR instruction: (?:param void %s|%s =)' % (NAME, NAME),
     r'more than (?:six integer or pointer|eight double) (?:call arguments|parameters) are not implemented',
     r'array has no positive compile-time size: %s' % NAME,
+    r'stack frame too large in function %s' % NAME,
 ]
 
 

@@ -23,7 +23,7 @@ Programs are valid and terminate by construction:
 - a stored string expression mentions at most one string variable, so strings
   grow linearly, never doubling in a loop.
 
-Usage: vorngen.py SEED [--vorn FILE] [--c FILE]
+Usage: vorngen.py SEED [--vorn FILE] [--c FILE] [--avoid KNOWN-FAULTS]
 """
 
 import argparse
@@ -34,7 +34,6 @@ INT, DBL, BOOL, CHR, STR, VOID = 'int', 'double', 'boolean', 'character', 'strin
 VALUE_TYPES = (INT, DBL, BOOL, CHR, STR)
 C_TYPES = {INT: 'int64_t', DBL: 'double', BOOL: 'int64_t', CHR: 'int64_t',
            STR: 'const char *', VOID: 'void'}
-ARITHMETIC = ('+', '-', '*', '/')
 COMPARISONS = ('==', '!=', '<', '>', '<=', '>=')
 PRECEDENCE = {'||': 1, '&&': 2, '==': 3, '!=': 3, '<': 4, '>': 4, '<=': 4, '>=': 4,
               '+': 5, '-': 5, '*': 6, '/': 6}
@@ -287,7 +286,6 @@ LIBRARY_NAMES = ('strlen', 'puts', 'fputs', 'malloc', 'memcpy', 'abort', 'write'
 class Generator:
     def __init__(self, seed, avoid=()):
         self.rng = random.Random(seed)
-        self.seed = seed
         self.avoid = frozenset(avoid)
         self.counter = 0
         self.functions = []
@@ -442,8 +440,7 @@ class Generator:
             if choice == 0:
                 return low
             if choice == 1:
-                high = Binary('-', low, self.int_lit(1), INT)
-                return high
+                return Binary('-', low, self.int_lit(1), INT)       # wraps to INT64_MAX
             return Unary('-', self.int_lit(1))
         if t == DBL:
             zero, one = (lambda: Lit(DBL, '0.0', '0.0')), (lambda: Lit(DBL, '1.0', '1.0'))
