@@ -42,8 +42,6 @@ def main(argv):
         print('differential seeds %d-%d' % (programs[0], programs[-1]))
     if args.mutants:
         print('mutant seeds %d-%d' % (mutants[0], mutants[-1]))
-    if settings['avoid']:
-        print('steering around known faults: %s' % ', '.join(settings['avoid']))
     print('failures go to %s' % settings['failures'], flush=True)
     # Interleaved, so a long run shows both modes early.
     items = []

@@ -35,7 +35,7 @@ def main(argv):
     settings = {'vorncc': os.path.abspath(args.vorncc), 'work': os.path.abspath(args.work),
                 'failures': os.path.join(os.path.abspath(args.work), 'failures'),
                 'header_dir': fuzzrun.DEFAULT_HEADER_DIR, 'compile_timeout': 120.0, 'run_timeout': 10.0,
-                'big_share': BIG_SHARE, 'avoid': []}
+                'big_share': BIG_SHARE}
     os.makedirs(settings['failures'])
     items = [('diff', seed, settings) for seed in DIFFERENTIAL_SEEDS]
     items += [('mutant', seed, settings) for seed in MUTANT_SEEDS]

@@ -258,7 +258,7 @@ def differential(seed, settings):
     work = os.path.join(settings['work'], 'diff-%d' % seed)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    vorn, twin = vorngen.generate(seed, [a for a in settings['avoid'] if a in vorngen.KNOWN_FAULTS])
+    vorn, twin = vorngen.generate(seed)
     with open(os.path.join(work, 'prog.vn'), 'wb') as f:
         f.write(vorn)
     with open(os.path.join(work, 'twin.c'), 'w') as f:
@@ -323,10 +323,9 @@ def diff_failure(seed, settings, work, kind, detail, outputs):
         with open(os.path.join(work, name), 'rb') as f:
             files[name] = f.read()
     files.update(outputs)
-    avoid = ' --avoid ' + ','.join(settings['avoid']) if settings['avoid'] else ''
-    info = ('differential seed %d: %s\n%s\n\nreproduce:\n  python3 %s diff --vorncc %s --seeds %d%s --work /tmp/w '
+    info = ('differential seed %d: %s\n%s\n\nreproduce:\n  python3 %s diff --vorncc %s --seeds %d --work /tmp/w '
             '--failures /tmp/f\n  (or: vorncc prog.vn -o prog && ./prog; gcc %s -I %s twin.c -o twin -lm && ./twin)'
-            % (seed, kind, detail, os.path.join(HERE, 'fuzzrun.py'), settings['vorncc'], seed, avoid,
+            % (seed, kind, detail, os.path.join(HERE, 'fuzzrun.py'), settings['vorncc'], seed,
                ' '.join(TWIN_FLAGS), settings['header_dir']))
     saved = save_failure(settings['failures'], 'diff-%d' % seed, files, info)
     shutil.rmtree(work, ignore_errors=True)
@@ -339,7 +338,7 @@ def mutation(seed, settings):
     work = os.path.join(settings['work'], 'mutant-%d' % seed)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    data, base, done = mutator.mutate(seed, settings['big_share'], settings['avoid'])
+    data, base, done = mutator.mutate(seed, settings['big_share'])
     source = 'm%d.vn' % seed
     with open(os.path.join(work, source), 'wb') as f:
         f.write(data)
@@ -360,11 +359,10 @@ def mutation(seed, settings):
         problems.append('vorncc ends with %s' % describe(compiled))
     note = first_diagnostic_kind(compiled)
     if problems:
-        avoid = ' --avoid ' + ','.join(settings['avoid']) if settings['avoid'] else ''
-        info = ('mutant seed %d (%s): %s\nvorncc %s in %.1fs\n\nreproduce:\n  python3 %s %d --big-share %g%s'
+        info = ('mutant seed %d (%s): %s\nvorncc %s in %.1fs\n\nreproduce:\n  python3 %s %d --big-share %g'
                 ' --out %s\n  vorncc %s -o prog' % (seed, ' '.join(done), '\n'.join(problems), describe(compiled),
                                                    compiled.seconds, os.path.join(HERE, 'mutator.py'), seed,
-                                                   settings['big_share'], avoid, source, source))
+                                                   settings['big_share'], source, source))
         files = {source: data, 'base.vn': base, 'vorncc.stdout': compiled.out, 'vorncc.stderr': compiled.err}
         saved = save_failure(settings['failures'], 'mutant-%d' % seed, files, info)
         shutil.rmtree(work, ignore_errors=True)
@@ -442,7 +440,7 @@ def settings_from(args):
     return {'vorncc': os.path.abspath(args.vorncc), 'work': os.path.abspath(args.work),
             'failures': os.path.abspath(args.failures), 'header_dir': os.path.abspath(args.header_dir),
             'compile_timeout': args.compile_timeout, 'run_timeout': args.run_timeout,
-            'big_share': args.big_share, 'avoid': [a for a in args.avoid.split(',') if a]}
+            'big_share': args.big_share}
 
 
 def add_common_arguments(parser, work_required=True):
@@ -455,8 +453,6 @@ def add_common_arguments(parser, work_required=True):
     parser.add_argument('--run-timeout', type=float, default=10.0)
     parser.add_argument('--big-share', type=float, default=0.08,
                         help='share of mutations that build huge or very deep inputs')
-    parser.add_argument('--avoid', default='', help='comma-separated known faults to steer around: '
-                        + ', '.join(vorngen.KNOWN_FAULTS + mutator.KNOWN_FAULTS))
 
 
 def summarize(outcomes, out=sys.stdout):

@@ -54,17 +54,11 @@ class Tokens:
         return b''.join(text for _, text in self.items)
 
 
-# Faults already found in the compiler that a long run may steer around:
-#   huge-frames: array sizes whose frame size in bytes overflows an int.
-KNOWN_FAULTS = ('huge-frames',)
-
-
 class Mutator:
-    def __init__(self, seed, data, avoid=()):
+    def __init__(self, seed, data):
         self.rng = random.Random(seed * 7919 + 17)
         self.tokens = Tokens(data)
         self.done = []
-        self.avoid = frozenset(avoid)
 
     def pick(self, items):
         return self.rng.choice(items)
@@ -150,8 +144,6 @@ class Mutator:
             text = self.pick([b'0.0', b'1.5', b'0.1', b'1000000.0', b'3.0'])
         elif kind == 'number':
             text = self.pick([b'0', b'1', b'2', b'7', b'2147483647', b'100'])
-            if 'huge-frames' in self.avoid and self.after_bracket(i) and text == b'2147483647':
-                text = b'100'
         elif kind == 'char':
             text = self.pick([b"''", b"'\\0'", b"'\\\\'", b"'\"'", b"'\\''", b"'\xff'", b"'z'"])
         else:
@@ -190,13 +182,7 @@ class Mutator:
                               b'9223372036854775807', b'9223372036854775808', b'18446744073709551616',
                               b'99999999999999999999999999999999', b'0', b'1' * self.rng.randint(40, 2000),
                               b'100000000', b'000000000000000000000000000000042'])
-        if 'huge-frames' in self.avoid and self.after_bracket(i) and len(text) >= 9:
-            text = b'100000000'
         self.replace(i, text)
-
-    def after_bracket(self, index):
-        before = [j for j in self.significant() if j < index]
-        return bool(before) and self.tokens.items[before[-1]][1] == b'['
 
     def insert_garbage(self):
         i = self.rng.randrange(len(self.tokens.items) + 1)
@@ -318,10 +304,10 @@ class Mutator:
         return self.tokens.text()
 
 
-def mutate(seed, big_share=0.08, avoid=()):
+def mutate(seed, big_share=0.08):
     """(mutated source, the valid program it came from, mutation names)."""
-    base, _ = vorngen.generate(seed, [a for a in avoid if a in vorngen.KNOWN_FAULTS])
-    m = Mutator(seed, base, avoid)
+    base, _ = vorngen.generate(seed)
+    m = Mutator(seed, base)
     return m.run(big_share), base, m.done
 
 
@@ -331,9 +317,8 @@ def main(argv):
     parser.add_argument('--out', help='write the damaged program here (default: stdout)')
     parser.add_argument('--big-share', type=float, default=0.08,
                         help='share of mutations that build huge or very deep inputs')
-    parser.add_argument('--avoid', default='', help='known faults the base program steers around')
     args = parser.parse_args(argv)
-    data, _, done = mutate(args.seed, args.big_share, [a for a in args.avoid.split(',') if a])
+    data, _, done = mutate(args.seed, args.big_share)
     if args.out:
         with open(args.out, 'wb') as f:
             f.write(data)

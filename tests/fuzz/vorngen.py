@@ -23,7 +23,7 @@ Programs are valid and terminate by construction:
 - a stored string expression mentions at most one string variable, so strings
   grow linearly, never doubling in a loop.
 
-Usage: vorngen.py SEED [--vorn FILE] [--c FILE] [--avoid KNOWN-FAULTS]
+Usage: vorngen.py SEED [--vorn FILE] [--c FILE]
 """
 
 import argparse
@@ -271,22 +271,16 @@ class Context:
         return var
 
 
-# Faults already found and reported can be steered around, so that a long
-# run keeps looking for new ones. Each name is one fault:
-#   library-names: functions named like C library functions (strlen), which
-#                  replace the ones the runtime calls;
-#   nul-strings:   string literals holding a NUL byte, written raw into the
-#                  assembly.
-KNOWN_FAULTS = ('library-names', 'nul-strings')
+# Functions may bear the names of C library and start-up symbols: they are the
+# program's own and must not replace the ones the runtime uses.
 LIBRARY_NAMES = ('strlen', 'puts', 'fputs', 'malloc', 'memcpy', 'abort', 'write', 'free', 'printf',
                  'snprintf', 'fflush', 'strtod', 'atoi', 'signal', 'sigaction', 'memset', '_start', '_init',
                  '_fini', 'stdout', 'stderr')
 
 
 class Generator:
-    def __init__(self, seed, avoid=()):
+    def __init__(self, seed):
         self.rng = random.Random(seed)
-        self.avoid = frozenset(avoid)
         self.counter = 0
         self.functions = []
         self.used_library_names = set()
@@ -327,7 +321,7 @@ class Generator:
 
     def function_name(self):
         free = [n for n in LIBRARY_NAMES if n not in self.used_library_names]
-        if 'library-names' not in self.avoid and free and self.chance(0.05):
+        if free and self.chance(0.05):
             name = self.pick(free)
             self.used_library_names.add(name)
             return name
@@ -390,7 +384,7 @@ class Generator:
         ]
         if self.chance(0.002):
             return ('<' + 'long' * self.rng.randint(1000, 50000) + '>').encode()
-        if 'nul-strings' not in self.avoid and self.chance(0.01):
+        if self.chance(0.01):
             pieces.append(lambda: 'cut\x00here')
         text = ''.join(self.pick(pieces)() for _ in range(self.rng.randint(1, 3)))
         return text.encode('utf-8')
@@ -1489,9 +1483,9 @@ def c_program(functions, seed):
     return '\n'.join(out) + '\n'
 
 
-def generate(seed, avoid=()):
+def generate(seed):
     """(Vorn source as bytes, C source as text) for one seed."""
-    generator = Generator(seed, avoid)
+    generator = Generator(seed)
     functions = generator.program()
     compact = generator.chance(0.2)
     # Literals are built byte by byte, one character per byte.
@@ -1503,10 +1497,8 @@ def main(argv):
     parser.add_argument('seed', type=int)
     parser.add_argument('--vorn', help='write the Vorn program here (default: stdout)')
     parser.add_argument('--c', help='write the C twin here')
-    parser.add_argument('--avoid', default='', help='comma-separated known faults to steer around: '
-                        + ', '.join(KNOWN_FAULTS))
     args = parser.parse_args(argv)
-    vorn, c = generate(args.seed, [a for a in args.avoid.split(',') if a])
+    vorn, c = generate(args.seed)
     if args.vorn:
         with open(args.vorn, 'wb') as f:
             f.write(vorn)
