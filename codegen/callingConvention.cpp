@@ -20,7 +20,7 @@ void CodeGenerator::emitIntegerParameter(const IRFormMatch& match, FunctionConte
     if (context.parameterIndex >= INTEGER_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than six integer or pointer parameters are not implemented");
     }
-    const std::string_view name = match.groups[1];
+    const Operand name = readOperand(match.groups[1], context);
     recordType(context, name, match.groups[0]);
     storeValue(name, INTEGER_ARGUMENT_REGISTERS[context.parameterIndex], context);
     ++context.parameterIndex;
@@ -31,7 +31,7 @@ void CodeGenerator::emitDoubleParameter(const IRFormMatch& match, FunctionContex
     if (context.doubleParameterIndex >= DOUBLE_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than eight double parameters are not implemented");
     }
-    const std::string_view name = match.groups[0];
+    const Operand name = readOperand(match.groups[0], context);
     recordType(context, name, "double");
     storeDouble(name, DOUBLE_ARGUMENT_REGISTERS[context.doubleParameterIndex], context);
     ++context.doubleParameterIndex;
@@ -43,7 +43,8 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
                              FunctionContext& context) {
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
-    for (const std::string& argument : context.pendingArguments) {
+    for (const std::string& text : context.pendingArguments) {
+        const Operand argument = readOperand(text, context);
         if (isDouble(typeOf(argument, context))) {
             if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
                 throw std::runtime_error(
@@ -67,16 +68,17 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
     if (destination.empty()) {
         return;
     }
+    const Operand result = readOperand(destination, context);
     // A function's own symbol is filed in the scope that bears its name.
     const std::string calleeName(callee);
     const Symbol* function = symbolTable.lookup(calleeName, calleeName, 0);
     if (function && isDouble(function->getType())) {
-        storeDouble(destination, "%xmm0", context);
-        recordType(context, destination, "double");
+        storeDouble(result, "%xmm0", context);
+        recordType(context, result, "double");
         return;
     }
-    storeValue(destination, "%rax", context);
+    storeValue(result, "%rax", context);
     if (function) {
-        recordType(context, destination, typeName(context, function->getType()));
+        recordType(context, result, typeName(context, function->getType()));
     }
 }

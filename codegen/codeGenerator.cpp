@@ -35,6 +35,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     FunctionContext context;
     context.name = function.getName();
     context.returnLabel = ".L" + context.name + "_return";
+    context.blockLabelPrefix = ".L" + context.name + "_B";
     planFrame(function, context);
 
     write("\n");

@@ -5,6 +5,7 @@
 #include "shared/vornir-cfg/ir-forms.h"
 #include "shared/vornir-cfg/ir-program.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,22 +65,51 @@ private:
     static bool isDouble(std::string_view type) { return type == "double"; }
     static bool isString(std::string_view type) { return type == "string"; }
 
-    // What the back end knows about the function being written.
+    // A signed decimal formatted without allocating, such as an offset, a
+    // block number or a character code.
+    class Decimal {
+    public:
+        explicit Decimal(long long value)
+            : length(static_cast<std::size_t>(
+                  std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
+        std::string_view view() const { return {digits, length}; }
+
+    private:
+        char digits[24];
+        std::size_t length;
+    };
+
+    // The address of a slot, such as "-24(%rbp)", written once per name so
+    // that each load or store copies it instead of formatting the offset.
+    struct SlotAddress {
+        char text[24];
+        std::uint8_t length;
+        std::string_view view() const { return {text, length}; }
+    };
+
+    // What the back end knows about the function being written. Every name
+    // with a slot is one entry of stackOffsets; the other facts about a name
+    // sit in arrays indexed by that entry's position (its slot number), so a
+    // name is looked up once however many facts an instruction needs.
     struct FunctionContext {
         std::string name;
         std::string returnLabel;
         NameMap<int> stackOffsets;
-        NameMap<int> arrayLengths;
-        // Views of type names held by the program's texts, by string literals
-        // or by typeNames, so recording and reading a type copies nothing.
-        NameMap<std::string_view> valueTypes;
+        // By slot number: the element count of an array name, else 0.
+        std::vector<int> arrayLengths;
+        // By slot number: the type known so far (no data when none). The
+        // views are of type names held by the program's texts, by string
+        // literals or by typeNames, so recording and reading copy nothing.
+        std::vector<std::string_view> valueTypes;
         std::vector<std::string> pendingArguments;
         int frameSize = 0;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
-        // The declared type of every name with a slot that has a symbol, so
-        // typing needs no symbol-table search per operand.
-        NameMap<std::string_view> declaredTypes;
+        // By slot number: the declared type of a name that has a symbol.
+        std::vector<std::string_view> declaredTypes;
+        std::vector<SlotAddress> slotAddresses;
+        // ".L" + name + "_B", the start of every block label.
+        std::string blockLabelPrefix;
         // Storage for symbol type names that are not one of the usual ones.
         mutable std::deque<std::string> typeNames;
         // Array lengths whose out-of-bounds exits the function needs, in
@@ -87,6 +117,21 @@ private:
         std::vector<int> indexErrorLengths;
     };
 
+    static constexpr std::uint32_t NO_SLOT = NameMap<int>::NOT_FOUND;
+
+    // An operand text read once: what it is and, for a name or an element
+    // access, the slot it names, so typing, loading and storing it need no
+    // second look at the text.
+    enum class OperandKind { True, False, Integer, Double, String, Character, Element, Name };
+    struct Operand {
+        OperandKind kind = OperandKind::Name;
+        std::string_view text;
+        // Name: its slot; Element: the array's slot. NO_SLOT when it has none.
+        std::uint32_t slot = NO_SLOT;
+        std::string_view arrayName;
+        std::string_view index;
+    };
+    Operand readOperand(std::string_view value, const FunctionContext& context) const;
     // Module and function emission.
     void emitFunction(const IRFunction& function);
     void emitFrameClearing(const FunctionContext& context);
@@ -150,15 +195,19 @@ private:
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
-    std::int64_t planSlot(const std::string& name, FunctionContext& context);
+    std::int64_t planSlot(const std::string& name, std::uint32_t slot, FunctionContext& context);
+    static void writeSlotAddress(int offset, SlotAddress& address);
     // The largest frame whose aligned size still fits a 32-bit immediate.
     static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;
     std::string_view typeOf(std::string_view value, const FunctionContext& context) const;
+    std::string_view typeOf(const Operand& operand, const FunctionContext& context) const;
     std::string blockLabel(const FunctionContext& context, int number) const;
-    bool declaredType(std::string_view name, const FunctionContext& context,
+    void emitJumpTo(std::string_view mnemonic, const FunctionContext& context, int number);
+    bool declaredType(std::string_view name, std::uint32_t slot, const FunctionContext& context,
                       std::string_view& type) const;
     static std::string_view typeName(const FunctionContext& context, const std::string& type);
-    static void recordType(FunctionContext& context, std::string_view name, std::string_view type);
+    static void recordType(FunctionContext& context, const Operand& name, std::string_view type);
+    static bool hasRecordedType(const FunctionContext& context, const Operand& name);
 
     // Instruction selection, one handler per form.
     void emitInstruction(const std::string& instruction, FunctionContext& context);
@@ -173,14 +222,14 @@ private:
     void emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context);
     void emitDoubleToString(const IRFormMatch& match, FunctionContext& context);
     void emitBinaryOperation(const IRFormMatch& match, FunctionContext& context);
-    void emitDoubleOperation(std::string_view destination, std::string_view left,
-                             std::string_view op, std::string_view right,
+    void emitDoubleOperation(const Operand& destination, const Operand& left,
+                             std::string_view op, const Operand& right,
                              FunctionContext& context);
-    void emitConcatenation(std::string_view destination, std::string_view left,
-                           std::string_view right, FunctionContext& context);
-    void emitIntegerOperation(std::string_view destination, std::string_view left,
-                              std::string_view op, std::string_view right,
-                              FunctionContext& context);
+    void emitConcatenation(const Operand& destination, const Operand& left,
+                           const Operand& right, FunctionContext& context);
+    void emitIntegerOperation(const Operand& destination, const Operand& left,
+                              std::string_view op, const Operand& right,
+                              std::string_view leftType, FunctionContext& context);
     void emitUnaryOperation(const IRFormMatch& match, FunctionContext& context);
     void emitElementStore(const IRFormMatch& match, FunctionContext& context);
     void emitCopy(const IRFormMatch& match, FunctionContext& context);
@@ -190,11 +239,13 @@ private:
     void emitCall(std::string_view destination, std::string_view callee,
                   FunctionContext& context);
     void loadValue(std::string_view value, std::string_view reg, FunctionContext& context);
+    void loadValue(const Operand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(std::string_view value, std::string_view reg, FunctionContext& context);
-    void storeValue(std::string_view name, std::string_view reg, FunctionContext& context);
-    void storeDouble(std::string_view name, std::string_view reg, FunctionContext& context);
-    void elementAddress(std::string_view arrayName, std::string_view index,
-                        FunctionContext& context);
+    void loadDouble(const Operand& value, std::string_view reg, FunctionContext& context);
+    void storeValue(const Operand& name, std::string_view reg, FunctionContext& context);
+    void storeDouble(const Operand& name, std::string_view reg, FunctionContext& context);
+    void elementAddress(const Operand& element, FunctionContext& context);
+    static std::uint32_t slotOf(const Operand& operand, const FunctionContext& context);
     void emitIndexCheck(int length, FunctionContext& context);
     void emitIndexErrorExits(const FunctionContext& context);
 

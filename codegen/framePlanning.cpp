@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 #include <stdexcept>
@@ -207,31 +208,36 @@ void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& conte
     };
     collectNames(function, isDeclared, context.stackOffsets);
     auto& entries = context.stackOffsets.all();
-    context.valueTypes.reserve(entries.size());
+    context.arrayLengths.assign(entries.size(), 0);
+    context.valueTypes.assign(entries.size(), {});
+    context.declaredTypes.assign(entries.size(), {});
+    context.slotAddresses.resize(entries.size());
     std::int64_t offset = 0;
     for (std::uint32_t position : byteWiseOrder(context.stackOffsets)) {
         auto& [name, slot] = entries[position];
-        offset += planSlot(name, context);
+        offset += planSlot(name, position, context);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.
         if (offset > MAX_FRAME_SIZE) {
             throw std::runtime_error("stack frame too large in function " + context.name);
         }
         slot = static_cast<int>(-offset);
+        writeSlotAddress(slot, context.slotAddresses[position]);
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
 
 // The size of a name's slot; records an array's length and a declared type.
-std::int64_t CodeGenerator::planSlot(const std::string& name, FunctionContext& context) {
+std::int64_t CodeGenerator::planSlot(const std::string& name, std::uint32_t slot,
+                                     FunctionContext& context) {
     const Symbol* symbol =
         isTemporary(name) ? nullptr : symbolTable.lookup(context.name, name, 0);
     if (!symbol) {
         return 8;
     }
     const std::string_view type = typeName(context, symbol->getType());
-    context.valueTypes.insert(name, type);
-    context.declaredTypes.insert(name, type);
+    context.valueTypes[slot] = type;
+    context.declaredTypes[slot] = type;
     if (!symbol->isArraySymbol()) {
         return 8;
     }
@@ -239,41 +245,77 @@ std::int64_t CodeGenerator::planSlot(const std::string& name, FunctionContext& c
     if (length < 1) {
         throw std::runtime_error("array has no positive compile-time size: " + name);
     }
-    context.arrayLengths.insert(name, length);
+    context.arrayLengths[slot] = length;
     return std::int64_t{8} * length;
+}
+
+// "<offset>(%rbp)"
+void CodeGenerator::writeSlotAddress(int offset, SlotAddress& address) {
+    const std::string_view digits = Decimal(offset).view();
+    std::memcpy(address.text, digits.data(), digits.size());
+    std::memcpy(address.text + digits.size(), "(%rbp)", 6);
+    address.length = static_cast<std::uint8_t>(digits.size() + 6);
+}
+
+// The literal kinds are told apart by their first character, so at most one
+// test runs per operand; what is left is an element access or a name.
+CodeGenerator::Operand CodeGenerator::readOperand(std::string_view value,
+                                                  const FunctionContext& context) const {
+    Operand operand;
+    const std::string_view v = trimView(value);
+    operand.text = v;
+    if (v == "true") {
+        operand.kind = OperandKind::True;
+    } else if (v == "false") {
+        operand.kind = OperandKind::False;
+    } else if (isStringLiteral(v)) {
+        operand.kind = OperandKind::String;
+    } else if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
+        operand.kind = OperandKind::Character;
+    } else if (mayBeNumber(v) && isDoubleLiteral(v)) {
+        operand.kind = OperandKind::Double;
+    } else if (mayBeNumber(v) && isIntegerLiteral(v)) {
+        operand.kind = OperandKind::Integer;
+    } else if (mayBeElement(v) && parseArrayAccess(v, operand.arrayName, operand.index)) {
+        operand.kind = OperandKind::Element;
+        operand.slot = context.stackOffsets.indexOf(operand.arrayName);
+    } else {
+        operand.slot = context.stackOffsets.indexOf(v);
+    }
+    return operand;
 }
 
 std::string_view CodeGenerator::typeOf(std::string_view value,
                                        const FunctionContext& context) const {
-    const std::string_view v = trimView(value);
-    if (isStringLiteral(v)) {
-        return "string";
-    }
-    if (v == "true" || v == "false") {
-        return "boolean";
-    }
-    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
-        return "character";
-    }
-    if (mayBeNumber(v)) {
-        if (isDoubleLiteral(v)) {
-            return "double";
-        }
-        if (isIntegerLiteral(v)) {
-            return "int";
-        }
-    }
+    return typeOf(readOperand(value, context), context);
+}
+
+// A literal's kind gives its type; an element access takes its array's
+// declared type; a name the type recorded for it, else its declared type,
+// else "int". A recorded type overrides the declared one.
+std::string_view CodeGenerator::typeOf(const Operand& operand,
+                                       const FunctionContext& context) const {
     std::string_view type;
-    std::string_view arrayName, index;
-    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index) &&
-        declaredType(arrayName, context, type)) {
-        return type;
-    }
-    if (const std::string_view* recorded = context.valueTypes.find(v)) {
-        return *recorded;
-    }
-    if (declaredType(v, context, type)) {
-        return type;
+    switch (operand.kind) {
+    case OperandKind::String:
+        return "string";
+    case OperandKind::True:
+    case OperandKind::False:
+        return "boolean";
+    case OperandKind::Character:
+        return "character";
+    case OperandKind::Double:
+        return "double";
+    case OperandKind::Integer:
+        return "int";
+    case OperandKind::Element:
+        // No symbol or recorded type has a name with brackets in it.
+        return declaredType(operand.arrayName, operand.slot, context, type) ? type : "int";
+    case OperandKind::Name:
+        if (operand.slot != NO_SLOT && context.valueTypes[operand.slot].data()) {
+            return context.valueTypes[operand.slot];
+        }
+        return declaredType(operand.text, operand.slot, context, type) ? type : "int";
     }
     return "int";
 }
@@ -281,14 +323,11 @@ std::string_view CodeGenerator::typeOf(std::string_view value,
 // The type of the name's symbol in the function's scope, if it has one.
 // Names with a slot were looked up while planning; only the others (keywords
 // and block names used as variables) need the symbol table.
-bool CodeGenerator::declaredType(std::string_view name, const FunctionContext& context,
-                                 std::string_view& type) const {
-    if (const std::string_view* declared = context.declaredTypes.find(name)) {
-        type = *declared;
-        return true;
-    }
-    if (context.stackOffsets.contains(name)) {
-        return false;
+bool CodeGenerator::declaredType(std::string_view name, std::uint32_t slot,
+                                 const FunctionContext& context, std::string_view& type) const {
+    if (slot != NO_SLOT) {
+        type = context.declaredTypes[slot];
+        return type.data() != nullptr;
     }
     const Symbol* symbol = symbolTable.lookup(context.name, std::string(name), 0);
     if (!symbol) {
@@ -315,11 +354,27 @@ std::string_view CodeGenerator::typeName(const FunctionContext& context, const s
     return context.typeNames.emplace_back(type);
 }
 
-void CodeGenerator::recordType(FunctionContext& context, std::string_view name,
+// Only names with a slot get a type: any other destination fails to be
+// stored. An empty type is still a recorded one.
+void CodeGenerator::recordType(FunctionContext& context, const Operand& name,
                                std::string_view type) {
-    context.valueTypes.assign(name, type);
+    const std::uint32_t slot = slotOf(name, context);
+    if (slot != NO_SLOT) {
+        context.valueTypes[slot] = type.data() ? type : std::string_view("", 0);
+    }
+}
+
+bool CodeGenerator::hasRecordedType(const FunctionContext& context, const Operand& name) {
+    const std::uint32_t slot = slotOf(name, context);
+    return slot != NO_SLOT && context.valueTypes[slot].data() != nullptr;
 }
 
 std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
-    return ".L" + context.name + "_B" + std::to_string(number);
+    return context.blockLabelPrefix + std::to_string(number);
+}
+
+// A jump or branch to block `number`, its label written without building it.
+void CodeGenerator::emitJumpTo(std::string_view mnemonic, const FunctionContext& context,
+                               int number) {
+    emitLine(mnemonic, context.blockLabelPrefix, Decimal(number).view());
 }

@@ -130,15 +130,15 @@ void CodeGenerator::emitInstruction(const std::string& instruction, FunctionCont
 // if value goto Bn: only the true case jumps; false falls through.
 void CodeGenerator::emitConditionalJump(const IRFormMatch& match, std::string_view text,
                                         FunctionContext& context) {
-    loadValue(trimmed(match.groups[0]), "%rax", context);
+    loadValue(match.groups[0], "%rax", context);
     emitLine("testq %rax, %rax");
-    emitLine("jne ", blockLabel(context, blockNumber(match.groups[1], text)));
+    emitJumpTo("jne ", context, blockNumber(match.groups[1], text));
 }
 
 // goto Bn
 void CodeGenerator::emitJump(const IRFormMatch& match, std::string_view text,
                              FunctionContext& context) {
-    emitLine("jmp ", blockLabel(context, blockNumber(match.groups[0], text)));
+    emitJumpTo("jmp ", context, blockNumber(match.groups[0], text));
 }
 
 // return — main's exit status is 0.
@@ -151,7 +151,7 @@ void CodeGenerator::emitReturn(FunctionContext& context) {
 
 // return value
 void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view value = trimmed(match.groups[0]);
+    const Operand value = readOperand(match.groups[0], context);
     if (isDouble(typeOf(value, context))) {
         loadDouble(value, "%xmm0", context);
     } else {
@@ -163,9 +163,9 @@ void CodeGenerator::emitReturnValue(const IRFormMatch& match, FunctionContext& c
 // dest = inttostring|chartostring|booltostring|inttochar|chartoint value
 // The character conversions copy all 64 bits: nothing is truncated.
 void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
+    const Operand destination = readOperand(match.groups[0], context);
     const std::string_view operation = match.groups[1];
-    loadValue(trimmed(match.groups[2]), "%rdi", context);
+    loadValue(match.groups[2], "%rdi", context);
     if (operation == "inttochar" || operation == "chartoint") {
         storeValue(destination, "%rdi", context);
         recordType(context, destination, operation == "inttochar" ? "character" : "int");
@@ -178,8 +178,8 @@ void CodeGenerator::emitConversion(const IRFormMatch& match, FunctionContext& co
 
 // dest = inttodouble value
 void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
-    loadValue(trimmed(match.groups[1]), "%rax", context);
+    const Operand destination = readOperand(match.groups[0], context);
+    loadValue(match.groups[1], "%rax", context);
     emitLine("cvtsi2sdq %rax, %xmm0");
     storeDouble(destination, "%xmm0", context);
     recordType(context, destination, "double");
@@ -187,8 +187,8 @@ void CodeGenerator::emitIntegerToDouble(const IRFormMatch& match, FunctionContex
 
 // dest = doubletostring value
 void CodeGenerator::emitDoubleToString(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
-    loadDouble(trimmed(match.groups[1]), "%xmm0", context);
+    const Operand destination = readOperand(match.groups[0], context);
+    loadDouble(match.groups[1], "%xmm0", context);
     emitLine("call vorn_doubletostring@PLT");
     storeValue(destination, "%rax", context);
     recordType(context, destination, "string");
@@ -197,10 +197,10 @@ void CodeGenerator::emitDoubleToString(const IRFormMatch& match, FunctionContext
 // dest = left op right: the double path if either side is a double, then
 // string concatenation for "+" with a string side, else the integer path.
 void CodeGenerator::emitBinaryOperation(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
-    const std::string_view left = trimmed(match.groups[1]);
+    const Operand destination = readOperand(match.groups[0], context);
+    const Operand left = readOperand(match.groups[1], context);
     const std::string_view op = match.groups[2];
-    const std::string_view right = trimmed(match.groups[3]);
+    const Operand right = readOperand(match.groups[3], context);
     const std::string_view leftType = typeOf(left, context);
     const std::string_view rightType = typeOf(right, context);
     if (isDouble(leftType) || isDouble(rightType)) {
@@ -208,12 +208,12 @@ void CodeGenerator::emitBinaryOperation(const IRFormMatch& match, FunctionContex
     } else if (op == "+" && (isString(leftType) || isString(rightType))) {
         emitConcatenation(destination, left, right, context);
     } else {
-        emitIntegerOperation(destination, left, op, right, context);
+        emitIntegerOperation(destination, left, op, right, leftType, context);
     }
 }
 
-void CodeGenerator::emitDoubleOperation(std::string_view destination, std::string_view left,
-                                        std::string_view op, std::string_view right,
+void CodeGenerator::emitDoubleOperation(const Operand& destination, const Operand& left,
+                                        std::string_view op, const Operand& right,
                                         FunctionContext& context) {
     loadDouble(left, "%xmm0", context);
     loadDouble(right, "%xmm1", context);
@@ -234,8 +234,8 @@ void CodeGenerator::emitDoubleOperation(std::string_view destination, std::strin
     recordType(context, destination, "boolean");
 }
 
-void CodeGenerator::emitConcatenation(std::string_view destination, std::string_view left,
-                                      std::string_view right, FunctionContext& context) {
+void CodeGenerator::emitConcatenation(const Operand& destination, const Operand& left,
+                                      const Operand& right, FunctionContext& context) {
     loadValue(left, "%rdi", context);
     loadValue(right, "%rsi", context);
     emitLine("call vorn_concat@PLT");
@@ -245,9 +245,11 @@ void CodeGenerator::emitConcatenation(std::string_view destination, std::string_
 
 // Signed 64-bit arithmetic and comparisons; && and || on two values that
 // are both already computed. A new destination takes the left side's type.
-void CodeGenerator::emitIntegerOperation(std::string_view destination, std::string_view left,
-                                         std::string_view op, std::string_view right,
-                                         FunctionContext& context) {
+// Nothing the loads or the store write changes a type, so the left side's
+// type read before them is still the one to take.
+void CodeGenerator::emitIntegerOperation(const Operand& destination, const Operand& left,
+                                         std::string_view op, const Operand& right,
+                                         std::string_view leftType, FunctionContext& context) {
     loadValue(left, "%rax", context);
     loadValue(right, "%rcx", context);
     if (const OperatorLine* arithmetic = findOperator(INTEGER_ARITHMETIC, op)) {
@@ -271,16 +273,16 @@ void CodeGenerator::emitIntegerOperation(std::string_view destination, std::stri
         recordType(context, destination, "boolean");
     }
     storeValue(destination, "%rax", context);
-    if (!context.valueTypes.contains(destination)) {
-        recordType(context, destination, typeOf(left, context));
+    if (!hasRecordedType(context, destination)) {
+        recordType(context, destination, leftType);
     }
 }
 
 // dest = op value, op one of ! - +
 void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
+    const Operand destination = readOperand(match.groups[0], context);
     const std::string_view op = match.groups[1];
-    const std::string_view operand = trimmed(match.groups[2]);
+    const Operand operand = readOperand(match.groups[2], context);
     if (isDouble(typeOf(operand, context))) {
         loadDouble(operand, "%xmm0", context);
         if (op == "-") {
@@ -307,8 +309,8 @@ void CodeGenerator::emitUnaryOperation(const IRFormMatch& match, FunctionContext
 // name[index] = value — the array's element type or the source's picks the
 // register class; no type is recorded.
 void CodeGenerator::emitElementStore(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = trimmed(match.groups[0]);
-    const std::string_view source = trimmed(match.groups[1]);
+    const Operand destination = readOperand(match.groups[0], context);
+    const Operand source = readOperand(match.groups[1], context);
     if (isDouble(typeOf(destination, context)) || isDouble(typeOf(source, context))) {
         loadDouble(source, "%xmm0", context);
         storeDouble(destination, "%xmm0", context);
@@ -318,10 +320,11 @@ void CodeGenerator::emitElementStore(const IRFormMatch& match, FunctionContext& 
     }
 }
 
-// dest = value — also element loads, literals and names.
+// dest = value — also element loads, literals and names. The source's type
+// is read after the store, which may be into the source itself (x = x).
 void CodeGenerator::emitCopy(const IRFormMatch& match, FunctionContext& context) {
-    const std::string_view destination = match.groups[0];
-    const std::string_view source = trimmed(match.groups[1]);
+    const Operand destination = readOperand(match.groups[0], context);
+    const Operand source = readOperand(match.groups[1], context);
     if (isDouble(typeOf(destination, context)) || isDouble(typeOf(source, context))) {
         loadDouble(source, "%xmm0", context);
         storeDouble(destination, "%xmm0", context);

@@ -25,6 +25,13 @@ public:
     }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
+    // The position of `name` among the entries, or NOT_FOUND: callers keep
+    // more facts about each name in arrays of their own, by that position.
+    static constexpr std::uint32_t NOT_FOUND = UINT32_MAX;
+    std::uint32_t indexOf(std::string_view name) const {
+        return slots.empty() ? NOT_FOUND : slots[slotOf(name, hashOf(name))];
+    }
+
     // The value of `name`, inserted with `value` if the name is new.
     Value& insert(std::string_view name, Value value) {
         const std::uint64_t hash = hashOf(name);
@@ -68,7 +75,7 @@ public:
     const std::vector<Entry>& all() const { return entries; }
 
 private:
-    static constexpr std::uint32_t EMPTY = UINT32_MAX;
+    static constexpr std::uint32_t EMPTY = NOT_FOUND;
 
     // FNV-1a: names are short.
     static std::uint64_t hashOf(std::string_view name) {

@@ -8,21 +8,6 @@
 
 namespace {
 
-// A signed decimal formatted without allocating, such as an offset or a
-// character code.
-class Decimal {
-public:
-    explicit Decimal(long long value) {
-        length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
-                                          digits);
-    }
-    std::string_view view() const { return {digits, length}; }
-
-private:
-    char digits[24];
-    std::size_t length;
-};
-
 // The code of a character literal: its one character as an unsigned byte,
 // or the character an escape stands for.
 int characterCode(std::string_view literal) {
@@ -31,10 +16,6 @@ int characterCode(std::string_view literal) {
         return static_cast<unsigned char>(CodeGenerator::decodeIrEscape(literal[2]));
     }
     return code;
-}
-
-bool isCharacterLiteral(std::string_view v) {
-    return v.size() > 2 && v.front() == '\'' && v.back() == '\'';
 }
 
 // Whether an index is an integer literal in [0, length).
@@ -53,109 +34,122 @@ bool isIndexKnownInRange(std::string_view index, int length) {
 
 void CodeGenerator::loadValue(std::string_view value, std::string_view reg,
                               FunctionContext& context) {
-    const std::string_view v = trimView(value);
-    if (v == "true") {
+    loadValue(readOperand(value, context), reg, context);
+}
+
+void CodeGenerator::loadValue(const Operand& value, std::string_view reg,
+                              FunctionContext& context) {
+    switch (value.kind) {
+    case OperandKind::True:
         emitLine("movq $1, ", reg);
         return;
-    }
-    if (v == "false") {
+    case OperandKind::False:
         emitLine("xorq ", reg, ", ", reg);
         return;
-    }
-    if (mayBeNumber(v) && isIntegerLiteral(v)) {
-        emitLine("movq $", v, ", ", reg);
+    case OperandKind::Integer:
+        emitLine("movq $", value.text, ", ", reg);
         return;
-    }
-    if (isStringLiteral(v)) {
-        const std::string* label = stringLabels.find(v);
+    case OperandKind::String: {
+        const std::string* label = stringLabels.find(value.text);
         if (!label) {
             throw std::runtime_error("uninterned string literal");
         }
         emitLine("leaq ", *label, "(%rip), ", reg);
         return;
     }
-    if (isCharacterLiteral(v)) {
-        emitLine("movq $", Decimal(characterCode(v)).view(), ", ", reg);
-        return;
-    }
-    std::string_view arrayName, index;
-    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
-        elementAddress(arrayName, index, context);
+    case OperandKind::Character:
+        // Two quotes with nothing between them are no character.
+        if (value.text.size() > 2) {
+            emitLine("movq $", Decimal(characterCode(value.text)).view(), ", ", reg);
+            return;
+        }
+        break;
+    case OperandKind::Element:
+        elementAddress(value, context);
         emitLine("movq (%r10,%r11,8), ", reg);
         return;
+    case OperandKind::Double:
+    case OperandKind::Name:
+        break;
     }
-    const int* offset = context.stackOffsets.find(v);
-    if (!offset) {
-        throw std::runtime_error("unknown IR value: " + std::string(v));
+    const std::uint32_t slot = slotOf(value, context);
+    if (slot == NO_SLOT) {
+        throw std::runtime_error("unknown IR value: " + std::string(value.text));
     }
-    emitLine("movq ", Decimal(*offset).view(), "(%rbp), ", reg);
+    emitLine("movq ", context.slotAddresses[slot].view(), ", ", reg);
+}
+
+void CodeGenerator::loadDouble(std::string_view value, std::string_view reg,
+                               FunctionContext& context) {
+    loadDouble(readOperand(value, context), reg, context);
 }
 
 // Integer literals count as doubles here, so d + 1 needs no conversion.
-void CodeGenerator::loadDouble(std::string_view value, std::string_view reg,
+void CodeGenerator::loadDouble(const Operand& value, std::string_view reg,
                                FunctionContext& context) {
-    const std::string_view v = trimView(value);
-    if (mayBeNumber(v) && (isDoubleLiteral(v) || isIntegerLiteral(v))) {
-        emitLine("movsd ", internDouble(v), "(%rip), ", reg);
+    if (value.kind == OperandKind::Double || value.kind == OperandKind::Integer) {
+        emitLine("movsd ", internDouble(value.text), "(%rip), ", reg);
         return;
     }
-    std::string_view arrayName, index;
-    if (mayBeElement(v) && parseArrayAccess(v, arrayName, index)) {
-        elementAddress(arrayName, index, context);
+    if (value.kind == OperandKind::Element) {
+        elementAddress(value, context);
         emitLine("movsd (%r10,%r11,8), ", reg);
         return;
     }
-    const int* offset = context.stackOffsets.find(v);
-    if (!offset) {
-        throw std::runtime_error("unknown double IR value: " + std::string(v));
+    const std::uint32_t slot = slotOf(value, context);
+    if (slot == NO_SLOT) {
+        throw std::runtime_error("unknown double IR value: " + std::string(value.text));
     }
-    emitLine("movsd ", Decimal(*offset).view(), "(%rbp), ", reg);
+    emitLine("movsd ", context.slotAddresses[slot].view(), ", ", reg);
 }
 
-void CodeGenerator::storeValue(std::string_view name, std::string_view reg,
+void CodeGenerator::storeValue(const Operand& name, std::string_view reg,
                                FunctionContext& context) {
-    std::string_view arrayName, index;
-    if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
-        elementAddress(arrayName, index, context);
+    if (name.kind == OperandKind::Element) {
+        elementAddress(name, context);
         emitLine("movq ", reg, ", (%r10,%r11,8)");
         return;
     }
-    const int* offset = context.stackOffsets.find(name);
-    if (!offset) {
-        throw std::runtime_error("no stack slot for IR value: " + std::string(name));
+    const std::uint32_t slot = slotOf(name, context);
+    if (slot == NO_SLOT) {
+        throw std::runtime_error("no stack slot for IR value: " + std::string(name.text));
     }
-    emitLine("movq ", reg, ", ", Decimal(*offset).view(), "(%rbp)");
+    emitLine("movq ", reg, ", ", context.slotAddresses[slot].view());
 }
 
-void CodeGenerator::storeDouble(std::string_view name, std::string_view reg,
+void CodeGenerator::storeDouble(const Operand& name, std::string_view reg,
                                 FunctionContext& context) {
-    std::string_view arrayName, index;
-    if (mayBeElement(name) && parseArrayAccess(name, arrayName, index)) {
-        elementAddress(arrayName, index, context);
+    if (name.kind == OperandKind::Element) {
+        elementAddress(name, context);
         emitLine("movsd ", reg, ", (%r10,%r11,8)");
         return;
     }
-    const int* offset = context.stackOffsets.find(name);
-    if (!offset) {
-        throw std::runtime_error("no stack slot for double IR value: " + std::string(name));
+    const std::uint32_t slot = slotOf(name, context);
+    if (slot == NO_SLOT) {
+        throw std::runtime_error("no stack slot for double IR value: " + std::string(name.text));
     }
-    emitLine("movsd ", reg, ", ", Decimal(*offset).view(), "(%rbp)");
+    emitLine("movsd ", reg, ", ", context.slotAddresses[slot].view());
+}
+
+// The slot of an operand used as a name. Literals are not looked up when
+// they are read, since nearly all are used as literals.
+std::uint32_t CodeGenerator::slotOf(const Operand& operand, const FunctionContext& context) {
+    return operand.kind == OperandKind::Name ? operand.slot
+                                             : context.stackOffsets.indexOf(operand.text);
 }
 
 // Leaves the element's base in %r10 and its index in %r11. An index that is
 // not a literal known to be in range is checked first.
-void CodeGenerator::elementAddress(std::string_view arrayName, std::string_view index,
-                                   FunctionContext& context) {
-    const int* offset = context.stackOffsets.find(arrayName);
-    const int* length = context.arrayLengths.find(arrayName);
-    if (!offset || !length) {
-        throw std::runtime_error("unknown array: " + std::string(arrayName));
+void CodeGenerator::elementAddress(const Operand& element, FunctionContext& context) {
+    const int length = element.slot == NO_SLOT ? 0 : context.arrayLengths[element.slot];
+    if (length == 0) {
+        throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }
-    loadValue(index, "%r11", context);
-    if (!isIndexKnownInRange(index, *length)) {
-        emitIndexCheck(*length, context);
+    loadValue(element.index, "%r11", context);
+    if (!isIndexKnownInRange(element.index, length)) {
+        emitIndexCheck(length, context);
     }
-    emitLine("leaq ", Decimal(*offset).view(), "(%rbp), %r10");
+    emitLine("leaq ", context.slotAddresses[element.slot].view(), ", %r10");
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
