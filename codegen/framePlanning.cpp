@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <cstdint>
 #include <utility>
@@ -20,11 +21,25 @@ constexpr std::array<std::string_view, 21> KEYWORDS = {
     "inttochar",   "chartoint",   "inttostring", "doubletostring", "booltostring",
     "chartostring"};
 
-// The position of a word in KEYWORDS, or -1. Every keyword starts with a
-// lowercase letter and is 2 to 14 characters long; most names (temporaries,
-// mixed-case variables) fail one of these.
+// For each lowercase letter, the lengths of the keywords that start with it,
+// one bit per length: most words are told apart from every keyword by
+// their first letter and length alone.
+struct KeywordShapes {
+    std::array<std::uint32_t, 26> lengths{};
+
+    constexpr KeywordShapes() {
+        for (std::string_view keyword : KEYWORDS) {
+            lengths[static_cast<std::size_t>(keyword[0] - 'a')] |= 1u << keyword.size();
+        }
+    }
+};
+
+constexpr KeywordShapes KEYWORD_SHAPES;
+
+// The position of a word in KEYWORDS, or -1.
 int keywordIndex(std::string_view word) {
-    if (word.size() < 2 || word.size() > 14 || word[0] < 'a' || word[0] > 'z') {
+    if (word.size() > 31 || word[0] < 'a' || word[0] > 'z' ||
+        !(KEYWORD_SHAPES.lengths[static_cast<std::size_t>(word[0] - 'a')] >> word.size() & 1u)) {
         return -1;
     }
     for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
@@ -68,33 +83,36 @@ bool isNameStart(char c) { return CHARACTER_CLASSES.nameStart[static_cast<unsign
 
 bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
 
-// Calls `visit` with each name of an instruction, in order, repeats
-// included. Literals are skipped whole, so the letters inside "..." or 'a'
-// are not names. A word of the IR itself (a keyword or a block name) is a
-// name only when the program declared it, as in `int goto = 1;`.
+// Calls `visit` with each name of an instruction and its NameMap hash, in
+// order, repeats included. Literals are skipped whole, so the letters inside
+// "..." or 'a' are not names. A word of the IR itself (a keyword or a block
+// name) is a name only when the program declared it, as in `int goto = 1;`.
 template <typename IsDeclared, typename Visit>
 void identifiersIn(std::string_view text, IsDeclared isDeclared, Visit visit) {
     std::size_t at = 0;
     while (at < text.size()) {
-        if (text[at] == '"' || text[at] == '\'') {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
             const std::size_t literal = literalEnd(text, at);
             if (literal != at) {
                 at = literal;
                 continue;
             }
         }
-        if (!isNameStart(text[at])) {
+        if (!isNameStart(c)) {
             ++at;
             continue;
         }
+        std::uint64_t hash = NameMap<int>::hashStep(NameMap<int>::HASH_SEED, c);
         std::size_t end = at + 1;
         while (end < text.size() && isWordChar(text[end])) {
+            hash = NameMap<int>::hashStep(hash, text[end]);
             ++end;
         }
         const std::string_view word = text.substr(at, end - at);
         const int keyword = keywordIndex(word);
         if ((keyword < 0 && !isBlockName(word)) || isDeclared(word, keyword)) {
-            visit(word);
+            visit(word, hash);
         }
         at = end;
     }
@@ -151,7 +169,9 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared,
     for (const IRBasicBlock& block : function.getBlocks()) {
         for (const IRInstruction& instruction : block.getInstructions()) {
             identifiersIn(instruction.getText(), isDeclared,
-                          [&offsets](std::string_view name) { offsets.insert(name, 0); });
+                          [&offsets](std::string_view name, std::uint64_t hash) {
+                              offsets.insertHashed(name, hash, 0);
+                          });
         }
     }
 }
@@ -251,37 +271,50 @@ std::int64_t CodeGenerator::planSlot(const std::string& name, std::uint32_t slot
 
 // "<offset>(%rbp)"
 void CodeGenerator::writeSlotAddress(int offset, SlotAddress& address) {
-    const std::string_view digits = Decimal(offset).view();
-    std::memcpy(address.text, digits.data(), digits.size());
-    std::memcpy(address.text + digits.size(), "(%rbp)", 6);
-    address.length = static_cast<std::uint8_t>(digits.size() + 6);
+    char* end = std::to_chars(address.text, address.text + sizeof address.text, offset).ptr;
+    std::memcpy(end, "(%rbp)", 6);
+    address.length = static_cast<std::uint8_t>(end + 6 - address.text);
 }
 
 // The literal kinds are told apart by their first character, so at most one
-// test runs per operand; what is left is an element access or a name.
+// literal test runs per operand; what is left is an element access or a name.
 CodeGenerator::Operand CodeGenerator::readOperand(std::string_view value,
                                                   const FunctionContext& context) const {
     Operand operand;
     const std::string_view v = trimView(value);
     operand.text = v;
-    if (v == "true") {
-        operand.kind = OperandKind::True;
-    } else if (v == "false") {
-        operand.kind = OperandKind::False;
-    } else if (isStringLiteral(v)) {
+    const char first = v.empty() ? '\0' : v.front();
+    const char last = v.empty() ? '\0' : v.back();
+    if (first == '"' && v.size() >= 2 && last == '"') {
         operand.kind = OperandKind::String;
-    } else if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
+        return operand;
+    }
+    if (first == '\'' && v.size() >= 2 && last == '\'') {
         operand.kind = OperandKind::Character;
-    } else if (mayBeNumber(v) && isDoubleLiteral(v)) {
-        operand.kind = OperandKind::Double;
-    } else if (mayBeNumber(v) && isIntegerLiteral(v)) {
-        operand.kind = OperandKind::Integer;
-    } else if (mayBeElement(v) && parseArrayAccess(v, operand.arrayName, operand.index)) {
+        return operand;
+    }
+    if (mayBeNumber(v)) {
+        if (isDoubleLiteral(v)) {
+            operand.kind = OperandKind::Double;
+            return operand;
+        }
+        if (isIntegerLiteral(v)) {
+            operand.kind = OperandKind::Integer;
+            return operand;
+        }
+    } else if (first == 't' && v == "true") {
+        operand.kind = OperandKind::True;
+        return operand;
+    } else if (first == 'f' && v == "false") {
+        operand.kind = OperandKind::False;
+        return operand;
+    }
+    if (last == ']' && parseArrayAccess(v, operand.arrayName, operand.index)) {
         operand.kind = OperandKind::Element;
         operand.slot = context.stackOffsets.indexOf(operand.arrayName);
-    } else {
-        operand.slot = context.stackOffsets.indexOf(v);
+        return operand;
     }
+    operand.slot = context.stackOffsets.indexOf(v);
     return operand;
 }
 

@@ -53,6 +53,29 @@ public:
         insertNew(name, hash, slot, std::move(value));
     }
 
+    // insert for a name whose hash the caller computed with hashOf's steps
+    // while reading it.
+    Value& insertHashed(std::string_view name, std::uint64_t hash, Value value) {
+        const std::size_t slot = slotOf(name, hash);
+        if (!slots.empty() && slots[slot] != EMPTY) {
+            return entries[slots[slot]].second;
+        }
+        return insertNew(name, hash, slot, std::move(value));
+    }
+
+    // FNV-1a, one character at a time: names are short.
+    static constexpr std::uint64_t HASH_SEED = 14695981039346656037ull;
+    static std::uint64_t hashStep(std::uint64_t hash, char c) {
+        return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    static std::uint64_t hashOf(std::string_view name) {
+        std::uint64_t hash = HASH_SEED;
+        for (char c : name) {
+            hash = hashStep(hash, c);
+        }
+        return hash;
+    }
+
     // Room for `count` names without growing.
     void reserve(std::size_t count) {
         entries.reserve(count);
@@ -76,15 +99,6 @@ public:
 
 private:
     static constexpr std::uint32_t EMPTY = NOT_FOUND;
-
-    // FNV-1a: names are short.
-    static std::uint64_t hashOf(std::string_view name) {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (char c : name) {
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-        return hash;
-    }
 
     // The slot that holds `name`, or the empty slot where it would go.
     std::size_t slotOf(std::string_view name, std::uint64_t hash) const {

@@ -520,23 +520,50 @@ bool matchCopy(string_view text, IRFormMatch& match) {
 }
 
 const std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
-    {IRForm::IntegerParameter, 'p', matchIntegerParameter},
-    {IRForm::DoubleParameter, 'p', matchDoubleParameter},
-    {IRForm::Argument, 'a', matchArgument},
-    {IRForm::CallWithResult, '\0', matchCallWithResult},
-    {IRForm::Call, 'c', matchCall},
-    {IRForm::ConditionalJump, 'i', matchConditionalJump},
-    {IRForm::Jump, 'g', matchJump},
-    {IRForm::Return, 'r', matchReturn},
-    {IRForm::ReturnValue, 'r', matchReturnValue},
-    {IRForm::Conversion, '\0', matchConversion},
-    {IRForm::IntegerToDouble, '\0', matchIntegerToDouble},
-    {IRForm::DoubleToString, '\0', matchDoubleToString},
-    {IRForm::BinaryOperation, '\0', matchBinaryOperation},
-    {IRForm::UnaryOperation, '\0', matchUnaryOperation},
-    {IRForm::ElementStore, '\0', matchElementStore},
-    {IRForm::Copy, '\0', matchCopy},
+    {IRForm::IntegerParameter, 'p', IR_SHAPE_NONE, matchIntegerParameter},
+    {IRForm::DoubleParameter, 'p', IR_SHAPE_NONE, matchDoubleParameter},
+    {IRForm::Argument, 'a', IR_SHAPE_NONE, matchArgument},
+    {IRForm::CallWithResult, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_CALL_SOURCE, matchCallWithResult},
+    {IRForm::Call, 'c', IR_SHAPE_NONE, matchCall},
+    {IRForm::ConditionalJump, 'i', IR_SHAPE_NONE, matchConditionalJump},
+    {IRForm::Jump, 'g', IR_SHAPE_NONE, matchJump},
+    {IRForm::Return, 'r', IR_SHAPE_NONE, matchReturn},
+    {IRForm::ReturnValue, 'r', IR_SHAPE_NONE, matchReturnValue},
+    {IRForm::Conversion, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_CONVERSION_SOURCE, matchConversion},
+    {IRForm::IntegerToDouble, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_INTTODOUBLE_SOURCE,
+     matchIntegerToDouble},
+    {IRForm::DoubleToString, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_DOUBLETOSTRING_SOURCE,
+     matchDoubleToString},
+    {IRForm::BinaryOperation, '\0', IR_SHAPE_ASSIGNMENT, matchBinaryOperation},
+    {IRForm::UnaryOperation, '\0', IR_SHAPE_ASSIGNMENT, matchUnaryOperation},
+    {IRForm::ElementStore, '\0', IR_SHAPE_ELEMENT_HEAD, matchElementStore},
+    {IRForm::Copy, '\0', IR_SHAPE_ASSIGNMENT, matchCopy},
 }};
+
+// The shape bits of a text whose assignment head has been read.
+unsigned shapeOf(string_view text, const IRFormMatch::AssignmentHead& head) {
+    if (head.nameEnd == 0) {
+        return IR_SHAPE_NONE;
+    }
+    if (!head.present) {
+        const size_t open = skipSpaces(text, head.nameEnd);
+        return open < text.size() && text[open] == '[' ? IR_SHAPE_ELEMENT_HEAD : IR_SHAPE_NONE;
+    }
+    const string_view word = text.substr(head.wordStart, head.wordEnd - head.wordStart);
+    if (word == "call") {
+        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_CALL_SOURCE;
+    }
+    if (word == "inttodouble") {
+        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_INTTODOUBLE_SOURCE;
+    }
+    if (word == "doubletostring") {
+        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_DOUBLETOSTRING_SOURCE;
+    }
+    if (isOneOf(word, CONVERSIONS)) {
+        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_CONVERSION_SOURCE;
+    }
+    return IR_SHAPE_ASSIGNMENT;
+}
 
 } // namespace
 
@@ -546,9 +573,11 @@ bool matchInstructionForm(string_view text, IRFormMatch& match) {
     // A matcher writes its groups only once it has matched.
     match.head = readAssignmentHead(text);
     match.groups = {};
+    const unsigned shape = shapeOf(text, match.head);
     const char first = text.empty() ? '\0' : text[0];
     for (const IRFormEntry& entry : INSTRUCTION_FORMS) {
-        if (entry.leading != '\0' && entry.leading != first) {
+        if ((entry.leading != '\0' && entry.leading != first) ||
+            (entry.shapes & shape) != entry.shapes) {
             continue;
         }
         if (entry.matches(text, match)) {

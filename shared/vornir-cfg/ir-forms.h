@@ -44,6 +44,19 @@ struct IRFormMatch {
     } head;
 };
 
+// What the first words of a text show, read once per text. A form lists the
+// shapes every text of it has, and a text that lacks one of them is not
+// offered to the form's matcher.
+enum IRTextShape : unsigned {
+    IR_SHAPE_NONE = 0,
+    IR_SHAPE_ASSIGNMENT = 1,             // name =
+    IR_SHAPE_CALL_SOURCE = 2,            // name = call
+    IR_SHAPE_CONVERSION_SOURCE = 4,      // name = inttostring (or another conversion)
+    IR_SHAPE_INTTODOUBLE_SOURCE = 8,     // name = inttodouble
+    IR_SHAPE_DOUBLETOSTRING_SOURCE = 16, // name = doubletostring
+    IR_SHAPE_ELEMENT_HEAD = 32,          // name [
+};
+
 // One entry of the ordered form table. A matcher is given a fresh match, or
 // the one matchInstructionForm passes along for the same text.
 struct IRFormEntry {
@@ -51,6 +64,8 @@ struct IRFormEntry {
     // The first character of every text of the form, or '\0' when it varies:
     // a text that starts otherwise is not offered to the matcher.
     char leading;
+    // The IRTextShape bits every text of the form has.
+    unsigned shapes;
     bool (*matches)(std::string_view text, IRFormMatch& match);
 };
 
