@@ -53,12 +53,20 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
         emitFrameClearing(context);
     }
+    const NameOccurrences& occurrences = context.occurrences;
+    std::size_t index = 0;
     for (const IRBasicBlock& block : function.getBlocks()) {
         emitLabel(blockLabel(context, block.getNumber()));
         for (const IRInstruction& instruction : block.getInstructions()) {
+            context.currentText = instruction.getText();
+            context.currentOccurrences = {occurrences.all.data() + occurrences.firsts[index],
+                                          occurrences.all.data() + occurrences.firsts[index + 1]};
+            ++index;
             emitInstruction(instruction.getText(), context);
         }
     }
+    context.currentText = {};
+    context.currentOccurrences = {};
     emitFallOffResult(context);
     emitLabel(context.returnLabel);
     emitLine("leave");

@@ -87,6 +87,23 @@ private:
         std::string_view view() const { return {text, length}; }
     };
 
+    // Where the name scan found a name in an instruction: the offset of its
+    // first character in the instruction's text, and its slot number.
+    struct NameOccurrence {
+        std::uint32_t offset;
+        std::uint32_t slot;
+    };
+    struct NameOccurrences {
+        std::vector<NameOccurrence> all;
+        // The first occurrence of each instruction of the function in order,
+        // then the end of the last one.
+        std::vector<std::uint32_t> firsts;
+    };
+    struct OccurrenceRange {
+        const NameOccurrence* first = nullptr;
+        const NameOccurrence* last = nullptr;
+    };
+
     // What the back end knows about the function being written. Every name
     // with a slot is one entry of stackOffsets; the other facts about a name
     // sit in arrays indexed by that entry's position (its slot number), so a
@@ -110,6 +127,10 @@ private:
         std::vector<SlotAddress> slotAddresses;
         // ".L" + name + "_B", the start of every block label.
         std::string blockLabelPrefix;
+        NameOccurrences occurrences;
+        // The text of the instruction being written and the names in it.
+        std::string_view currentText;
+        OccurrenceRange currentOccurrences;
         // Storage for symbol type names that are not one of the usual ones.
         mutable std::deque<std::string> typeNames;
         // Array lengths whose out-of-bounds exits the function needs, in
@@ -246,6 +267,7 @@ private:
     void storeDouble(const Operand& name, std::string_view reg, FunctionContext& context);
     void elementAddress(const Operand& element, FunctionContext& context);
     static std::uint32_t slotOf(const Operand& operand, const FunctionContext& context);
+    static std::uint32_t slotOfName(std::string_view name, const FunctionContext& context);
     void emitIndexCheck(int length, FunctionContext& context);
     void emitIndexErrorExits(const FunctionContext& context);
 

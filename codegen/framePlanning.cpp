@@ -156,24 +156,32 @@ std::uint64_t prefixKey(std::string_view name) {
     return key;
 }
 
-// Every name of the function once, each with offset 0 for now.
-template <typename IsDeclared>
-void collectNames(const IRFunction& function, IsDeclared isDeclared,
-                  NameMap<int>& offsets) {
+// Every name of the function once, each with offset 0 for now, and where
+// each name of each instruction was found.
+template <typename IsDeclared, typename Occurrences>
+void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int>& offsets,
+                  Occurrences& occurrences) {
     std::size_t instructions = 0;
     for (const IRBasicBlock& block : function.getBlocks()) {
         instructions += block.getInstructions().size();
     }
-    // About one new name per instruction at most, in practice.
+    // About one new name per instruction at most, in practice, and a few
+    // names in each.
     offsets.reserve(instructions);
+    occurrences.firsts.reserve(instructions + 1);
+    occurrences.all.reserve(instructions * 3);
     for (const IRBasicBlock& block : function.getBlocks()) {
         for (const IRInstruction& instruction : block.getInstructions()) {
-            identifiersIn(instruction.getText(), isDeclared,
-                          [&offsets](std::string_view name, std::uint64_t hash) {
-                              offsets.insertHashed(name, hash, 0);
-                          });
+            const std::string& text = instruction.getText();
+            occurrences.firsts.push_back(static_cast<std::uint32_t>(occurrences.all.size()));
+            identifiersIn(text, isDeclared, [&](std::string_view name, std::uint64_t hash) {
+                occurrences.all.push_back(
+                    {static_cast<std::uint32_t>(name.data() - text.data()),
+                     offsets.insertHashed(name, hash, 0)});
+            });
         }
     }
+    occurrences.firsts.push_back(static_cast<std::uint32_t>(occurrences.all.size()));
 }
 
 // The positions of the names in byte-wise order. Sorting eight-byte prefix
@@ -226,7 +234,7 @@ void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& conte
         }
         return declaredBlockNames.insert(word, lookUp(word));
     };
-    collectNames(function, isDeclared, context.stackOffsets);
+    collectNames(function, isDeclared, context.stackOffsets, context.occurrences);
     auto& entries = context.stackOffsets.all();
     context.arrayLengths.assign(entries.size(), 0);
     context.valueTypes.assign(entries.size(), {});
@@ -311,11 +319,29 @@ CodeGenerator::Operand CodeGenerator::readOperand(std::string_view value,
     }
     if (last == ']' && parseArrayAccess(v, operand.arrayName, operand.index)) {
         operand.kind = OperandKind::Element;
-        operand.slot = context.stackOffsets.indexOf(operand.arrayName);
+        operand.slot = slotOfName(operand.arrayName, context);
         return operand;
     }
-    operand.slot = context.stackOffsets.indexOf(v);
+    operand.slot = slotOfName(v, context);
     return operand;
+}
+
+// A name of the instruction being written is found among the names the
+// scan saw in it, by where it starts; any other text (an argument kept
+// from an earlier instruction, a word the scan did not take) is looked up.
+std::uint32_t CodeGenerator::slotOfName(std::string_view name, const FunctionContext& context) {
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(context.currentText.data());
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(name.data()) - start;
+    if (offset < context.currentText.size()) {
+        for (const NameOccurrence* occurrence = context.currentOccurrences.first;
+             occurrence != context.currentOccurrences.last; ++occurrence) {
+            if (occurrence->offset == offset) {
+                const std::string& found = context.stackOffsets.all()[occurrence->slot].first;
+                return found.size() == name.size() ? occurrence->slot : NO_SLOT;
+            }
+        }
+    }
+    return context.stackOffsets.indexOf(name);
 }
 
 std::string_view CodeGenerator::typeOf(std::string_view value,

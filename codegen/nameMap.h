@@ -54,13 +54,14 @@ public:
     }
 
     // insert for a name whose hash the caller computed with hashOf's steps
-    // while reading it.
-    Value& insertHashed(std::string_view name, std::uint64_t hash, Value value) {
+    // while reading it; gives the name's position among the entries.
+    std::uint32_t insertHashed(std::string_view name, std::uint64_t hash, Value value) {
         const std::size_t slot = slotOf(name, hash);
         if (!slots.empty() && slots[slot] != EMPTY) {
-            return entries[slots[slot]].second;
+            return slots[slot];
         }
-        return insertNew(name, hash, slot, std::move(value));
+        insertNew(name, hash, slot, std::move(value));
+        return static_cast<std::uint32_t>(entries.size() - 1);
     }
 
     // FNV-1a, one character at a time: names are short.
