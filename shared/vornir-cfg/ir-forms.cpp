@@ -5,6 +5,9 @@
 // instruction of any length is safe to read.
 #include "shared/vornir-cfg/ir-forms.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 using std::size_t;
@@ -569,17 +572,48 @@ unsigned shapeOf(string_view text, const IRFormMatch::AssignmentHead& head) {
 
 const std::array<IRFormEntry, 16>& instructionForms() { return INSTRUCTION_FORMS; }
 
+namespace {
+
+// The forms a text may be offered to, one bit per table position: by the
+// text's first character, and by its shape bits.
+struct Candidates {
+    static constexpr unsigned SHAPES = 64;
+    std::array<std::uint32_t, 256> byLeading{};
+    std::array<std::uint32_t, SHAPES> byShape{};
+
+    constexpr Candidates() {
+        static_assert(INSTRUCTION_FORMS.size() <= 32 && IR_SHAPE_ELEMENT_HEAD < SHAPES);
+        for (std::size_t form = 0; form < INSTRUCTION_FORMS.size(); ++form) {
+            const IRFormEntry& entry = INSTRUCTION_FORMS[form];
+            for (std::size_t c = 0; c < byLeading.size(); ++c) {
+                if (entry.leading == '\0' ||
+                    static_cast<unsigned char>(entry.leading) == c) {
+                    byLeading[c] |= 1u << form;
+                }
+            }
+            for (unsigned shape = 0; shape < SHAPES; ++shape) {
+                if ((entry.shapes & shape) == entry.shapes) {
+                    byShape[shape] |= 1u << form;
+                }
+            }
+        }
+    }
+};
+
+constexpr Candidates CANDIDATES;
+
+} // namespace
+
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     // A matcher writes its groups only once it has matched.
     match.head = readAssignmentHead(text);
     match.groups = {};
     const unsigned shape = shapeOf(text, match.head);
-    const char first = text.empty() ? '\0' : text[0];
-    for (const IRFormEntry& entry : INSTRUCTION_FORMS) {
-        if ((entry.leading != '\0' && entry.leading != first) ||
-            (entry.shapes & shape) != entry.shapes) {
-            continue;
-        }
+    const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    // Lowest bit first: the forms are tried in table order.
+    for (std::uint32_t forms = CANDIDATES.byLeading[first] & CANDIDATES.byShape[shape]; forms != 0;
+         forms &= forms - 1) {
+        const IRFormEntry& entry = INSTRUCTION_FORMS[static_cast<size_t>(std::countr_zero(forms))];
         if (entry.matches(text, match)) {
             match.form = entry.form;
             return true;
