@@ -284,66 +284,6 @@ void CodeGenerator::writeSlotAddress(int offset, SlotAddress& address) {
     address.length = static_cast<std::uint8_t>(end + 6 - address.text);
 }
 
-// The literal kinds are told apart by their first character, so at most one
-// literal test runs per operand; what is left is an element access or a name.
-CodeGenerator::Operand CodeGenerator::readOperand(std::string_view value,
-                                                  const FunctionContext& context) const {
-    Operand operand;
-    const std::string_view v = trimView(value);
-    operand.text = v;
-    const char first = v.empty() ? '\0' : v.front();
-    const char last = v.empty() ? '\0' : v.back();
-    if (first == '"' && v.size() >= 2 && last == '"') {
-        operand.kind = OperandKind::String;
-        return operand;
-    }
-    if (first == '\'' && v.size() >= 2 && last == '\'') {
-        operand.kind = OperandKind::Character;
-        return operand;
-    }
-    if (mayBeNumber(v)) {
-        if (isDoubleLiteral(v)) {
-            operand.kind = OperandKind::Double;
-            return operand;
-        }
-        if (isIntegerLiteral(v)) {
-            operand.kind = OperandKind::Integer;
-            return operand;
-        }
-    } else if (first == 't' && v == "true") {
-        operand.kind = OperandKind::True;
-        return operand;
-    } else if (first == 'f' && v == "false") {
-        operand.kind = OperandKind::False;
-        return operand;
-    }
-    if (last == ']' && parseArrayAccess(v, operand.arrayName, operand.index)) {
-        operand.kind = OperandKind::Element;
-        operand.slot = slotOfName(operand.arrayName, context);
-        return operand;
-    }
-    operand.slot = slotOfName(v, context);
-    return operand;
-}
-
-// A name of the instruction being written is found among the names the
-// scan saw in it, by where it starts; any other text (an argument kept
-// from an earlier instruction, a word the scan did not take) is looked up.
-std::uint32_t CodeGenerator::slotOfName(std::string_view name, const FunctionContext& context) {
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(context.currentText.data());
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(name.data()) - start;
-    if (offset < context.currentText.size()) {
-        for (const NameOccurrence* occurrence = context.currentOccurrences.first;
-             occurrence != context.currentOccurrences.last; ++occurrence) {
-            if (occurrence->offset == offset) {
-                const std::string& found = context.stackOffsets.all()[occurrence->slot].first;
-                return found.size() == name.size() ? occurrence->slot : NO_SLOT;
-            }
-        }
-    }
-    return context.stackOffsets.indexOf(name);
-}
-
 std::string_view CodeGenerator::typeOf(std::string_view value,
                                        const FunctionContext& context) const {
     return typeOf(readOperand(value, context), context);
