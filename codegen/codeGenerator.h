@@ -158,29 +158,38 @@ private:
     void emitFrameClearing(const FunctionContext& context);
     void emitFallOffResult(const FunctionContext& context);
     // One instruction or directive: a tab, the pieces, a newline. A template,
-    // so that each call site copies its known number of pieces inline.
+    // so that each call site copies its pieces inline: a string literal with
+    // a size known when compiling, any other piece by its view.
     template <typename... Pieces>
     void emitLine(const Pieces&... pieces) {
-        const std::string_view views[] = {std::string_view(pieces)...};
-        std::size_t length = 2;
-        for (std::string_view piece : views) {
-            length += piece.size();
-        }
+        const std::size_t length = 2 + (pieceSize(pieces) + ...);
         if (length > pendingOutput.size() - pendingSize) {
             flush();
             if (length > pendingOutput.size()) {
+                const std::string_view views[] = {std::string_view(pieces)...};
                 writeLongLine(views, sizeof...(Pieces));
                 return;
             }
         }
         char* at = pendingOutput.data() + pendingSize;
         *at++ = '\t';
-        for (std::string_view piece : views) {
-            copyPiece(at, piece);
-            at += piece.size();
-        }
+        ((at = appendPiece(at, pieces)), ...);
         *at = '\n';
         pendingSize += length;
+    }
+    template <std::size_t N>
+    static constexpr std::size_t pieceSize(const char (&)[N]) {
+        return N - 1;
+    }
+    static std::size_t pieceSize(std::string_view piece) { return piece.size(); }
+    template <std::size_t N>
+    static char* appendPiece(char* to, const char (&literal)[N]) {
+        std::memcpy(to, literal, N - 1);
+        return to + (N - 1);
+    }
+    static char* appendPiece(char* to, std::string_view piece) {
+        copyPiece(to, piece);
+        return to + piece.size();
     }
     void writeLongLine(const std::string_view* pieces, std::size_t count);
     static void copyPiece(char* to, std::string_view piece) {
