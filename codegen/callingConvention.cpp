@@ -69,9 +69,7 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
         return;
     }
     const Operand result = readOperand(destination, context);
-    // A function's own symbol is filed in the scope that bears its name.
-    const std::string calleeName(callee);
-    const Symbol* function = symbolTable.lookup(calleeName, calleeName, 0);
+    const Symbol* function = functionSymbol(callee);
     if (function && isDouble(function->getType())) {
         storeDouble(result, "%xmm0", context);
         recordType(context, result, "double");
@@ -81,4 +79,14 @@ void CodeGenerator::emitCall(std::string_view destination, std::string_view call
     if (function) {
         recordType(context, result, typeName(context, function->getType()));
     }
+}
+
+// A function's own symbol is filed in the scope that bears its name. Each
+// callee is looked up once per module: calls repeat.
+const Symbol* CodeGenerator::functionSymbol(std::string_view name) {
+    if (const Symbol* const* known = functionSymbols.find(name)) {
+        return *known;
+    }
+    const std::string key(name);
+    return functionSymbols.insert(name, symbolTable.lookup(key, key, 0));
 }

@@ -17,6 +17,7 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         ~FlushOnExit() { generator.flush(); }
     } flushOnExit{*this};
     stringLabels.clear();
+    functionSymbols.clear();
     doubleLabels.clear();
     nextStringLabel = 0;
     nextDoubleLabel = 0;

@@ -268,6 +268,7 @@ private:
     // exit to the context, so the context is not const here.
     void emitCall(std::string_view destination, std::string_view callee,
                   FunctionContext& context);
+    const Symbol* functionSymbol(std::string_view name);
     void loadValue(std::string_view value, std::string_view reg, FunctionContext& context);
     void loadValue(const Operand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(std::string_view value, std::string_view reg, FunctionContext& context);
@@ -283,6 +284,7 @@ private:
     const SymbolTable& symbolTable;
     std::ostream* out = nullptr;
     NameMap<std::string> stringLabels;
+    NameMap<const Symbol*> functionSymbols;
     NameMap<std::string> doubleLabels;
     int nextStringLabel = 0;
     int nextDoubleLabel = 0;

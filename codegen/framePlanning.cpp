@@ -21,31 +21,48 @@ constexpr std::array<std::string_view, 21> KEYWORDS = {
     "inttochar",   "chartoint",   "inttostring", "doubletostring", "booltostring",
     "chartostring"};
 
-// For each lowercase letter, the lengths of the keywords that start with it,
-// one bit per length: most words are told apart from every keyword by
-// their first letter and length alone.
-struct KeywordShapes {
-    std::array<std::uint32_t, 26> lengths{};
+// The keywords by first letter and length: most words are told apart from
+// every keyword by those alone, and the rest are compared with one or two.
+struct KeywordTable {
+    static constexpr std::size_t LONGEST = 14;
+    // For each letter and length, up to two positions in KEYWORDS, plus one.
+    std::array<std::array<std::array<unsigned char, 2>, LONGEST + 1>, 26> positions{};
 
-    constexpr KeywordShapes() {
-        for (std::string_view keyword : KEYWORDS) {
-            lengths[static_cast<std::size_t>(keyword[0] - 'a')] |= 1u << keyword.size();
+    constexpr KeywordTable() {
+        for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
+            const std::string_view keyword = KEYWORDS[i];
+            auto& candidates =
+                positions[static_cast<std::size_t>(keyword[0] - 'a')][keyword.size()];
+            if (candidates[1] != 0) {
+                throw "more than two keywords share a first letter and a length";
+            }
+            candidates[candidates[0] == 0 ? 0 : 1] = static_cast<unsigned char>(i + 1);
         }
     }
 };
 
-constexpr KeywordShapes KEYWORD_SHAPES;
+constexpr KeywordTable KEYWORD_TABLE;
+
+// Equal words of equal length, compared a character at a time: keywords are
+// short.
+bool sameWord(std::string_view left, std::string_view right) {
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i] != right[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The position of a word in KEYWORDS, or -1.
 int keywordIndex(std::string_view word) {
-    if (word.size() > 31 || word[0] < 'a' || word[0] > 'z' ||
-        !(KEYWORD_SHAPES.lengths[static_cast<std::size_t>(word[0] - 'a')] >> word.size() & 1u)) {
+    if (word.size() > KeywordTable::LONGEST || word[0] < 'a' || word[0] > 'z') {
         return -1;
     }
-    for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
-        const std::string_view keyword = KEYWORDS[i];
-        if (keyword.size() == word.size() && keyword[0] == word[0] && keyword == word) {
-            return static_cast<int>(i);
+    for (unsigned char candidate :
+         KEYWORD_TABLE.positions[static_cast<std::size_t>(word[0] - 'a')][word.size()]) {
+        if (candidate != 0 && sameWord(KEYWORDS[candidate - 1u], word)) {
+            return candidate - 1;
         }
     }
     return -1;
