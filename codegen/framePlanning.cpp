@@ -100,12 +100,11 @@ bool isNameStart(char c) { return CHARACTER_CLASSES.nameStart[static_cast<unsign
 
 bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
 
-// Calls `visit` with each name of an instruction and its NameMap hash, in
+// Calls `visit` with each word of an instruction and its NameMap hash, in
 // order, repeats included. Literals are skipped whole, so the letters inside
-// "..." or 'a' are not names. A word of the IR itself (a keyword or a block
-// name) is a name only when the program declared it, as in `int goto = 1;`.
-template <typename IsDeclared, typename Visit>
-void identifiersIn(std::string_view text, IsDeclared isDeclared, Visit visit) {
+// "..." or 'a' are not words.
+template <typename Visit>
+void wordsIn(std::string_view text, Visit visit) {
     std::size_t at = 0;
     while (at < text.size()) {
         const char c = text[at];
@@ -126,13 +125,18 @@ void identifiersIn(std::string_view text, IsDeclared isDeclared, Visit visit) {
             hash = NameMap<int>::hashStep(hash, text[end]);
             ++end;
         }
-        const std::string_view word = text.substr(at, end - at);
-        const int keyword = keywordIndex(word);
-        if ((keyword < 0 && !isBlockName(word)) || isDeclared(word, keyword)) {
-            visit(word, hash);
-        }
+        visit(text.substr(at, end - at), hash);
         at = end;
     }
+}
+
+// A word is a name unless it is a word of the IR itself (a keyword or a
+// block name) that the program did not declare, as it declares goto in
+// `int goto = 1;`.
+template <typename IsDeclared>
+bool isName(std::string_view word, IsDeclared isDeclared) {
+    const int keyword = keywordIndex(word);
+    return (keyword < 0 && !isBlockName(word)) || isDeclared(word, keyword);
 }
 
 // Byte-wise order, as std::string orders, without a library call per
@@ -191,10 +195,17 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int
         for (const IRInstruction& instruction : block.getInstructions()) {
             const std::string& text = instruction.getText();
             occurrences.firsts.push_back(static_cast<std::uint32_t>(occurrences.all.size()));
-            identifiersIn(text, isDeclared, [&](std::string_view name, std::uint64_t hash) {
+            // A word already in the map is a name: only names are put there.
+            wordsIn(text, [&](std::string_view word, std::uint64_t hash) {
+                std::uint32_t position = offsets.findHashed(word, hash);
+                if (position == NameMap<int>::NOT_FOUND) {
+                    if (!isName(word, isDeclared)) {
+                        return;
+                    }
+                    position = offsets.insertHashed(word, hash, 0);
+                }
                 occurrences.all.push_back(
-                    {static_cast<std::uint32_t>(name.data() - text.data()),
-                     offsets.insertHashed(name, hash, 0)});
+                    {static_cast<std::uint32_t>(word.data() - text.data()), position});
             });
         }
     }

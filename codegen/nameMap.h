@@ -53,6 +53,11 @@ public:
         insertNew(name, hash, slot, std::move(value));
     }
 
+    // indexOf for a name whose hash the caller computed with hashOf's steps.
+    std::uint32_t findHashed(std::string_view name, std::uint64_t hash) const {
+        return slots.empty() ? NOT_FOUND : slots[slotOf(name, hash)];
+    }
+
     // insert for a name whose hash the caller computed with hashOf's steps
     // while reading it; gives the name's position among the entries.
     std::uint32_t insertHashed(std::string_view name, std::uint64_t hash, Value value) {
