@@ -100,7 +100,7 @@ bool isNameStart(char c) { return CHARACTER_CLASSES.nameStart[static_cast<unsign
 
 bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
 
-// Calls `visit` with each word of an instruction and its NameMap hash, in
+// Calls `visit` with each word of an instruction and its NameMap key, in
 // order, repeats included. Literals are skipped whole, so the letters inside
 // "..." or 'a' are not words.
 template <typename Visit>
@@ -119,13 +119,12 @@ void wordsIn(std::string_view text, Visit visit) {
             ++at;
             continue;
         }
-        std::uint64_t hash = NameMap<int>::hashStep(NameMap<int>::HASH_SEED, c);
         std::size_t end = at + 1;
         while (end < text.size() && isWordChar(text[end])) {
-            hash = NameMap<int>::hashStep(hash, text[end]);
             ++end;
         }
-        visit(text.substr(at, end - at), hash);
+        const std::string_view word = text.substr(at, end - at);
+        visit(word, NameMap<int>::keyOf(word, text.size() - at));
         at = end;
     }
 }
@@ -196,13 +195,13 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int
             const std::string& text = instruction.getText();
             occurrences.firsts.push_back(static_cast<std::uint32_t>(occurrences.all.size()));
             // A word already in the map is a name: only names are put there.
-            wordsIn(text, [&](std::string_view word, std::uint64_t hash) {
-                std::uint32_t position = offsets.findHashed(word, hash);
+            wordsIn(text, [&](std::string_view word, const NameMap<int>::Key& key) {
+                std::uint32_t position = offsets.findKeyed(word, key);
                 if (position == NameMap<int>::NOT_FOUND) {
                     if (!isName(word, isDeclared)) {
                         return;
                     }
-                    position = offsets.insertHashed(word, hash, 0);
+                    position = offsets.insertKeyed(word, key, 0);
                 }
                 occurrences.all.push_back(
                     {static_cast<std::uint32_t>(word.data() - text.data()), position});

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,9 +17,33 @@ class NameMap {
 public:
     using Entry = std::pair<std::string, Value>;
 
+    // What a probe compares before the name itself: a hash of the whole
+    // name and its first eight bytes. Names are short, so for nearly all of
+    // them equal keys and lengths mean equal names.
+    struct Key {
+        std::uint64_t hash;
+        std::uint64_t prefix;
+    };
+
+    // The key of `name`, of which `readable` bytes from its start may be
+    // read (at least its size): with eight readable bytes the prefix is one
+    // load instead of a loop.
+    static Key keyOf(std::string_view name, std::size_t readable) {
+        const std::size_t size = name.size();
+        const std::uint64_t prefix = loadUpTo8(name.data(), size < 8 ? size : 8, readable);
+        std::uint64_t hash = (prefix ^ (size * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        for (std::size_t at = 8; at < size; at += 8) {
+            const std::size_t count = size - at < 8 ? size - at : 8;
+            hash = (hash ^ loadUpTo8(name.data() + at, count, readable - at)) *
+                   0x94D049BB133111EBull;
+        }
+        return {hash ^ (hash >> 31), prefix};
+    }
+    static Key keyOf(std::string_view name) { return keyOf(name, name.size()); }
+
     Value* find(std::string_view name) {
-        const std::size_t slot = slotOf(name, hashOf(name));
-        return slots.empty() || slots[slot] == EMPTY ? nullptr : &entries[slots[slot]].second;
+        const std::uint32_t position = indexOf(name);
+        return position == NOT_FOUND ? nullptr : &entries[position].second;
     }
     const Value* find(std::string_view name) const {
         return const_cast<NameMap*>(this)->find(name);
@@ -28,64 +53,50 @@ public:
     // The position of `name` among the entries, or NOT_FOUND: callers keep
     // more facts about each name in arrays of their own, by that position.
     static constexpr std::uint32_t NOT_FOUND = UINT32_MAX;
-    std::uint32_t indexOf(std::string_view name) const {
-        return slots.empty() ? NOT_FOUND : slots[slotOf(name, hashOf(name))];
+    std::uint32_t indexOf(std::string_view name) const { return findKeyed(name, keyOf(name)); }
+
+    // indexOf for a name whose key the caller has.
+    std::uint32_t findKeyed(std::string_view name, const Key& key) const {
+        return slots.empty() ? NOT_FOUND : slots[slotOf(name, key)];
     }
 
     // The value of `name`, inserted with `value` if the name is new.
     Value& insert(std::string_view name, Value value) {
-        const std::uint64_t hash = hashOf(name);
-        const std::size_t slot = slotOf(name, hash);
+        return entries[insertKeyed(name, keyOf(name), std::move(value))].second;
+    }
+
+    // insert for a name whose key the caller has; gives the name's position
+    // among the entries.
+    std::uint32_t insertKeyed(std::string_view name, const Key& key, Value value) {
+        std::size_t slot = slotOf(name, key);
         if (!slots.empty() && slots[slot] != EMPTY) {
-            return entries[slots[slot]].second;
+            return slots[slot];
         }
-        return insertNew(name, hash, slot, std::move(value));
+        if ((entries.size() + 1) * 2 > slots.size()) {
+            grow(entries.size() + 1);
+            slot = slotOf(name, key);
+        }
+        slots[slot] = static_cast<std::uint32_t>(entries.size());
+        keys.push_back(key);
+        entries.emplace_back(std::string(name), std::move(value));
+        return static_cast<std::uint32_t>(entries.size() - 1);
     }
 
     // Sets the value of `name`, inserting it if it is new.
     void assign(std::string_view name, Value value) {
-        const std::uint64_t hash = hashOf(name);
-        const std::size_t slot = slotOf(name, hash);
-        if (!slots.empty() && slots[slot] != EMPTY) {
-            entries[slots[slot]].second = std::move(value);
+        const Key key = keyOf(name);
+        const std::uint32_t position = findKeyed(name, key);
+        if (position != NOT_FOUND) {
+            entries[position].second = std::move(value);
             return;
         }
-        insertNew(name, hash, slot, std::move(value));
-    }
-
-    // indexOf for a name whose hash the caller computed with hashOf's steps.
-    std::uint32_t findHashed(std::string_view name, std::uint64_t hash) const {
-        return slots.empty() ? NOT_FOUND : slots[slotOf(name, hash)];
-    }
-
-    // insert for a name whose hash the caller computed with hashOf's steps
-    // while reading it; gives the name's position among the entries.
-    std::uint32_t insertHashed(std::string_view name, std::uint64_t hash, Value value) {
-        const std::size_t slot = slotOf(name, hash);
-        if (!slots.empty() && slots[slot] != EMPTY) {
-            return slots[slot];
-        }
-        insertNew(name, hash, slot, std::move(value));
-        return static_cast<std::uint32_t>(entries.size() - 1);
-    }
-
-    // FNV-1a, one character at a time: names are short.
-    static constexpr std::uint64_t HASH_SEED = 14695981039346656037ull;
-    static std::uint64_t hashStep(std::uint64_t hash, char c) {
-        return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    static std::uint64_t hashOf(std::string_view name) {
-        std::uint64_t hash = HASH_SEED;
-        for (char c : name) {
-            hash = hashStep(hash, c);
-        }
-        return hash;
+        insertKeyed(name, key, std::move(value));
     }
 
     // Room for `count` names without growing.
     void reserve(std::size_t count) {
         entries.reserve(count);
-        hashes.reserve(count);
+        keys.reserve(count);
         if (count * 2 > slots.size()) {
             grow(count);
         }
@@ -93,7 +104,7 @@ public:
 
     void clear() {
         entries.clear();
-        hashes.clear();
+        keys.clear();
         slots.clear();
     }
     bool empty() const { return entries.empty(); }
@@ -106,44 +117,44 @@ public:
 private:
     static constexpr std::uint32_t EMPTY = NOT_FOUND;
 
+    // `count` (at most 8) bytes from `from` as one little word, zero-padded;
+    // `readable` bytes from `from` may be read.
+    static std::uint64_t loadUpTo8(const char* from, std::size_t count, std::size_t readable) {
+        std::uint64_t word = 0;
+        if (readable >= 8) {
+            std::memcpy(&word, from, 8);
+            return count == 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
+        }
+        return word;
+    }
+
     // The slot that holds `name`, or the empty slot where it would go.
-    std::size_t slotOf(std::string_view name, std::uint64_t hash) const {
+    std::size_t slotOf(std::string_view name, const Key& key) const {
         if (slots.empty()) {
             return 0;
         }
         const std::size_t mask = slots.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
-        while (slots[slot] != EMPTY &&
-               (hashes[slots[slot]] != hash || !equal(entries[slots[slot]].first, name))) {
+        std::size_t slot = static_cast<std::size_t>(key.hash) & mask;
+        while (slots[slot] != EMPTY && !equal(slots[slot], name, key)) {
             slot = (slot + 1) & mask;
         }
         return slot;
     }
 
-    // Equal hashes nearly always mean equal names, which are short: a
-    // character loop confirms it without a library call.
-    static bool equal(const std::string& key, std::string_view name) {
-        if (key.size() != name.size()) {
+    // The first eight bytes and the length decide for names that short;
+    // longer ones compare the rest.
+    bool equal(std::uint32_t position, std::string_view name, const Key& key) const {
+        const Key& known = keys[position];
+        if (known.hash != key.hash || known.prefix != key.prefix) {
             return false;
         }
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (key[i] != name[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // `slot` is where slotOf found no entry for the name.
-    Value& insertNew(std::string_view name, std::uint64_t hash, std::size_t slot, Value value) {
-        if ((entries.size() + 1) * 2 > slots.size()) {
-            grow(entries.size() + 1);
-            slot = slotOf(name, hash);
-        }
-        slots[slot] = static_cast<std::uint32_t>(entries.size());
-        hashes.push_back(hash);
-        entries.emplace_back(std::string(name), std::move(value));
-        return entries.back().second;
+        const std::string& stored = entries[position].first;
+        return stored.size() == name.size() &&
+               (name.size() <= 8 ||
+                std::memcmp(stored.data() + 8, name.data() + 8, name.size() - 8) == 0);
     }
 
     // A power of two at least twice `count`, then every entry placed again.
@@ -155,7 +166,7 @@ private:
         slots.assign(size, EMPTY);
         const std::size_t mask = slots.size() - 1;
         for (std::size_t index = 0; index < entries.size(); ++index) {
-            std::size_t slot = static_cast<std::size_t>(hashes[index]) & mask;
+            std::size_t slot = static_cast<std::size_t>(keys[index].hash) & mask;
             while (slots[slot] != EMPTY) {
                 slot = (slot + 1) & mask;
             }
@@ -164,6 +175,6 @@ private:
     }
 
     std::vector<Entry> entries;
-    std::vector<std::uint64_t> hashes;
+    std::vector<Key> keys;
     std::vector<std::uint32_t> slots;
 };
