@@ -321,29 +321,33 @@ std::string_view CodeGenerator::typeOf(std::string_view value,
 // else "int". A recorded type overrides the declared one.
 std::string_view CodeGenerator::typeOf(const Operand& operand,
                                        const FunctionContext& context) const {
+    // Tests in order of how often each kind occurs, rather than a switch:
+    // a jump table would cost a hard-to-predict indirect branch per operand.
     std::string_view type;
-    switch (operand.kind) {
-    case OperandKind::String:
-        return "string";
-    case OperandKind::True:
-    case OperandKind::False:
-        return "boolean";
-    case OperandKind::Character:
-        return "character";
-    case OperandKind::Double:
-        return "double";
-    case OperandKind::Integer:
-        return "int";
-    case OperandKind::Element:
-        // No symbol or recorded type has a name with brackets in it.
-        return declaredType(operand.arrayName, operand.slot, context, type) ? type : "int";
-    case OperandKind::Name:
+    const OperandKind kind = operand.kind;
+    if (kind == OperandKind::Name) {
         if (operand.slot != NO_SLOT && context.valueTypes[operand.slot].data()) {
             return context.valueTypes[operand.slot];
         }
         return declaredType(operand.text, operand.slot, context, type) ? type : "int";
     }
-    return "int";
+    if (kind == OperandKind::Integer) {
+        return "int";
+    }
+    if (kind == OperandKind::Element) {
+        // No symbol or recorded type has a name with brackets in it.
+        return declaredType(operand.arrayName, operand.slot, context, type) ? type : "int";
+    }
+    if (kind == OperandKind::String) {
+        return "string";
+    }
+    if (kind == OperandKind::Double) {
+        return "double";
+    }
+    if (kind == OperandKind::Character) {
+        return "character";
+    }
+    return "boolean";
 }
 
 // The type of the name's symbol in the function's scope, if it has one.
