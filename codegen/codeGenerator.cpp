@@ -60,8 +60,10 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitLabel(blockLabel(context, block.getNumber()));
         for (const IRInstruction& instruction : block.getInstructions()) {
             context.currentText = instruction.getText();
-            context.currentOccurrences = {occurrences.all.data() + occurrences.firsts[index],
-                                          occurrences.all.data() + occurrences.firsts[index + 1]};
+            const NameOccurrence* first = occurrences.all.data() + occurrences.firsts[index];
+            context.currentOccurrences = {first,
+                                          occurrences.all.data() + occurrences.firsts[index + 1],
+                                          first};
             ++index;
             emitInstruction(instruction.getText(), context);
         }

@@ -102,6 +102,9 @@ private:
     struct OccurrenceRange {
         const NameOccurrence* first = nullptr;
         const NameOccurrence* last = nullptr;
+        // Operands are mostly read in the order they are written, so the
+        // one after the last name found is tried first.
+        mutable const NameOccurrence* next = nullptr;
     };
 
     // What the back end knows about the function being written. Every name
@@ -345,12 +348,18 @@ inline std::uint32_t CodeGenerator::slotOfName(std::string_view name, const Func
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(context.currentText.data());
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(name.data()) - start;
     if (offset < context.currentText.size()) {
-        for (const NameOccurrence* occurrence = context.currentOccurrences.first;
-             occurrence != context.currentOccurrences.last; ++occurrence) {
-            if (occurrence->offset == offset) {
-                const std::string& found = context.stackOffsets.all()[occurrence->slot].first;
-                return found.size() == name.size() ? occurrence->slot : NO_SLOT;
+        const OccurrenceRange& range = context.currentOccurrences;
+        const NameOccurrence* occurrence = range.next;
+        if (occurrence == range.last || occurrence->offset != offset) {
+            occurrence = range.first;
+            while (occurrence != range.last && occurrence->offset != offset) {
+                ++occurrence;
             }
+        }
+        if (occurrence != range.last) {
+            range.next = occurrence + 1;
+            const std::string& found = context.stackOffsets.all()[occurrence->slot].first;
+            return found.size() == name.size() ? occurrence->slot : NO_SLOT;
         }
     }
     return context.stackOffsets.indexOf(name);
