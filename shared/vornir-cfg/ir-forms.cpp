@@ -18,9 +18,6 @@ constexpr std::array<string_view, 5> CONVERSIONS = {"inttostring", "chartostring
 constexpr std::array<string_view, 4> INTEGER_PARAMETER_TYPES = {"int", "boolean", "character",
                                                                 "string"};
 
-// \s for the ASCII range: the space, and tab through carriage return.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Character classes by table: these run for every character read.
@@ -28,11 +25,14 @@ struct CharacterClasses {
     std::array<bool, 256> identifierStart{};
     std::array<bool, 256> word{};
     std::array<bool, 256> operatorOrQuote{};
+    std::array<bool, 256> space{};
 
     constexpr CharacterClasses() {
         for (int c = 0; c < 256; ++c) {
             identifierStart[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
             word[c] = identifierStart[c] || (c >= '0' && c <= '9');
+            // \s for the ASCII range: the space, and tab through carriage return.
+            space[c] = c == ' ' || (c >= '\t' && c <= '\r');
         }
         for (char c : std::string_view("|&=!<>+-*/\"'")) {
             operatorOrQuote[static_cast<unsigned char>(c)] = true;
@@ -41,6 +41,8 @@ struct CharacterClasses {
 };
 
 constexpr CharacterClasses CHARACTER_CLASSES;
+
+bool isSpace(char c) { return CHARACTER_CLASSES.space[static_cast<unsigned char>(c)]; }
 
 bool isIdentifierStart(char c) {
     return CHARACTER_CLASSES.identifierStart[static_cast<unsigned char>(c)];
@@ -123,7 +125,11 @@ IRFormMatch::AssignmentHead readAssignmentHead(string_view text) {
     IRFormMatch::AssignmentHead head;
     head.known = true;
     head.nameEnd = identifierEnd(text, 0);
-    const size_t equals = skipSpaces(text, head.nameEnd);
+    // Nearly always one space stands before the "=".
+    const size_t equals = head.nameEnd + 1 < text.size() && text[head.nameEnd] == ' ' &&
+                                  text[head.nameEnd + 1] == '='
+                              ? head.nameEnd + 1
+                              : skipSpaces(text, head.nameEnd);
     head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
     head.afterEquals = equals + 1;
     if (head.present) {
