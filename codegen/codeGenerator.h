@@ -41,6 +41,11 @@ public:
     // The same as trim and parseArrayAccess, as views into `text`. trimView
     // runs for every operand, so it is defined here where it can be inlined.
     static std::string_view trimView(std::string_view text) {
+        // Every character trimmed is a space or below it: most texts end in
+        // neither, and need no loop.
+        if (!text.empty() && text.front() > ' ' && text.back() > ' ') {
+            return text;
+        }
         const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
         while (!text.empty() && isSpace(text.front())) {
             text.remove_prefix(1);

@@ -166,14 +166,11 @@ bool isTemporary(std::string_view name) {
     return true;
 }
 
-// The first eight bytes of a name, big-endian and zero-padded: comparing
-// two of these orders names byte-wise as far as those bytes go.
-std::uint64_t prefixKey(std::string_view name) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
-    }
-    return key;
+// The first eight bytes of a name, the first byte highest and zero-padded:
+// comparing two of these orders names byte-wise as far as those bytes go.
+// The name map holds them with the first byte lowest.
+std::uint64_t prefixKey(const NameMap<int>& names, std::uint32_t position) {
+    return __builtin_bswap64(names.keyAt(position).prefix);
 }
 
 // Every name of the function once, each with offset 0 for now, and where
@@ -219,7 +216,8 @@ std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
     keys.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        keys.emplace_back(prefixKey(entries[i].first), static_cast<std::uint32_t>(i));
+        keys.emplace_back(prefixKey(offsets, static_cast<std::uint32_t>(i)),
+                          static_cast<std::uint32_t>(i));
     }
     std::sort(keys.begin(), keys.end(), [&entries](const auto& left, const auto& right) {
         if (left.first != right.first) {

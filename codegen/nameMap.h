@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,7 @@ public:
     using Entry = std::pair<std::string, Value>;
 
     // What a probe compares before the name itself: a hash of the whole
-    // name and its first eight bytes. Names are short, so for nearly all of
+    // name and its first eight bytes (the first byte lowest). Names are short, so for nearly all of
     // them equal keys and lengths mean equal names.
     struct Key {
         std::uint64_t hash;
@@ -110,6 +111,9 @@ public:
     bool empty() const { return entries.empty(); }
     std::size_t size() const { return entries.size(); }
 
+    // The key of the entry at `position`.
+    const Key& keyAt(std::uint32_t position) const { return keys[position]; }
+
     // Entries in insertion order; the values may be changed in place.
     std::vector<Entry>& all() { return entries; }
     const std::vector<Entry>& all() const { return entries; }
@@ -117,12 +121,15 @@ public:
 private:
     static constexpr std::uint32_t EMPTY = NOT_FOUND;
 
-    // `count` (at most 8) bytes from `from` as one little word, zero-padded;
-    // `readable` bytes from `from` may be read.
+    // `count` (at most 8) bytes from `from` as one word, the first byte
+    // lowest, zero-padded; `readable` bytes from `from` may be read.
     static std::uint64_t loadUpTo8(const char* from, std::size_t count, std::size_t readable) {
         std::uint64_t word = 0;
         if (readable >= 8) {
             std::memcpy(&word, from, 8);
+            if constexpr (std::endian::native == std::endian::big) {
+                word = __builtin_bswap64(word);
+            }
             return count == 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
         }
         for (std::size_t i = 0; i < count; ++i) {
