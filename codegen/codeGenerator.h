@@ -161,6 +161,7 @@ private:
         std::string_view index;
     };
     Operand readOperand(std::string_view value, const FunctionContext& context) const;
+
     // Module and function emission.
     void emitFunction(const IRFunction& function);
     void emitFrameClearing(const FunctionContext& context);
