@@ -285,7 +285,12 @@ private:
     void storeValue(const Operand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const Operand& name, std::string_view reg, FunctionContext& context);
     void elementAddress(const Operand& element, FunctionContext& context);
-    static std::uint32_t slotOf(const Operand& operand, const FunctionContext& context);
+    // The slot of an operand used as a name. Literals are not looked up when
+    // they are read, since nearly all are used as literals.
+    static std::uint32_t slotOf(const Operand& operand, const FunctionContext& context) {
+        return operand.kind == OperandKind::Name ? operand.slot
+                                                 : context.stackOffsets.indexOf(operand.text);
+    }
     static std::uint32_t slotOfName(std::string_view name, const FunctionContext& context);
     void emitIndexCheck(int length, FunctionContext& context);
     void emitIndexErrorExits(const FunctionContext& context);

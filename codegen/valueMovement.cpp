@@ -39,6 +39,11 @@ void CodeGenerator::loadValue(std::string_view value, std::string_view reg,
 
 void CodeGenerator::loadValue(const Operand& value, std::string_view reg,
                               FunctionContext& context) {
+    // Most operands are names with a slot: they skip the literal kinds.
+    if (value.kind == OperandKind::Name && value.slot != NO_SLOT) {
+        emitLine("movq ", context.slotAddresses[value.slot].view(), ", ", reg);
+        return;
+    }
     switch (value.kind) {
     case OperandKind::True:
         emitLine("movq $1, ", reg);
@@ -129,13 +134,6 @@ void CodeGenerator::storeDouble(const Operand& name, std::string_view reg,
         throw std::runtime_error("no stack slot for double IR value: " + std::string(name.text));
     }
     emitLine("movsd ", reg, ", ", context.slotAddresses[slot].view());
-}
-
-// The slot of an operand used as a name. Literals are not looked up when
-// they are read, since nearly all are used as literals.
-std::uint32_t CodeGenerator::slotOf(const Operand& operand, const FunctionContext& context) {
-    return operand.kind == OperandKind::Name ? operand.slot
-                                             : context.stackOffsets.indexOf(operand.text);
 }
 
 // Leaves the element's base in %r10 and its index in %r11. An index that is
