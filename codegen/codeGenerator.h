@@ -367,10 +367,10 @@ inline std::uint32_t CodeGenerator::slotOfName(std::string_view name, const Func
                 ++occurrence;
             }
         }
-        if (occurrence != range.last) {
+        if (occurrence != range.last &&
+            context.stackOffsets.all()[occurrence->slot].first.size() == name.size()) {
             range.next = occurrence + 1;
-            const std::string& found = context.stackOffsets.all()[occurrence->slot].first;
-            return found.size() == name.size() ? occurrence->slot : NO_SLOT;
+            return occurrence->slot;
         }
     }
     return context.stackOffsets.indexOf(name);
