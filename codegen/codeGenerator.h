@@ -368,7 +368,7 @@ inline std::uint32_t CodeGenerator::slotOfName(std::string_view name, const Func
             }
         }
         if (occurrence != range.last &&
-            context.stackOffsets.all()[occurrence->slot].first.size() == name.size()) {
+            context.stackOffsets.keyAt(occurrence->slot).length == name.size()) {
             range.next = occurrence + 1;
             return occurrence->slot;
         }

@@ -19,11 +19,12 @@ public:
     using Entry = std::pair<std::string, Value>;
 
     // What a probe compares before the name itself: a hash of the whole
-    // name and its first eight bytes (the first byte lowest). Names are short, so for nearly all of
-    // them equal keys and lengths mean equal names.
+    // name, its first eight bytes (the first byte lowest) and its length.
+    // Names are short, so for nearly all of them equal keys mean equal names.
     struct Key {
         std::uint64_t hash;
         std::uint64_t prefix;
+        std::size_t length;
     };
 
     // The key of `name`, of which `readable` bytes from its start may be
@@ -38,7 +39,7 @@ public:
             hash = (hash ^ loadUpTo8(name.data() + at, count, readable - at)) *
                    0x94D049BB133111EBull;
         }
-        return {hash ^ (hash >> 31), prefix};
+        return {hash ^ (hash >> 31), prefix, size};
     }
     static Key keyOf(std::string_view name) { return keyOf(name, name.size()); }
 
@@ -155,13 +156,12 @@ private:
     // longer ones compare the rest.
     bool equal(std::uint32_t position, std::string_view name, const Key& key) const {
         const Key& known = keys[position];
-        if (known.hash != key.hash || known.prefix != key.prefix) {
+        if (known.hash != key.hash || known.prefix != key.prefix || known.length != key.length) {
             return false;
         }
-        const std::string& stored = entries[position].first;
-        return stored.size() == name.size() &&
-               (name.size() <= 8 ||
-                std::memcmp(stored.data() + 8, name.data() + 8, name.size() - 8) == 0);
+        return name.size() <= 8 ||
+               std::memcmp(entries[position].first.data() + 8, name.data() + 8, name.size() - 8) ==
+                   0;
     }
 
     // A power of two at least twice `count`, then every entry placed again.
