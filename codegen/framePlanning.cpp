@@ -191,6 +191,9 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int
         for (const IRInstruction& instruction : block.getInstructions()) {
             const std::string& text = instruction.getText();
             occurrences.firsts.push_back(static_cast<std::uint32_t>(occurrences.all.size()));
+            // Offsets are kept in 32 bits: the names of a longer text are
+            // found by hashing instead.
+            const bool offsetsFit = text.size() <= UINT32_MAX;
             // A word already in the map is a name: only names are put there.
             wordsIn(text, [&](std::string_view word, const NameMap<int>::Key& key) {
                 std::uint32_t position = offsets.findKeyed(word, key);
@@ -200,8 +203,10 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int
                     }
                     position = offsets.insertKeyed(word, key, 0);
                 }
-                occurrences.all.push_back(
-                    {static_cast<std::uint32_t>(word.data() - text.data()), position});
+                if (offsetsFit) {
+                    occurrences.all.push_back(
+                        {static_cast<std::uint32_t>(word.data() - text.data()), position});
+                }
             });
         }
     }
