@@ -100,11 +100,13 @@ bool isNameStart(char c) { return CHARACTER_CLASSES.nameStart[static_cast<unsign
 
 bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
 
-// Calls `visit` with each word of an instruction and its NameMap key, in
+// The name scan: calls `visit` with each identifier of an instruction (a
+// letter or "_", then letters, digits and "_") and its NameMap key, in
 // order, repeats included. Literals are skipped whole, so the letters inside
-// "..." or 'a' are not words.
+// "..." or 'a' are not identifiers. Which identifiers are names is isName's
+// to say.
 template <typename Visit>
-void wordsIn(std::string_view text, Visit visit) {
+void identifiersIn(std::string_view text, Visit visit) {
     std::size_t at = 0;
     while (at < text.size()) {
         const char c = text[at];
@@ -129,8 +131,8 @@ void wordsIn(std::string_view text, Visit visit) {
     }
 }
 
-// A word is a name unless it is a word of the IR itself (a keyword or a
-// block name) that the program did not declare, as it declares goto in
+// An identifier is a name unless it is a word of the IR itself (a keyword
+// or a block name) that the program did not declare, as it declares goto in
 // `int goto = 1;`.
 template <typename IsDeclared>
 bool isName(std::string_view word, IsDeclared isDeclared) {
@@ -195,7 +197,7 @@ void collectNames(const IRFunction& function, IsDeclared isDeclared, NameMap<int
             // found by hashing instead.
             const bool offsetsFit = text.size() <= UINT32_MAX;
             // A word already in the map is a name: only names are put there.
-            wordsIn(text, [&](std::string_view word, const NameMap<int>::Key& key) {
+            identifiersIn(text, [&](std::string_view word, const NameMap<int>::Key& key) {
                 std::uint32_t position = offsets.findKeyed(word, key);
                 if (position == NameMap<int>::NOT_FOUND) {
                     if (!isName(word, isDeclared)) {
