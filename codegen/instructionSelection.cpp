@@ -69,7 +69,10 @@ int blockNumber(std::string_view digits, std::string_view text) {
 
 } // namespace
 
-void CodeGenerator::emitInstruction(const std::string& instruction, FunctionContext& context) {
+// Runs once per IR instruction: every handler and what it calls is inlined
+// into it, so an instruction costs one call rather than a dozen.
+[[gnu::flatten]] void CodeGenerator::emitInstruction(const std::string& instruction,
+                                                     FunctionContext& context) {
     const std::string_view text = trimView(instruction);
     IRFormMatch match;
     if (!matchInstructionForm(text, match)) {
