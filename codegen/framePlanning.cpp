@@ -243,8 +243,10 @@ std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
 } // namespace
 
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
-// is that of element 0, its lowest address.
-void CodeGenerator::planFrame(const IRFunction& function, FunctionContext& context) {
+// is that of element 0, its lowest address. What this calls is inlined: the
+// name scan and the name map run for every name.
+[[gnu::flatten]] void CodeGenerator::planFrame(const IRFunction& function,
+                                               FunctionContext& context) {
     // Keywords and block names recur in nearly every instruction: each is
     // looked up once per function, a keyword by its place in KEYWORDS.
     std::array<signed char, KEYWORDS.size()> declaredKeywords;
