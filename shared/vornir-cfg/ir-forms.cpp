@@ -5,7 +5,6 @@
 // instruction of any length is safe to read.
 #include "shared/vornir-cfg/ir-forms.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace {
@@ -528,7 +527,7 @@ bool matchCopy(string_view text, IRFormMatch& match) {
     return true;
 }
 
-const std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
+constexpr std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
     {IRForm::IntegerParameter, 'p', IR_SHAPE_NONE, matchIntegerParameter},
     {IRForm::DoubleParameter, 'p', IR_SHAPE_NONE, matchDoubleParameter},
     {IRForm::Argument, 'a', IR_SHAPE_NONE, matchArgument},
@@ -610,22 +609,37 @@ constexpr Candidates CANDIDATES;
 
 } // namespace
 
+namespace {
+
+// The form at table position `position`, if it is among `forms`. The entry
+// is a constant here, so its matcher is called directly and can be inlined.
+template <std::size_t position>
+bool tryForm(std::uint32_t forms, string_view text, IRFormMatch& match) {
+    constexpr IRFormEntry entry = INSTRUCTION_FORMS[position];
+    if ((forms >> position & 1u) == 0 || !entry.matches(text, match)) {
+        return false;
+    }
+    match.form = entry.form;
+    return true;
+}
+
+// Tries the forms in table order; the first that matches decides.
+template <std::size_t... positions>
+bool tryForms(std::uint32_t forms, string_view text, IRFormMatch& match,
+              std::index_sequence<positions...>) {
+    return (tryForm<positions>(forms, text, match) || ...);
+}
+
+} // namespace
+
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     // A matcher writes its groups only once it has matched.
     match.head = readAssignmentHead(text);
     match.groups = {};
     const unsigned shape = shapeOf(text, match.head);
     const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    // Lowest bit first: the forms are tried in table order.
-    for (std::uint32_t forms = CANDIDATES.byLeading[first] & CANDIDATES.byShape[shape]; forms != 0;
-         forms &= forms - 1) {
-        const IRFormEntry& entry = INSTRUCTION_FORMS[static_cast<size_t>(std::countr_zero(forms))];
-        if (entry.matches(text, match)) {
-            match.form = entry.form;
-            return true;
-        }
-    }
-    return false;
+    return tryForms(CANDIDATES.byLeading[first] & CANDIDATES.byShape[shape], text, match,
+                    std::make_index_sequence<INSTRUCTION_FORMS.size()>());
 }
 
 size_t stringLiteralEnd(string_view text, size_t begin) {
