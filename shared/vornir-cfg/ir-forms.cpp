@@ -6,6 +6,7 @@
 #include "shared/vornir-cfg/ir-forms.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
