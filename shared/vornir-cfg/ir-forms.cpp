@@ -633,7 +633,8 @@ bool tryForms(std::uint32_t forms, string_view text, IRFormMatch& match,
 
 } // namespace
 
-bool matchInstructionForm(string_view text, IRFormMatch& match) {
+// Runs once per instruction read: the matchers are inlined into it.
+[[gnu::flatten]] bool matchInstructionForm(string_view text, IRFormMatch& match) {
     // A matcher writes its groups only once it has matched.
     match.head = readAssignmentHead(text);
     match.groups = {};
