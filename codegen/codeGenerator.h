@@ -308,8 +308,8 @@ private:
     std::size_t pendingSize = 0;
 };
 
-// Operand reading runs for every operand of every instruction, so it is
-// defined here where each handler can inline it.
+// Operand reading and typing run for every operand of every instruction, so
+// they are defined here where each handler can inline them.
 // The literal kinds are told apart by their first character, so at most one
 // literal test runs per operand; what is left is an element access or a name.
 inline CodeGenerator::Operand CodeGenerator::readOperand(std::string_view value,
@@ -374,4 +374,53 @@ inline std::uint32_t CodeGenerator::slotOfName(std::string_view name, const Func
         }
     }
     return context.stackOffsets.indexOf(name);
+}
+
+// A literal's kind gives its type; an element access takes its array's
+// declared type; a name the type recorded for it, else its declared type,
+// else "int". A recorded type overrides the declared one.
+inline std::string_view CodeGenerator::typeOf(const Operand& operand,
+                                       const FunctionContext& context) const {
+    // Tests in order of how often each kind occurs, rather than a switch:
+    // a jump table would cost a hard-to-predict indirect branch per operand.
+    std::string_view type;
+    const OperandKind kind = operand.kind;
+    if (kind == OperandKind::Name) {
+        if (operand.slot != NO_SLOT && context.valueTypes[operand.slot].data()) {
+            return context.valueTypes[operand.slot];
+        }
+        return declaredType(operand.text, operand.slot, context, type) ? type : "int";
+    }
+    if (kind == OperandKind::Integer) {
+        return "int";
+    }
+    if (kind == OperandKind::Element) {
+        // No symbol or recorded type has a name with brackets in it.
+        return declaredType(operand.arrayName, operand.slot, context, type) ? type : "int";
+    }
+    if (kind == OperandKind::String) {
+        return "string";
+    }
+    if (kind == OperandKind::Double) {
+        return "double";
+    }
+    if (kind == OperandKind::Character) {
+        return "character";
+    }
+    return "boolean";
+}
+
+// Only names with a slot get a type: any other destination fails to be
+// stored. An empty type is still a recorded one.
+inline void CodeGenerator::recordType(FunctionContext& context, const Operand& name,
+                               std::string_view type) {
+    const std::uint32_t slot = slotOf(name, context);
+    if (slot != NO_SLOT) {
+        context.valueTypes[slot] = type.data() ? type : std::string_view("", 0);
+    }
+}
+
+inline bool CodeGenerator::hasRecordedType(const FunctionContext& context, const Operand& name) {
+    const std::uint32_t slot = slotOf(name, context);
+    return slot != NO_SLOT && context.valueTypes[slot].data() != nullptr;
 }

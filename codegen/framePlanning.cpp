@@ -323,40 +323,6 @@ std::string_view CodeGenerator::typeOf(std::string_view value,
     return typeOf(readOperand(value, context), context);
 }
 
-// A literal's kind gives its type; an element access takes its array's
-// declared type; a name the type recorded for it, else its declared type,
-// else "int". A recorded type overrides the declared one.
-std::string_view CodeGenerator::typeOf(const Operand& operand,
-                                       const FunctionContext& context) const {
-    // Tests in order of how often each kind occurs, rather than a switch:
-    // a jump table would cost a hard-to-predict indirect branch per operand.
-    std::string_view type;
-    const OperandKind kind = operand.kind;
-    if (kind == OperandKind::Name) {
-        if (operand.slot != NO_SLOT && context.valueTypes[operand.slot].data()) {
-            return context.valueTypes[operand.slot];
-        }
-        return declaredType(operand.text, operand.slot, context, type) ? type : "int";
-    }
-    if (kind == OperandKind::Integer) {
-        return "int";
-    }
-    if (kind == OperandKind::Element) {
-        // No symbol or recorded type has a name with brackets in it.
-        return declaredType(operand.arrayName, operand.slot, context, type) ? type : "int";
-    }
-    if (kind == OperandKind::String) {
-        return "string";
-    }
-    if (kind == OperandKind::Double) {
-        return "double";
-    }
-    if (kind == OperandKind::Character) {
-        return "character";
-    }
-    return "boolean";
-}
-
 // The type of the name's symbol in the function's scope, if it has one.
 // Names with a slot were looked up while planning; only the others (keywords
 // and block names used as variables) need the symbol table.
@@ -389,21 +355,6 @@ std::string_view CodeGenerator::typeName(const FunctionContext& context, const s
         }
     }
     return context.typeNames.emplace_back(type);
-}
-
-// Only names with a slot get a type: any other destination fails to be
-// stored. An empty type is still a recorded one.
-void CodeGenerator::recordType(FunctionContext& context, const Operand& name,
-                               std::string_view type) {
-    const std::uint32_t slot = slotOf(name, context);
-    if (slot != NO_SLOT) {
-        context.valueTypes[slot] = type.data() ? type : std::string_view("", 0);
-    }
-}
-
-bool CodeGenerator::hasRecordedType(const FunctionContext& context, const Operand& name) {
-    const std::uint32_t slot = slotOf(name, context);
-    return slot != NO_SLOT && context.valueTypes[slot].data() != nullptr;
 }
 
 std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
