@@ -234,7 +234,8 @@ private:
 
     // Frame planning and value typing.
     void planFrame(const IRFunction& function, FunctionContext& context);
-    std::int64_t planSlot(const std::string& name, std::uint32_t slot, FunctionContext& context);
+    std::int64_t planSlot(const std::string& name, const Symbol* symbol, std::uint32_t slot,
+                          FunctionContext& context);
     static void writeSlotAddress(int offset, SlotAddress& address);
     // The largest frame whose aligned size still fits a 32-bit immediate.
     static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;

@@ -247,14 +247,20 @@ std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
 // name scan and the name map run for every name.
 [[gnu::flatten]] void CodeGenerator::planFrame(const IRFunction& function,
                                                FunctionContext& context) {
+    // The function's symbols by name, the first of each name as the symbol
+    // table's lookup gives it: planning asks about every name.
+    NameMap<const Symbol*> symbols;
+    if (const std::vector<Symbol*>* scope = symbolTable.symbolsOf(context.name)) {
+        for (const Symbol* symbol : *scope) {
+            symbols.insert(symbol->getName(), symbol);
+        }
+    }
     // Keywords and block names recur in nearly every instruction: each is
     // looked up once per function, a keyword by its place in KEYWORDS.
     std::array<signed char, KEYWORDS.size()> declaredKeywords;
     declaredKeywords.fill(-1);
     NameMap<bool> declaredBlockNames;
-    const auto lookUp = [this, &context](std::string_view word) {
-        return symbolTable.lookup(context.name, std::string(word), 0) != nullptr;
-    };
+    const auto lookUp = [&symbols](std::string_view word) { return symbols.contains(word); };
     const auto isDeclared = [&](std::string_view word, int keyword) {
         if (keyword >= 0) {
             signed char& known = declaredKeywords[static_cast<std::size_t>(keyword)];
@@ -277,7 +283,8 @@ std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
     std::int64_t offset = 0;
     for (std::uint32_t position : byteWiseOrder(context.stackOffsets)) {
         auto& [name, slot] = entries[position];
-        offset += planSlot(name, position, context);
+        const Symbol* const* symbol = isTemporary(name) ? nullptr : symbols.find(name);
+        offset += planSlot(name, symbol ? *symbol : nullptr, position, context);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.
         if (offset > MAX_FRAME_SIZE) {
@@ -289,11 +296,10 @@ std::vector<std::uint32_t> byteWiseOrder(const NameMap<int>& offsets) {
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
 
-// The size of a name's slot; records an array's length and a declared type.
-std::int64_t CodeGenerator::planSlot(const std::string& name, std::uint32_t slot,
-                                     FunctionContext& context) {
-    const Symbol* symbol =
-        isTemporary(name) ? nullptr : symbolTable.lookup(context.name, name, 0);
+// The size of a name's slot, given its symbol if it has one; records an
+// array's length and a declared type.
+std::int64_t CodeGenerator::planSlot(const std::string& name, const Symbol* symbol,
+                                     std::uint32_t slot, FunctionContext& context) {
     if (!symbol) {
         return 8;
     }

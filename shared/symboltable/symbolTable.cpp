@@ -56,6 +56,11 @@ const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& n
     return nullptr;
 }
 
+const std::vector<Symbol*>* SymbolTable::symbolsOf(const std::string& scope) const {
+    const auto found = symbolTable.find(scope);
+    return found == symbolTable.end() ? nullptr : &found->second;
+}
+
 void SymbolTable::printSymbolTable() const {
     std::cout << '\n' << "Symbol Table:" << '\n';
     for (const auto& [scope, symbols] : symbolTable) {

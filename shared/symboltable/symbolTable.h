@@ -21,6 +21,10 @@ public:
     // Files a parameter, variable or array into an existing scope.
     void insertSymbol(const std::string& scope, Symbol* symbol);
     const Symbol* lookup(const std::string& scope, const std::string& name, int line) const;
+    // Every symbol of a scope in filing order (lookup gives the first of a
+    // name), or none if there is no such scope: for a reader that asks
+    // about many names of one scope.
+    const std::vector<Symbol*>* symbolsOf(const std::string& scope) const;
 
     void printSymbolTable() const;
 

@@ -71,6 +71,13 @@ TEST_F(SymbolTableTest, FunctionScopeHoldsFunctionThenMembers) {
     EXPECT_EQ(x->getLine(), 2);
     EXPECT_EQ(table.lookup("f", "missing", 0), nullptr);
     EXPECT_EQ(table.lookup("g", "x", 0), nullptr);
+
+    const std::vector<Symbol*>* scope = table.symbolsOf("f");
+    ASSERT_NE(scope, nullptr);
+    ASSERT_EQ(scope->size(), 2u);
+    EXPECT_EQ((*scope)[0], function);
+    EXPECT_EQ((*scope)[1], x);
+    EXPECT_EQ(table.symbolsOf("g"), nullptr);
 }
 
 TEST_F(SymbolTableTest, FilingConflictsAreReportedAndDiscarded) {
