@@ -59,14 +59,12 @@ public:
                                  std::string_view& index);
 
 private:
-    // Cheap guards before the full literal and element tests, which run for
-    // every operand: a number starts with a digit, a sign or a point, and an
-    // element access ends in "]".
+    // A cheap guard before the full literal tests, which run for every
+    // operand: a number starts with a digit, a sign or a point.
     static bool mayBeNumber(std::string_view v) {
         return !v.empty() && ((v[0] >= '0' && v[0] <= '9') || v[0] == '+' || v[0] == '-' ||
                               v[0] == '.');
     }
-    static bool mayBeElement(std::string_view v) { return !v.empty() && v.back() == ']'; }
     static bool isDouble(std::string_view type) { return type == "double"; }
     static bool isString(std::string_view type) { return type == "string"; }
 
