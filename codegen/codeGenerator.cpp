@@ -2,10 +2,16 @@
 // each function's header, prologue, block labels and epilogue.
 #include "codegen/codeGenerator.h"
 
-#include <cstring>
+namespace {
 
-CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
-    : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
+// Output goes to the stream in pieces of about this size.
+constexpr std::size_t FLUSH_SIZE = 1 << 16;
+
+} // namespace
+
+CodeGenerator::CodeGenerator(const SymbolTable& symbolTable) : symbolTable(symbolTable) {
+    pendingOutput.reserve(2 * FLUSH_SIZE);
+}
 
 // .text, every function, the read-only pools, then the note that marks the
 // stack as not executable.
@@ -17,17 +23,30 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         ~FlushOnExit() { generator.flush(); }
     } flushOnExit{*this};
     stringLabels.clear();
-    functionSymbols.clear();
+    callees.clear();
     doubleLabels.clear();
-    nextStringLabel = 0;
-    nextDoubleLabel = 0;
-    collectStringLiterals(program);
+    pendingOutput.clear();
     write("\t.text\n");
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
     }
     emitReadOnlyData();
     write("\t.section .note.GNU-stack,\"\",@progbits\n");
+}
+
+// Every instruction text of the function, read once. String literals are
+// numbered here, in order of first appearance in the program.
+void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& context) {
+    instructions.clear();
+    for (const IRBasicBlock& irBlock : function.getBlocks()) {
+        Block& block = context.blocks.emplace_back();
+        block.number = irBlock.getNumber();
+        block.begin = instructions.size();
+        for (const IRInstruction& instruction : irBlock.getInstructions()) {
+            internStrings(instructions.emplace_back(readInstruction(instruction.getText())));
+        }
+        block.end = instructions.size();
+    }
 }
 
 // The frame is 16-byte aligned after the prologue and nothing is pushed
@@ -37,7 +56,9 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     context.name = function.getName();
     context.returnLabel = ".L" + context.name + "_return";
     context.blockLabelPrefix = ".L" + context.name + "_B";
-    planFrame(function, context);
+    readFunction(function, context);
+    planFrame(context);
+    typeOperands(context);
 
     write("\n");
     // Only main is seen by the C library's start-up code. Every other
@@ -54,22 +75,12 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
         emitFrameClearing(context);
     }
-    const NameOccurrences& occurrences = context.occurrences;
-    std::size_t index = 0;
-    for (const IRBasicBlock& block : function.getBlocks()) {
-        emitLabel(blockLabel(context, block.getNumber()));
-        for (const IRInstruction& instruction : block.getInstructions()) {
-            context.currentText = instruction.getText();
-            const NameOccurrence* first = occurrences.all.data() + occurrences.firsts[index];
-            context.currentOccurrences = {first,
-                                          occurrences.all.data() + occurrences.firsts[index + 1],
-                                          first};
-            ++index;
-            emitInstruction(instruction.getText(), context);
+    for (const Block& block : context.blocks) {
+        emitLabel(blockLabel(context, block.number));
+        for (std::size_t at = block.begin; at < block.end; ++at) {
+            emitInstruction(instructions[at], context);
         }
     }
-    context.currentText = {};
-    context.currentOccurrences = {};
     emitFallOffResult(context);
     emitLabel(context.returnLabel);
     emitLine("leave");
@@ -105,13 +116,8 @@ void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
     emitLine("pxor %xmm0, %xmm0");
 }
 
-// A line longer than the whole buffer goes straight to the stream.
-void CodeGenerator::writeLongLine(const std::string_view* pieces, std::size_t count) {
-    writeToStream("\t");
-    for (std::size_t i = 0; i < count; ++i) {
-        writeToStream(pieces[i]);
-    }
-    writeToStream("\n");
+std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
+    return context.blockLabelPrefix + std::to_string(number);
 }
 
 void CodeGenerator::emitLabel(std::string_view label) {
@@ -119,30 +125,19 @@ void CodeGenerator::emitLabel(std::string_view label) {
     write(":\n");
 }
 
-// Lines collect in a buffer that goes to the stream in large pieces: this
-// runs for every piece of every line.
 void CodeGenerator::write(std::string_view text) {
-    if (text.size() > pendingOutput.size() - pendingSize) {
+    pendingOutput += text;
+    if (pendingOutput.size() >= FLUSH_SIZE) {
         flush();
-        if (text.size() > pendingOutput.size()) {
-            writeToStream(text);
-            return;
-        }
     }
-    std::memcpy(pendingOutput.data() + pendingSize, text.data(), text.size());
-    pendingSize += text.size();
-}
-
-void CodeGenerator::flush() {
-    writeToStream({pendingOutput.data(), pendingSize});
-    pendingSize = 0;
 }
 
 // A short write fails the stream as a formatted write would.
-void CodeGenerator::writeToStream(std::string_view text) {
+void CodeGenerator::flush() {
     std::streambuf* buffer = out->rdbuf();
-    const auto size = static_cast<std::streamsize>(text.size());
-    if (!buffer || buffer->sputn(text.data(), size) != size) {
+    const auto size = static_cast<std::streamsize>(pendingOutput.size());
+    if (!buffer || buffer->sputn(pendingOutput.data(), size) != size) {
         out->setstate(std::ios::badbit);
     }
+    pendingOutput.clear();
 }

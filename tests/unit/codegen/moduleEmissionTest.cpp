@@ -92,7 +92,7 @@ TEST_F(ModuleEmission, TwoRunsOnOneGeneratorWriteTheSameText) {
 
 TEST_F(ModuleEmission, AFailureInAnInstructionStopsTheModule) {
     declareFunction("g", "void");
-    addSimpleFunction({"_t0 = 1", "nop"});
+    addSimpleFunction({"_t0 = 1", "_t1 = x[1]"});
     addFunction("g", {{1, {"return"}}});
     std::ostringstream output;
     CodeGenerator generator(symbols);
