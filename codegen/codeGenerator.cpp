@@ -2,6 +2,10 @@
 // each function's header, prologue, block labels and epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/definiteAssignment.h"
+
+#include <algorithm>
+
 namespace {
 
 // Output goes to the stream in pieces of about this size.
@@ -89,14 +93,64 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
-// Every slot starts at zero: a variable declared in a branch that did not
-// run, or an array element never stored, reads as 0, 0.0, false or the
-// empty string instead of whatever the stack held. %r10 and %r11 are free
-// here; the argument registers still hold the parameters.
+// A slot that some path reads before writing starts at zero: a variable
+// declared in a branch that did not run, or an array element never stored,
+// reads as 0, 0.0, false or the empty string instead of whatever the stack
+// held. A few slots are stored one by one, a longer run of adjacent ones in a
+// loop. %r10 and %r11 are free here; the argument registers still hold the
+// parameters.
 void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
-    const std::string loop = ".L" + context.name + "_clear";
-    emitLine("movq %rsp, %r10");
-    emitLine("movq $", std::to_string(context.frameSize / 8), ", %r11");
+    std::vector<FlowBlock> blocks;
+    for (const Block& block : context.blocks) {
+        blocks.push_back({block.number, std::span(instructions).subspan(
+                                            block.begin, block.end - block.begin)});
+    }
+    std::vector<int> arrayLengths;
+    for (const FrameSlot& slot : context.slots) {
+        arrayLengths.push_back(slot.arrayLength);
+    }
+    const std::vector<std::vector<bool>> readFirst = slotsReadBeforeWritten(blocks, arrayLengths);
+    // Runs of 8-byte slots as (offset, count), adjacent runs joined.
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    for (std::size_t slot = 0; slot < readFirst.size(); ++slot) {
+        const std::int64_t offset = context.slots[slot].offset;
+        if (readFirst[slot].empty()) {
+            runs.emplace_back(offset, context.slots[slot].arrayLength);
+        }
+        for (std::size_t element = 0; element < readFirst[slot].size(); ++element) {
+            if (readFirst[slot][element]) {
+                runs.emplace_back(offset + std::int64_t{8} * element, 1);
+            }
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    int loops = 0;
+    for (std::size_t start = 0; start < runs.size();) {
+        auto [offset, count] = runs[start];
+        std::size_t next = start + 1;
+        for (; next < runs.size() && runs[next].first == offset + 8 * count; ++next) {
+            count += runs[next].second;
+        }
+        emitClearedRun(context, offset, count, loops);
+        start = next;
+    }
+}
+
+// `count` adjacent slots from `offset` upward.
+void CodeGenerator::emitClearedRun(const FunctionContext& context, std::int64_t offset,
+                                   std::int64_t count, int& loops) {
+    constexpr std::int64_t LONGEST_STORES = 4;
+    if (count <= LONGEST_STORES) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            emitLine("movq $0, ", std::to_string(offset + 8 * i), "(%rbp)");
+        }
+        return;
+    }
+    const std::string loop =
+        ".L" + context.name + "_clear" + (loops == 0 ? "" : std::to_string(loops));
+    ++loops;
+    emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
+    emitLine("movq $", std::to_string(count), ", %r11");
     emitLabel(loop);
     emitLine("movq $0, (%r10)");
     emitLine("addq $8, %r10");
@@ -104,13 +158,21 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
     emitLine("jnz ", loop);
 }
 
-// A function with a result whose body ends without a return falls into the
-// epilogue; it then returns zero (the empty string for a string) rather
-// than whatever the registers held.
+// A function with a result that can reach the end of its last block falls
+// into the epilogue; it then returns zero (the empty string for a string)
+// rather than whatever the registers held. After a jump or a return as the
+// last instruction, control cannot get there.
 void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
     const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
     if (!function || function->getType() == "void") {
         return;
+    }
+    if (!instructions.empty() && !context.blocks.empty() &&
+        context.blocks.back().end > context.blocks.back().begin) {
+        const IRForm last = instructions.back().form;
+        if (last == IRForm::Jump || last == IRForm::Return || last == IRForm::ReturnValue) {
+            return;
+        }
     }
     emitLine("xorl %eax, %eax");
     emitLine("pxor %xmm0, %xmm0");

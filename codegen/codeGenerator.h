@@ -95,6 +95,8 @@ private:
     void readFunction(const IRFunction& function, FunctionContext& context);
     void emitFunction(const IRFunction& function);
     void emitFrameClearing(const FunctionContext& context);
+    void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
+                        int& loops);
     void emitFallOffResult(const FunctionContext& context);
     template <typename... Pieces>
     void emitLine(const Pieces&... pieces) {

@@ -1,0 +1,203 @@
+// Definite assignment over a function's blocks. Every scalar slot and every
+// element of a short array is one cell; a cell is read by an operand that
+// loads it and written by a destination that stores it. An element with a
+// computed index is a read of every element of its array and writes none.
+#include "codegen/definiteAssignment.h"
+
+#include <charconv>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+using Cells = std::vector<bool>;
+
+class Analysis {
+public:
+    Analysis(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
+        : blocks(blocks), arrayLengths(arrayLengths) {
+        for (int length : arrayLengths) {
+            firstCell.push_back(cellCount);
+            cellCount += length == 0 ? 1 : length <= MAX_TRACKED_ARRAY ? length : 0;
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            blockIndex.emplace(blocks[i].number, i);
+        }
+        readFirst.assign(cellCount, false);
+    }
+
+    std::vector<std::vector<bool>> run() {
+        solve();
+        // With the entry states known, one more walk finds the reads.
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (entry[i]) {
+                Cells state = *entry[i];
+                walk(i, state, true, [](std::size_t, const Cells&) {});
+            }
+        }
+        std::vector<std::vector<bool>> result;
+        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
+            const int length = arrayLengths[slot];
+            if (length > MAX_TRACKED_ARRAY) {
+                result.emplace_back();
+                continue;
+            }
+            const std::size_t count = length == 0 ? 1 : length;
+            result.emplace_back(readFirst.begin() + firstCell[slot],
+                                readFirst.begin() + firstCell[slot] + count);
+        }
+        return result;
+    }
+
+private:
+    // Entry states until nothing changes; a block no path reaches has none.
+    void solve() {
+        entry.assign(blocks.size(), std::nullopt);
+        if (blocks.empty()) {
+            return;
+        }
+        entry[0] = Cells(cellCount, false);
+        std::deque<std::size_t> work = {0};
+        while (!work.empty()) {
+            const std::size_t block = work.front();
+            work.pop_front();
+            Cells state = *entry[block];
+            walk(block, state, false, [&](std::size_t successor, const Cells& reached) {
+                if (merge(successor, reached)) {
+                    work.push_back(successor);
+                }
+            });
+        }
+    }
+
+    // Whether the block's entry state changed.
+    bool merge(std::size_t block, const Cells& incoming) {
+        if (!entry[block]) {
+            entry[block] = incoming;
+            return true;
+        }
+        bool changed = false;
+        Cells& known = *entry[block];
+        for (std::size_t cell = 0; cell < cellCount; ++cell) {
+            if (known[cell] && !incoming[cell]) {
+                known[cell] = false;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+    // Runs the block from `state`, calling `leave` with each block it may
+    // continue in and the state that block is reached with.
+    template <typename Leave>
+    void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
+        const auto leaveTo = [&](int number) {
+            const auto target = blockIndex.find(number);
+            if (target != blockIndex.end()) {
+                leave(target->second, state);
+            }
+        };
+        for (const StructuredInstruction& instruction : blocks[block].instructions) {
+            read(instruction.left, state, recordReads);
+            read(instruction.right, state, recordReads);
+            if (instruction.destination.kind == IROperandKind::Element) {
+                read(instruction.destination.index.front(), state, recordReads);
+            }
+            write(instruction.destination, state);
+            switch (instruction.form) {
+            case IRForm::ConditionalJump:
+                leaveTo(instruction.target);
+                break;
+            case IRForm::Jump:
+                leaveTo(instruction.target);
+                return;
+            case IRForm::Return:
+            case IRForm::ReturnValue:
+                return;
+            default:
+                break;
+            }
+        }
+        if (block + 1 < blocks.size()) {
+            leave(block + 1, state);
+        }
+    }
+
+    void read(const IROperand& operand, const Cells& state, bool recordReads) {
+        if (operand.kind == IROperandKind::Element) {
+            read(operand.index.front(), state, recordReads);
+        }
+        if (!operand.slot || !recordReads || operand.text.empty()) {
+            return;
+        }
+        const auto [first, count] = cellsOf(operand);
+        for (std::size_t cell = first; cell < first + count; ++cell) {
+            if (!state[cell]) {
+                readFirst[cell] = true;
+            }
+        }
+    }
+
+    void write(const IROperand& operand, Cells& state) {
+        if (!operand.slot || operand.text.empty()) {
+            return;
+        }
+        if (operand.kind == IROperandKind::Element && !literalIndex(operand)) {
+            return;
+        }
+        const auto [first, count] = cellsOf(operand);
+        for (std::size_t cell = first; cell < first + count; ++cell) {
+            state[cell] = true;
+        }
+    }
+
+    // The cells an operand touches: its slot's, or one element's when the
+    // index is a literal in range.
+    std::pair<std::size_t, std::size_t> cellsOf(const IROperand& operand) const {
+        const std::uint32_t slot = *operand.slot;
+        const int length = arrayLengths[slot];
+        if (length > MAX_TRACKED_ARRAY) {
+            return {0, 0};
+        }
+        if (operand.kind != IROperandKind::Element || length == 0) {
+            return {firstCell[slot], length == 0 ? 1 : length};
+        }
+        if (const std::optional<int> index = literalIndex(operand)) {
+            return {firstCell[slot] + *index, 1};
+        }
+        return {firstCell[slot], static_cast<std::size_t>(length)};
+    }
+
+    std::optional<int> literalIndex(const IROperand& element) const {
+        const IROperand& index = element.index.front();
+        const int length = arrayLengths[*element.slot];
+        if (index.kind != IROperandKind::Integer) {
+            return std::nullopt;
+        }
+        const std::string& text = index.text;
+        const std::size_t start = text[0] == '+' ? 1 : 0;
+        int value = 0;
+        const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0 ||
+            value >= length) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::span<const FlowBlock> blocks;
+    const std::vector<int>& arrayLengths;
+    std::vector<std::size_t> firstCell;
+    std::size_t cellCount = 0;
+    std::unordered_map<int, std::size_t> blockIndex;
+    std::vector<std::optional<Cells>> entry;
+    Cells readFirst;
+};
+
+} // namespace
+
+std::vector<std::vector<bool>> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
+                                                      const std::vector<int>& arrayLengths) {
+    return Analysis(blocks, arrayLengths).run();
+}
