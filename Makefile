@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize bench install clean
+.PHONY: all setup configure build run test test-sanitize bench bench-kernels install clean
 
 all: build
 
@@ -36,6 +36,10 @@ test-sanitize: setup $(SANITIZE_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/codegen_bench
+
+# Compiled kernels against their C twins at gcc -O0 and -O2.
+bench-kernels: build
+	python3 bench/kernels.py --vorncc $(BUILD)/vorncc
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
