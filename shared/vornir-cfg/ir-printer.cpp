@@ -34,8 +34,9 @@ std::string printInstruction(const StructuredInstruction& instruction) {
     case IRForm::Conversion:
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-    case IRForm::UnaryOperation:
         return destination + " = " + instruction.op + " " + left;
+    case IRForm::UnaryOperation:
+        return destination + " = " + instruction.op + (instruction.spacedOperator ? " " : "") + left;
     case IRForm::BinaryOperation:
         return destination + " = " + left + " " + instruction.op + " " +
                printOperand(instruction.right);

@@ -200,6 +200,7 @@ StructuredInstruction readFields(string_view text) {
     case IRForm::UnaryOperation:
         instruction.destination = readOperand(groups[0]);
         instruction.op = groups[1];
+        instruction.spacedOperator = !groups[2].empty() && isSpace(groups[2].front());
         instruction.left = readOperand(groups[2]);
         break;
     case IRForm::IntegerToDouble:

@@ -41,6 +41,10 @@ struct StructuredInstruction {
     IROperand destination;
     // A binary or unary operator, or a conversion's name.
     std::string op;
+    // Whether a space follows a unary operator: the lowering writes one
+    // after an operator of the source ("! x"), none in the negation of a
+    // condition ("!x").
+    bool spacedOperator = true;
     // The one value of a copy, conversion, unary operation, argument, return
     // or conditional jump; the left side of a binary operation.
     IROperand left;
