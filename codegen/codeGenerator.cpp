@@ -5,6 +5,7 @@
 #include "codegen/definiteAssignment.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,9 +14,8 @@ constexpr std::size_t FLUSH_SIZE = 1 << 16;
 
 } // namespace
 
-CodeGenerator::CodeGenerator(const SymbolTable& symbolTable) : symbolTable(symbolTable) {
-    pendingOutput.reserve(2 * FLUSH_SIZE);
-}
+CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
+    : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
 
 // .text, every function, the read-only pools, then the note that marks the
 // stack as not executable.
@@ -29,7 +29,7 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     stringLabels.clear();
     callees.clear();
     doubleLabels.clear();
-    pendingOutput.clear();
+    pendingSize = 0;
     write("\t.text\n");
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
@@ -187,19 +187,30 @@ void CodeGenerator::emitLabel(std::string_view label) {
     write(":\n");
 }
 
+// Output collects in a buffer that goes to the stream in large pieces; a
+// text longer than the whole buffer goes straight through.
 void CodeGenerator::write(std::string_view text) {
-    pendingOutput += text;
-    if (pendingOutput.size() >= FLUSH_SIZE) {
+    if (text.size() > pendingOutput.size() - pendingSize) {
         flush();
+        if (text.size() > pendingOutput.size()) {
+            writeToStream(text);
+            return;
+        }
     }
+    std::memcpy(pendingOutput.data() + pendingSize, text.data(), text.size());
+    pendingSize += text.size();
+}
+
+void CodeGenerator::flush() {
+    writeToStream({pendingOutput.data(), pendingSize});
+    pendingSize = 0;
 }
 
 // A short write fails the stream as a formatted write would.
-void CodeGenerator::flush() {
+void CodeGenerator::writeToStream(std::string_view text) {
     std::streambuf* buffer = out->rdbuf();
-    const auto size = static_cast<std::streamsize>(pendingOutput.size());
-    if (!buffer || buffer->sputn(pendingOutput.data(), size) != size) {
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (!buffer || buffer->sputn(text.data(), size) != size) {
         out->setstate(std::ios::badbit);
     }
-    pendingOutput.clear();
 }

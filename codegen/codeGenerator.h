@@ -107,6 +107,7 @@ private:
     void emitLabel(std::string_view label);
     void write(std::string_view text);
     void flush();
+    void writeToStream(std::string_view text);
 
     // Literal pools.
     void internStrings(const IROperand& operand);
@@ -168,6 +169,7 @@ private:
     // The structured instructions of the function being written, block
     // after block; the vector is kept from one function to the next.
     std::vector<StructuredInstruction> instructions;
-    // Output not yet handed to `out`.
-    std::string pendingOutput;
+    // Output not yet handed to `out`: the first pendingSize bytes.
+    std::vector<char> pendingOutput;
+    std::size_t pendingSize = 0;
 };

@@ -2,8 +2,11 @@
 // element of a short array is one cell; a cell is read by an operand that
 // loads it and written by a destination that stores it. An element with a
 // computed index is a read of every element of its array and writes none.
+// A scalar that every block writes before reading it (a temporary, for one)
+// is assigned wherever it is read, and gets no cell.
 #include "codegen/definiteAssignment.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <optional>
@@ -11,15 +14,20 @@
 
 namespace {
 
-using Cells = std::vector<bool>;
+// One byte per cell: set when the cell is assigned.
+using Cells = std::vector<char>;
 
 class Analysis {
 public:
     Analysis(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
         : blocks(blocks), arrayLengths(arrayLengths) {
-        for (int length : arrayLengths) {
+        const std::vector<bool> exposed = exposedScalars();
+        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
+            const int length = arrayLengths[slot];
             firstCell.push_back(cellCount);
-            cellCount += length == 0 ? 1 : length <= MAX_TRACKED_ARRAY ? length : 0;
+            cellCounts.push_back(length == 0 ? (exposed[slot] ? 1 : 0)
+                                             : length <= MAX_TRACKED_ARRAY ? length : 0);
+            cellCount += cellCounts.back();
         }
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             blockIndex.emplace(blocks[i].number, i);
@@ -43,14 +51,44 @@ public:
                 result.emplace_back();
                 continue;
             }
-            const std::size_t count = length == 0 ? 1 : length;
-            result.emplace_back(readFirst.begin() + firstCell[slot],
-                                readFirst.begin() + firstCell[slot] + count);
+            std::vector<bool> flags(length == 0 ? 1 : length, false);
+            std::copy(readFirst.begin() + firstCell[slot],
+                      readFirst.begin() + firstCell[slot] + cellCounts[slot], flags.begin());
+            result.push_back(std::move(flags));
         }
         return result;
     }
 
 private:
+    // The scalars some block reads before it writes them.
+    std::vector<bool> exposedScalars() const {
+        std::vector<bool> exposed(arrayLengths.size(), false);
+        // The block that last wrote each slot, plus one.
+        std::vector<std::size_t> writtenIn(arrayLengths.size(), 0);
+        const auto read = [&](const IROperand& operand, std::size_t block, auto& self) -> void {
+            for (const IROperand& index : operand.index) {
+                self(index, block, self);
+            }
+            if (operand.slot && !operand.text.empty() && writtenIn[*operand.slot] != block) {
+                exposed[*operand.slot] = true;
+            }
+        };
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            for (const StructuredInstruction& instruction : blocks[block].instructions) {
+                read(instruction.left, block + 1, read);
+                read(instruction.right, block + 1, read);
+                for (const IROperand& index : instruction.destination.index) {
+                    read(index, block + 1, read);
+                }
+                const IROperand& destination = instruction.destination;
+                if (destination.slot && destination.kind != IROperandKind::Element) {
+                    writtenIn[*destination.slot] = block + 1;
+                }
+            }
+        }
+        return exposed;
+    }
+
     // Entry states until nothing changes; a block no path reaches has none.
     void solve() {
         entry.assign(blocks.size(), std::nullopt);
@@ -157,7 +195,7 @@ private:
     std::pair<std::size_t, std::size_t> cellsOf(const IROperand& operand) const {
         const std::uint32_t slot = *operand.slot;
         const int length = arrayLengths[slot];
-        if (length > MAX_TRACKED_ARRAY) {
+        if (cellCounts[slot] == 0) {
             return {0, 0};
         }
         if (operand.kind != IROperandKind::Element || length == 0) {
@@ -189,6 +227,7 @@ private:
     std::span<const FlowBlock> blocks;
     const std::vector<int>& arrayLengths;
     std::vector<std::size_t> firstCell;
+    std::vector<std::size_t> cellCounts;
     std::size_t cellCount = 0;
     std::unordered_map<int, std::size_t> blockIndex;
     std::vector<std::optional<Cells>> entry;

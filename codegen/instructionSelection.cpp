@@ -98,7 +98,7 @@ void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
 // nothing is truncated.
 void CodeGenerator::emitConversion(const StructuredInstruction& instruction,
                                    FunctionContext& context) {
-    const Operators::Conversion& conversion = *Operators::findConversion(instruction.op);
+    const Operators::Conversion& conversion = *instruction.conversionRow;
     switch (conversion.code) {
     case Operators::ConversionCode::Copy:
         loadValue(instruction.left, "%rdi", context);
@@ -140,7 +140,7 @@ void CodeGenerator::emitBinaryOperation(const StructuredInstruction& instruction
 // ucomisd.
 void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction,
                                         FunctionContext& context) {
-    const Operators::Operator& op = *Operators::findBinary(instruction.op);
+    const Operators::Operator& op = *instruction.operatorRow;
     loadDouble(instruction.left, "%xmm0", context);
     loadDouble(instruction.right, "%xmm1", context);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
@@ -183,7 +183,7 @@ void CodeGenerator::emitDivision() {
 // are both already computed.
 void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instruction,
                                          FunctionContext& context) {
-    const Operators::Operator& op = *Operators::findBinary(instruction.op);
+    const Operators::Operator& op = *instruction.operatorRow;
     loadValue(instruction.left, "%rax", context);
     loadValue(instruction.right, "%rcx", context);
     if (op.spelling == "/") {
@@ -197,7 +197,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
 // dest = op value
 void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context) {
-    const Operators::Operator& op = *Operators::findUnary(instruction.op);
+    const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left.type)) {
         loadDouble(instruction.left, "%xmm0", context);
         emitLines(op.doubleLines);

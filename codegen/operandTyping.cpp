@@ -126,7 +126,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
     case IRForm::Conversion:
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-        record(destination, Operators::findConversion(instruction.op)->target);
+        record(destination, instruction.conversionRow->target);
         break;
     case IRForm::BinaryOperation:
         recordBinaryResult(instruction);
@@ -134,7 +134,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
     case IRForm::UnaryOperation:
         if (isDouble(instruction.left.type)) {
             record(destination, "double");
-        } else if (Operators::findUnary(instruction.op)->integerResult ==
+        } else if (instruction.operatorRow->integerResult ==
                    Operators::IntegerResult::Boolean) {
             record(destination, "boolean");
         }
@@ -153,7 +153,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
 // integer path takes the left side's type.
 void CodeGenerator::OperandTyping::recordBinaryResult(const StructuredInstruction& instruction) {
     const IROperand& destination = instruction.destination;
-    const Operators::Operator* op = Operators::findBinary(instruction.op);
+    const Operators::Operator* op = instruction.operatorRow;
     const std::string_view left = instruction.left.type;
     const std::string_view right = instruction.right.type;
     if (isDouble(left) || isDouble(right)) {

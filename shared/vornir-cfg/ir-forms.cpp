@@ -331,7 +331,8 @@ bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMat
 string_view binaryOperatorAt(string_view text, size_t at) {
     for (const Operators::Operator& op : Operators::binaryOperators()) {
         const size_t end = at + op.spelling.size();
-        if (startsWith(text, at, op.spelling) && end < text.size() && isSpace(text[end])) {
+        if (op.spelling[0] == text[at] && startsWith(text, at, op.spelling) && end < text.size() &&
+            isSpace(text[end])) {
             return text.substr(at, op.spelling.size());
         }
     }

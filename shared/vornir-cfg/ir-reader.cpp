@@ -200,6 +200,8 @@ StructuredInstruction readFields(string_view text) {
     case IRForm::UnaryOperation:
         instruction.destination = readOperand(groups[0]);
         instruction.op = groups[1];
+        instruction.operatorRow = Operators::findUnary(instruction.op);
+        instruction.conversionRow = Operators::findConversion(instruction.op);
         instruction.spacedOperator = !groups[2].empty() && isSpace(groups[2].front());
         instruction.left = readOperand(groups[2]);
         break;
@@ -207,12 +209,14 @@ StructuredInstruction readFields(string_view text) {
     case IRForm::DoubleToString:
         instruction.destination = readOperand(groups[0]);
         instruction.op = match.form == IRForm::IntegerToDouble ? "inttodouble" : "doubletostring";
+        instruction.conversionRow = Operators::findConversion(instruction.op);
         instruction.left = readOperand(groups[1]);
         break;
     case IRForm::BinaryOperation:
         instruction.destination = readOperand(groups[0]);
         instruction.left = readOperand(groups[1]);
         instruction.op = groups[2];
+        instruction.operatorRow = Operators::findBinary(instruction.op);
         instruction.right = readOperand(groups[3]);
         break;
     case IRForm::ElementStore:

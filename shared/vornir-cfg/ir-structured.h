@@ -4,6 +4,7 @@
 // every operand already told apart by kind. The back end reads each text
 // into one of these once and works from it; printInstruction writes it back
 // as the same text.
+#include "shared/operators/operators.h"
 #include "shared/vornir-cfg/ir-forms.h"
 
 #include <cstddef>
@@ -39,8 +40,11 @@ struct StructuredInstruction {
     IRForm form = IRForm::Copy;
     // What an assignment, an element store or a parameter writes.
     IROperand destination;
-    // A binary or unary operator, or a conversion's name.
+    // A binary or unary operator, or a conversion's name, and its row in
+    // the operator or the conversion table.
     std::string op;
+    const Operators::Operator* operatorRow = nullptr;
+    const Operators::Conversion* conversionRow = nullptr;
     // Whether a space follows a unary operator: the lowering writes one
     // after an operator of the source ("! x"), none in the negation of a
     // condition ("!x").
