@@ -10,54 +10,56 @@ using std::string_view;
 
 // Arithmetic on booleans leaves values other than 0 and 1, and strings only
 // concatenate.
-constexpr std::array<string_view, 4> PLUS_TYPES = {"int", "double", "character", "string"};
+constexpr std::array<string_view, 1> NOT_PLUS_TYPES = {"boolean"};
+constexpr std::array<string_view, 2> NOT_ARITHMETIC_TYPES = {"boolean", "string"};
+// Signs apply to numbers.
 constexpr std::array<string_view, 3> NUMBER_TYPES = {"int", "double", "character"};
-// Logic computes a 0/1 flag from integer operands, with no double form, and
-// that flag is no character or string.
-constexpr std::array<string_view, 2> LOGIC_TYPES = {"boolean", "int"};
+// Logic computes a 0/1 flag from integer values (a character is one, and a
+// comparison of characters gives one), with no double form; a string is no
+// flag.
+constexpr std::array<string_view, 3> LOGIC_TYPES = {"boolean", "int", "character"};
 
 // After ucomisd the unsigned-style condition codes apply.
 constexpr std::array<Operator, 12> BINARY = {{
-    {"||", false, LOGIC_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
+    {"||", LOGIC_TYPES, {}, ResultType::OperandType, IntegerResult::LeftOperand,
      "testq %rax, %rax\nsetne %al\nmovzbq %al, %rax\ntestq %rcx, %rcx\nsetne %cl\n"
      "movzbq %cl, %rcx\norq %rcx, %rax",
      "", false},
-    {"&&", false, LOGIC_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
+    {"&&", LOGIC_TYPES, {}, ResultType::OperandType, IntegerResult::LeftOperand,
      "testq %rax, %rax\nsetne %al\nmovzbq %al, %rax\ntestq %rcx, %rcx\nsetne %cl\n"
      "movzbq %cl, %rcx\nandq %rcx, %rax",
      "", false},
-    {"==", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsete %al\nmovzbq %al, %rax", "sete %al", true},
-    {"!=", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsetne %al\nmovzbq %al, %rax", "setne %al", true},
-    {"<=", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsetle %al\nmovzbq %al, %rax", "setbe %al", true},
-    {">=", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsetge %al\nmovzbq %al, %rax", "setae %al", true},
-    {"<", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsetl %al\nmovzbq %al, %rax", "setb %al", true},
-    {">", true, {}, ResultType::Comparison, IntegerResult::Boolean,
-     "cmpq %rcx, %rax\nsetg %al\nmovzbq %al, %rax", "seta %al", true},
-    {"+", false, PLUS_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
+    {"==", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsete %al\nmovzbq %al, %rax", "sete %al", true, "!="},
+    {"!=", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsetne %al\nmovzbq %al, %rax", "setne %al", true, "=="},
+    {"<=", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsetle %al\nmovzbq %al, %rax", "setbe %al", true, ">"},
+    {">=", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsetge %al\nmovzbq %al, %rax", "setae %al", true, "<"},
+    {"<", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsetl %al\nmovzbq %al, %rax", "setb %al", true, ">="},
+    {">", {}, {}, ResultType::Comparison, IntegerResult::Boolean,
+     "cmpq %rcx, %rax\nsetg %al\nmovzbq %al, %rax", "seta %al", true, "<="},
+    {"+", {}, NOT_PLUS_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
      "addq %rcx, %rax", "addsd %xmm1, %xmm0", false},
-    {"-", false, NUMBER_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
+    {"-", {}, NOT_ARITHMETIC_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
      "subq %rcx, %rax", "subsd %xmm1, %xmm0", false},
-    {"*", false, NUMBER_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
+    {"*", {}, NOT_ARITHMETIC_TYPES, ResultType::OperandType, IntegerResult::LeftOperand,
      "imulq %rcx, %rax", "mulsd %xmm1, %xmm0", false},
     // Division has a branch of its own: see the back end's emitDivision.
-    {"/", false, NUMBER_TYPES, ResultType::OperandType, IntegerResult::LeftOperand, "",
+    {"/", {}, NOT_ARITHMETIC_TYPES, ResultType::OperandType, IntegerResult::LeftOperand, "",
      "divsd %xmm1, %xmm0", false},
 }};
 
-// Signs apply to numbers; "!" computes a 0/1 flag from an integer: it has
-// no double form, and the flag is no character. The double path of "-" is
-// 0.0 - x, so that the sign of zero follows.
+// Signs apply to numbers; "!" computes a 0/1 flag as logic does. The double
+// path of "-" is 0.0 - x, so that the sign of zero follows.
 constexpr std::array<Operator, 3> UNARY = {{
-    {"!", false, LOGIC_TYPES, ResultType::OperandType, IntegerResult::Boolean,
+    {"!", LOGIC_TYPES, {}, ResultType::OperandType, IntegerResult::Boolean,
      "testq %rax, %rax\nsete %al\nmovzbq %al, %rax", "", false},
-    {"-", false, NUMBER_TYPES, ResultType::OperandType, IntegerResult::LeftOperand, "negq %rax",
+    {"-", NUMBER_TYPES, {}, ResultType::OperandType, IntegerResult::LeftOperand, "negq %rax",
      "xorpd %xmm1, %xmm1\nsubsd %xmm0, %xmm1\nmovapd %xmm1, %xmm0", false},
-    {"+", false, NUMBER_TYPES, ResultType::OperandType, IntegerResult::LeftOperand, "", "",
+    {"+", NUMBER_TYPES, {}, ResultType::OperandType, IntegerResult::LeftOperand, "", "",
      false},
 }};
 
@@ -86,8 +88,10 @@ const Operator* findBinary(string_view spelling) { return find(BINARY, spelling)
 const Operator* findUnary(string_view spelling) { return find(UNARY, spelling); }
 
 bool accepts(const Operator& op, string_view type) {
-    return op.acceptsAll ||
-           std::find(op.accepted.begin(), op.accepted.end(), type) != op.accepted.end();
+    const auto among = [type](std::span<const string_view> types) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
+    return (op.accepted.empty() || among(op.accepted)) && !among(op.refused);
 }
 
 std::span<const Conversion> conversions() { return CONVERSIONS; }

@@ -29,9 +29,10 @@ enum class IntegerResult {
 struct Operator {
     // The spelling in source and in the IR alike.
     std::string_view spelling;
-    // The operand types the analyser accepts; every type when acceptsAll.
-    bool acceptsAll;
+    // The operand types the analyser accepts: those of `accepted` (any
+    // type when it is empty) that are not in `refused`.
     std::span<const std::string_view> accepted;
+    std::span<const std::string_view> refused;
     ResultType result;
     IntegerResult integerResult;
     // The integer path, operands in %rax (and %rcx): lines that leave the
@@ -43,6 +44,9 @@ struct Operator {
     // ucomisd (comparisons); empty when there is no double form.
     std::string_view doubleLines;
     bool doubleComparison;
+    // For a comparison, the one that holds exactly when it does not: the
+    // lowering jumps on it to leave a condition.
+    std::string_view negation = {};
 };
 
 // The binary operators, in the order the IR reader tries them at one place

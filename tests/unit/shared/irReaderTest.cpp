@@ -152,3 +152,30 @@ TEST(IRReader, RefusesTextsOfNoForm) {
 }
 
 } // namespace
+
+namespace {
+
+// Every row of the operator and conversion tables is read back as its own
+// form and row: adding an operator means adding a row, nothing more.
+TEST(IRReader, ReadsEveryRowOfTheOperatorTables) {
+    for (const Operators::Operator& row : Operators::binaryOperators()) {
+        const std::string text = "x = a " + std::string(row.spelling) + " b";
+        const StructuredInstruction read = readInstruction(text);
+        EXPECT_EQ(read.form, IRForm::BinaryOperation) << text;
+        EXPECT_EQ(read.operatorRow, &row) << text;
+    }
+    for (const Operators::Operator& row : Operators::unaryOperators()) {
+        const std::string text = "x = " + std::string(row.spelling) + " b";
+        const StructuredInstruction read = readInstruction(text);
+        EXPECT_EQ(read.form, IRForm::UnaryOperation) << text;
+        EXPECT_EQ(read.operatorRow, &row) << text;
+    }
+    for (const Operators::Conversion& row : Operators::conversions()) {
+        const std::string text = "x = " + std::string(row.spelling) + " b";
+        const StructuredInstruction read = readInstruction(text);
+        EXPECT_NE(read.form, IRForm::Copy) << text;
+        EXPECT_EQ(read.conversionRow, &row) << text;
+    }
+}
+
+} // namespace
