@@ -109,18 +109,14 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
     for (const FrameSlot& slot : context.slots) {
         arrayLengths.push_back(slot.arrayLength);
     }
-    const std::vector<std::vector<bool>> readFirst = slotsReadBeforeWritten(blocks, arrayLengths);
     // Runs of 8-byte slots as (offset, count), adjacent runs joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-    for (std::size_t slot = 0; slot < readFirst.size(); ++slot) {
-        const std::int64_t offset = context.slots[slot].offset;
-        if (readFirst[slot].empty()) {
-            runs.emplace_back(offset, context.slots[slot].arrayLength);
-        }
-        for (std::size_t element = 0; element < readFirst[slot].size(); ++element) {
-            if (readFirst[slot][element]) {
-                runs.emplace_back(offset + std::int64_t{8} * element, 1);
-            }
+    for (const ReadFirst& read : slotsReadBeforeWritten(blocks, arrayLengths)) {
+        const FrameSlot& slot = context.slots[read.slot];
+        if (read.element == WHOLE_ARRAY) {
+            runs.emplace_back(slot.offset, slot.arrayLength);
+        } else {
+            runs.emplace_back(slot.offset + std::int64_t{8} * read.element, 1);
         }
     }
     std::sort(runs.begin(), runs.end());

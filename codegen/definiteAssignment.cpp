@@ -32,10 +32,13 @@ public:
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             blockIndex.emplace(blocks[i].number, i);
         }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            events.push_back(eventsOf(i));
+        }
         readFirst.assign(cellCount, false);
     }
 
-    std::vector<std::vector<bool>> run() {
+    std::vector<ReadFirst> run() {
         solve();
         // With the entry states known, one more walk finds the reads.
         for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -44,17 +47,16 @@ public:
                 walk(i, state, true, [](std::size_t, const Cells&) {});
             }
         }
-        std::vector<std::vector<bool>> result;
-        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
-            const int length = arrayLengths[slot];
-            if (length > MAX_TRACKED_ARRAY) {
-                result.emplace_back();
-                continue;
+        std::vector<ReadFirst> result;
+        for (std::uint32_t slot = 0; slot < arrayLengths.size(); ++slot) {
+            if (arrayLengths[slot] > MAX_TRACKED_ARRAY) {
+                result.push_back({slot, WHOLE_ARRAY});
             }
-            std::vector<bool> flags(length == 0 ? 1 : length, false);
-            std::copy(readFirst.begin() + firstCell[slot],
-                      readFirst.begin() + firstCell[slot] + cellCounts[slot], flags.begin());
-            result.push_back(std::move(flags));
+            for (std::size_t cell = 0; cell < cellCounts[slot]; ++cell) {
+                if (readFirst[firstCell[slot] + cell]) {
+                    result.push_back({slot, static_cast<int>(cell)});
+                }
+            }
         }
         return result;
     }
@@ -126,67 +128,89 @@ private:
         return changed;
     }
 
-    // Runs the block from `state`, calling `leave` with each block it may
-    // continue in and the state that block is reached with.
-    template <typename Leave>
-    void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
+    // What a block does to the cells, in order: reads, writes, and the
+    // blocks it may continue in. Nothing after a jump or a return runs.
+    struct Event {
+        enum Kind { Read, Write, Leave } kind;
+        // Read and Write: a range of cells; Leave: the block's index.
+        std::size_t first;
+        std::size_t count;
+    };
+
+    std::vector<Event> eventsOf(std::size_t block) const {
+        std::vector<Event> found;
         const auto leaveTo = [&](int number) {
-            const auto target = blockIndex.find(number);
-            if (target != blockIndex.end()) {
-                leave(target->second, state);
+            if (const auto target = blockIndex.find(number); target != blockIndex.end()) {
+                found.push_back({Event::Leave, target->second, 0});
             }
         };
         for (const StructuredInstruction& instruction : blocks[block].instructions) {
-            read(instruction.left, state, recordReads);
-            read(instruction.right, state, recordReads);
-            if (instruction.destination.kind == IROperandKind::Element) {
-                read(instruction.destination.index.front(), state, recordReads);
+            addReads(instruction.left, found);
+            addReads(instruction.right, found);
+            for (const IROperand& index : instruction.destination.index) {
+                addReads(index, found);
             }
-            write(instruction.destination, state);
+            addWrite(instruction.destination, found);
             switch (instruction.form) {
             case IRForm::ConditionalJump:
                 leaveTo(instruction.target);
                 break;
             case IRForm::Jump:
                 leaveTo(instruction.target);
-                return;
+                return found;
             case IRForm::Return:
             case IRForm::ReturnValue:
-                return;
+                return found;
             default:
                 break;
             }
         }
         if (block + 1 < blocks.size()) {
-            leave(block + 1, state);
+            found.push_back({Event::Leave, block + 1, 0});
         }
+        return found;
     }
 
-    void read(const IROperand& operand, const Cells& state, bool recordReads) {
-        if (operand.kind == IROperandKind::Element) {
-            read(operand.index.front(), state, recordReads);
+    void addReads(const IROperand& operand, std::vector<Event>& found) const {
+        for (const IROperand& index : operand.index) {
+            addReads(index, found);
         }
-        if (!operand.slot || !recordReads || operand.text.empty()) {
-            return;
-        }
-        const auto [first, count] = cellsOf(operand);
-        for (std::size_t cell = first; cell < first + count; ++cell) {
-            if (!state[cell]) {
-                readFirst[cell] = true;
+        if (operand.slot && !operand.text.empty()) {
+            if (const auto [first, count] = cellsOf(operand); count != 0) {
+                found.push_back({Event::Read, first, count});
             }
         }
     }
 
-    void write(const IROperand& operand, Cells& state) {
-        if (!operand.slot || operand.text.empty()) {
+    void addWrite(const IROperand& operand, std::vector<Event>& found) const {
+        if (!operand.slot || operand.text.empty() ||
+            (operand.kind == IROperandKind::Element && !literalIndex(operand))) {
             return;
         }
-        if (operand.kind == IROperandKind::Element && !literalIndex(operand)) {
-            return;
+        if (const auto [first, count] = cellsOf(operand); count != 0) {
+            found.push_back({Event::Write, first, count});
         }
-        const auto [first, count] = cellsOf(operand);
-        for (std::size_t cell = first; cell < first + count; ++cell) {
-            state[cell] = true;
+    }
+
+    // Runs the block from `state`, calling `leave` with each block it may
+    // continue in and the state that block is reached with.
+    template <typename Leave>
+    void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
+        for (const Event& event : events[block]) {
+            switch (event.kind) {
+            case Event::Read:
+                for (std::size_t cell = event.first; recordReads && cell < event.first + event.count;
+                     ++cell) {
+                    readFirst[cell] = readFirst[cell] || !state[cell];
+                }
+                break;
+            case Event::Write:
+                std::fill(state.begin() + event.first, state.begin() + event.first + event.count, 1);
+                break;
+            case Event::Leave:
+                leave(event.first, state);
+                break;
+            }
         }
     }
 
@@ -230,13 +254,14 @@ private:
     std::vector<std::size_t> cellCounts;
     std::size_t cellCount = 0;
     std::unordered_map<int, std::size_t> blockIndex;
+    std::vector<std::vector<Event>> events;
     std::vector<std::optional<Cells>> entry;
     Cells readFirst;
 };
 
 } // namespace
 
-std::vector<std::vector<bool>> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
-                                                      const std::vector<int>& arrayLengths) {
+std::vector<ReadFirst> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
+                                              const std::vector<int>& arrayLengths) {
     return Analysis(blocks, arrayLengths).run();
 }

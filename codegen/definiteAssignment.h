@@ -18,10 +18,16 @@ struct FlowBlock {
 // Arrays longer than this are tracked as a whole: always zeroed.
 constexpr int MAX_TRACKED_ARRAY = 64;
 
-// For each slot (arrayLengths[slot] is 0 for a scalar), one flag per element
-// (one for a scalar): whether it may be read before it is written. An array
-// too long to track gets no flags: all of it may be. The
-// operands' slots must be resolved. Blocks run in order when one falls into
-// the next.
-std::vector<std::vector<bool>> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
-                                                      const std::vector<int>& arrayLengths);
+// A slot, or one element of an array, that may be read before it is written.
+struct ReadFirst {
+    std::uint32_t slot;
+    // The element; WHOLE_ARRAY for every element of an array too long to track.
+    int element;
+};
+constexpr int WHOLE_ARRAY = -1;
+
+// What may be read before it is written, by slot then element
+// (arrayLengths[slot] is 0 for a scalar). The operands' slots must be
+// resolved. Blocks run in order when one falls into the next.
+std::vector<ReadFirst> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
+                                              const std::vector<int>& arrayLengths);

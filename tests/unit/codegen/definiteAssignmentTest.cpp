@@ -39,19 +39,12 @@ public:
     // The names whose slot (an array: whose element, as name[i]) may be
     // read before it is written.
     std::vector<std::string> readFirst() const {
-        const auto flags = slotsReadBeforeWritten(blocks, lengths);
         std::vector<std::string> found;
-        for (std::size_t slot = 0; slot < flags.size(); ++slot) {
-            if (flags[slot].empty()) {
-                found.push_back(names[slot] + "[*]");
-            }
-            for (std::size_t element = 0; element < flags[slot].size(); ++element) {
-                if (flags[slot][element]) {
-                    found.push_back(lengths[slot] == 0
-                                        ? names[slot]
-                                        : names[slot] + "[" + std::to_string(element) + "]");
-                }
-            }
+        for (const ReadFirst& read : slotsReadBeforeWritten(blocks, lengths)) {
+            const std::string& name = names[read.slot];
+            found.push_back(read.element == WHOLE_ARRAY ? name + "[*]"
+                            : lengths[read.slot] == 0   ? name
+                                                        : name + "[" + std::to_string(read.element) + "]");
         }
         return found;
     }
