@@ -28,10 +28,11 @@ using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to
 // value lives in an 8-byte slot of its function's frame; instructions load
 // their operands into fixed registers, compute, and store the result back.
 //
-// Each function goes through four steps: its instruction texts are read
+// Each function goes through five steps: its instruction texts are read
 // into structured instructions (the only place text is read), the frame is
-// planned (a slot per name), every operand is typed, and the instructions
-// are selected one by one.
+// planned (a slot per name), every operand is typed, the slots that may be
+// read before they are written are found for the prologue to zero, and the
+// instructions are selected one by one.
 class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);

@@ -107,7 +107,10 @@ private:
         switch (operand.kind) {
         case IROperandKind::Name:
             // Only an identifier names a value: any other text is no operand.
-            if (isIdentifier(operand.text)) {
+            if (const auto known = context.slotsByName.find(operand.text);
+                known != context.slotsByName.end()) {
+                operand.slot = known->second;
+            } else if (isIdentifier(operand.text)) {
                 operand.slot = claim(operand.text);
             }
             break;
@@ -164,14 +167,14 @@ void CodeGenerator::planFrame(FunctionContext& context) {
     for (StructuredInstruction& instruction : instructions) {
         planning.claimNames(instruction);
     }
-    std::vector<FrameSlot*> byName;
+    std::vector<std::pair<std::string_view, FrameSlot*>> byName;
     for (FrameSlot& slot : context.slots) {
-        byName.push_back(&slot);
+        byName.emplace_back(slot.name, &slot);
     }
     std::sort(byName.begin(), byName.end(),
-              [](const FrameSlot* left, const FrameSlot* right) { return left->name < right->name; });
+              [](const auto& left, const auto& right) { return left.first < right.first; });
     std::int64_t offset = 0;
-    for (FrameSlot* slot : byName) {
+    for (const auto& [name, slot] : byName) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.
