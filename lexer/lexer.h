@@ -8,6 +8,9 @@
 
 int yylex();
 void yyrestart(FILE* input);
+// Forgets everything about the last input, also what a scan that stopped
+// before its end had learnt (the unclosed comments and quotes it met).
+int yylex_destroy();
 extern "C" int yywrap();
 
 extern int yylineno;

@@ -246,6 +246,23 @@ TEST(Scanner, NulBytesAreReportedAndTheRestIsRead) {
     });
 }
 
+// Once a block comment has failed to close, no later one closes; once a
+// string literal has, no later one on its line does. The cases run in order
+// in one process: what one input taught the scanner must not reach the next.
+TEST(Scanner, LaterCommentsAndQuotesFailLikeTheFirst) {
+    const std::string quotes = illegal(1, '"') + illegal(1, '\\') + illegal(1, '"') +
+                               illegal(1, '\\') + illegal(1, '"');
+    expectScans({
+        {"#{ a\n#{ b\nc", "T_ID(c)@3 EOF@3", ""},
+        {"#{ a\n}}#\n#{ b\n}#", "EOF@4", ""},
+        {"\"\\\"\\\"x\n\"y\"", "T_ID(x)@1 T_STRING_LITERAL(\"y\")@2 EOF@2", quotes},
+        {"#{ a\n\"\\\"x #{\n\"c\" #{ d", "T_ID(x)@2 T_STRING_LITERAL(\"c\")@3 EOF@3",
+         illegal(2, '"') + illegal(2, '\\') + illegal(2, '"')},
+        {"\"\\\"\\\"x #{ e", "T_ID(x)@1 EOF@1", quotes},
+        {"\"a\" #{ f\n}#", "T_STRING_LITERAL(\"a\")@1 EOF@2", ""},
+    });
+}
+
 // The scanner reads its input in pieces of a few kilobytes; tokens and
 // comments far longer than a piece keep their meaning, lines and messages.
 TEST(Scanner, LongTokensReadAcrossManyRefills) {
