@@ -154,6 +154,19 @@ def crash_signal(peak_file):
     return 0
 
 
+def failure_of(status, timed_out, errors, expected_status, peak_file, timeout):
+    """What went wrong with one run, or None."""
+    if timed_out:
+        return f"timeout >{timeout:g}s"
+    number = -status if status < 0 else crash_signal(peak_file)
+    if number:
+        return f"crash ({signal.Signals(number).name})"
+    if status != expected_status:
+        first_line = errors.decode(errors="replace").strip().splitlines()[:1]
+        return f"status {status}: {first_line[0][:60] if first_line else ''}"
+    return None
+
+
 def run_once(command, environment, timeout, expected_status, directory):
     peak_file = os.path.join(directory, "peak")
     if TIME_TOOL:
@@ -172,23 +185,17 @@ def run_once(command, environment, timeout, expected_status, directory):
     # communicate() would reap the child itself; read stderr, then reap with
     # wait4 to get this child's own peak memory.
     errors = process.stderr.read()
-    _, status, usage = os.wait4(process.pid, 0)
+    _, wait_status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     timer.cancel()
-    process.returncode = os.waitstatus_to_exitcode(status)
-    failure = None
-    if timed_out.is_set():
-        failure = f"timeout >{timeout:g}s"
-    elif process.returncode < 0 or crash_signal(peak_file):
-        number = -process.returncode if process.returncode < 0 else crash_signal(peak_file)
-        failure = f"crash ({signal.Signals(number).name})"
-    elif process.returncode != expected_status:
-        first_line = errors.decode(errors="replace").strip().splitlines()[:1]
-        failure = f"status {process.returncode}: {first_line[0][:60] if first_line else ''}"
+    process.returncode = os.waitstatus_to_exitcode(wait_status)
+    failure = failure_of(process.returncode, timed_out.is_set(), errors, expected_status,
+                         peak_file, timeout)
     peak_kib = usage.ru_maxrss
     if TIME_TOOL and not failure:
         with open(peak_file) as file:
             peak_kib = int(file.read().split()[-1])
+    if os.path.exists(peak_file):
         os.remove(peak_file)
     return Outcome(seconds, peak_kib, failure)
 
