@@ -257,7 +257,9 @@ def measure_size(generate, size, status, vorncc, arguments, directory):
     command = [vorncc, source, "-o", os.path.join(directory, "prog")]
     front = measure(command, stand_in_toolchain(directory), arguments.runs, arguments.timeout,
                     status, directory)
-    total = (Outcome(0, 0, "skipped") if arguments.no_total or front.failure
+    # A source that is refused never reaches the native tools.
+    skip_total = arguments.no_total or front.failure or status != 0
+    total = (Outcome(0, 0, "skipped") if skip_total
              else measure(command, None, arguments.runs, arguments.timeout, status, directory))
     os.remove(source)
     return front, total, lines, length
