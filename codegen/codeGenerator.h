@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -99,11 +100,39 @@ private:
     void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
                         int& loops);
     void emitFallOffResult(const FunctionContext& context);
+    // One instruction or directive: a tab, the pieces, a newline. Room for
+    // the whole line is made once; a piece that is a string literal is
+    // copied with its length known when compiling.
     template <typename... Pieces>
     void emitLine(const Pieces&... pieces) {
-        write("\t");
-        (write(pieces), ...);
-        write("\n");
+        const std::size_t length = 2 + (pieceLength(pieces) + ...);
+        if (length > pendingOutput.size() - pendingSize) {
+            flush();
+            if (length > pendingOutput.size()) {
+                writeToStream("\t");
+                (writeToStream(pieces), ...);
+                writeToStream("\n");
+                return;
+            }
+        }
+        append("\t");
+        (append(pieces), ...);
+        append("\n");
+    }
+    template <std::size_t N>
+    static constexpr std::size_t pieceLength(const char (&)[N]) {
+        return N - 1;
+    }
+    static std::size_t pieceLength(std::string_view piece) { return piece.size(); }
+    // Copies into room already made.
+    template <std::size_t N>
+    void append(const char (&literal)[N]) {
+        std::memcpy(pendingOutput.data() + pendingSize, literal, N - 1);
+        pendingSize += N - 1;
+    }
+    void append(std::string_view piece) {
+        std::memcpy(pendingOutput.data() + pendingSize, piece.data(), piece.size());
+        pendingSize += piece.size();
     }
     void emitLabel(std::string_view label);
     void write(std::string_view text);

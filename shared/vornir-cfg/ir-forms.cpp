@@ -284,7 +284,7 @@ bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMa
     const size_t wordEnd = head.wordEnd;
     const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
     // The text is trimmed, so white space after the word means an operand.
-    if (!isWord(word) || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
+    if (wordEnd >= text.size() || !isSpace(text[wordEnd]) || !isWord(word) ||
         !isSingleOperand(text, wordEnd)) {
         return false;
     }
