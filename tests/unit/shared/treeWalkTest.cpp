@@ -1,0 +1,109 @@
+// The explicit-stack tree walk: the order of its visits, the steps it
+// reports, children a visit leaves out, and trees deeper than a thread's
+// stack, as long operator chains make them.
+#include "shared/ast/node.h"
+#include "shared/ast/treeWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every visit as "enter|leave kind depth index". A node of kind
+// "Skip" has its first child left out of the walk.
+struct Recorder {
+    std::vector<std::string> visits;
+
+    std::span<Node* const> enter(const TreeStep& step) {
+        record("enter", step);
+        std::span<Node* const> children = step.node->getChildren();
+        return step.node->getKind() == "Skip" ? children.subspan(1) : children;
+    }
+
+    void leave(const TreeStep& step) { record("leave", step); }
+
+    void record(const std::string& what, const TreeStep& step) {
+        visits.push_back(what + " " + step.node->getKind() + " " + std::to_string(step.depth) +
+                         " " + std::to_string(step.index));
+    }
+};
+
+std::vector<std::string> walk(Node& root) {
+    Recorder recorder;
+    walkTree(&root, recorder);
+    return recorder.visits;
+}
+
+TEST(TreeWalk, EntersInPreOrderAndLeavesInPostOrder) {
+    Node root("P", new Node("A", new Node("C", 1), new Node("D", 1), 1), new Node("B", 1), 1);
+    EXPECT_EQ(walk(root), std::vector<std::string>({
+                              "enter P 0 0",
+                              "enter A 1 0",
+                              "enter C 2 0",
+                              "leave C 2 0",
+                              "enter D 2 1",
+                              "leave D 2 1",
+                              "leave A 1 0",
+                              "enter B 1 1",
+                              "leave B 1 1",
+                              "leave P 0 0",
+                          }));
+}
+
+TEST(TreeWalk, WalksOnlyTheChildrenEnterReturns) {
+    Node root("Skip", new Node("Left", new Node("Hidden", 1), 1), new Node("Right", 1),
+              new Node("Skip", new Node("Last", 1), 1), 1);
+    EXPECT_EQ(walk(root), std::vector<std::string>({
+                              "enter Skip 0 0",
+                              "enter Right 1 0",
+                              "leave Right 1 0",
+                              "enter Skip 1 1",
+                              "leave Skip 1 1",
+                              "leave Skip 0 0",
+                          }));
+}
+
+// 1 + 1 + ... + 1 with `operators` operators, as the parser builds it: each
+// operator is the left operand of the next.
+std::unique_ptr<Node> leftChain(int operators) {
+    Node* chain = new Node("IntLiteral", 1, 1);
+    for (int i = 0; i < operators; ++i) {
+        chain = (new Node("BinaryOp", std::string("+"), chain, 1))
+                    ->addChild(new Node("IntLiteral", 1, 1));
+    }
+    return std::unique_ptr<Node>(chain);
+}
+
+// A recursive walk needs a stack frame per level; at this depth that
+// overflows the 8 MiB of the main thread.
+constexpr int DEEP_CHAIN = 300000;
+
+TEST(TreeWalk, WalksAChainDeeperThanTheStackInOrder) {
+    struct Evaluator {
+        std::vector<long> values;
+        std::size_t deepest = 0;
+        std::span<Node* const> enter(const TreeStep& step) {
+            deepest = std::max(deepest, step.depth);
+            return step.node->getChildren();
+        }
+        void leave(const TreeStep& step) {
+            if (step.node->getKind() == "IntLiteral") {
+                values.push_back(step.node->getIntValue());
+                return;
+            }
+            const long right = values.back();
+            values.pop_back();
+            values.back() += right;
+        }
+    } evaluator;
+    std::unique_ptr<Node> chain = leftChain(DEEP_CHAIN);
+    walkTree(chain.get(), evaluator);
+    EXPECT_EQ(evaluator.deepest, static_cast<std::size_t>(DEEP_CHAIN));
+    EXPECT_EQ(evaluator.values, std::vector<long>({DEEP_CHAIN + 1}));
+}
+
+} // namespace
