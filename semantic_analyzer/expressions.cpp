@@ -5,34 +5,33 @@
 
 #include "shared/error/error.h"
 
-std::string SemanticAnalyzer::inferExpressionType(Node* expression) {
-    if (!expression) {
-        return "";
-    }
-    const std::string& kind = expression->getKind();
+// The type of one node of an expression. An operator gets the types of its
+// operands from the walk; every other kind types what it holds itself.
+std::string SemanticAnalyzer::inferNodeType(Node* node, OperandTypes operands) {
+    const std::string& kind = node->getKind();
     if (isLiteralKind(kind)) {
-        return inferLiteralType(expression);
+        return inferLiteralType(node);
     }
     if (kind == "ParenthesizedExpression") {
-        return inferParenthesizedExpressionType(expression);
+        return inferParenthesizedExpressionType(node);
     }
     if (kind == "Identifier") {
-        return inferIdentifierType(expression);
+        return inferIdentifierType(node);
     }
     if (kind == "ArrayAccess") {
-        return inferArrayAccessType(expression);
+        return inferArrayAccessType(node);
     }
     if (kind == "CallStatement") {
-        return inferCallStatementType(expression);
+        return inferCallStatementType(node);
     }
     if (kind == "UnaryOp") {
-        return inferUnaryOpType(expression);
+        return inferUnaryOpType(node, operands);
     }
     if (kind == "BinaryOp") {
-        return inferBinaryOpType(expression);
+        return inferBinaryOpType(node, operands);
     }
     if (kind == "CastExpression") {
-        return inferCastExpressionType(expression);
+        return inferCastExpressionType(node);
     }
     return "";
 }
