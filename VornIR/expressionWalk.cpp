@@ -20,10 +20,10 @@ public:
 
     std::span<Node* const> enter(const TreeStep& step) { return operandsOf(step.node); }
 
-    void leave(const TreeStep& step) {
-        const std::size_t count = operandsOf(step.node).size();
-        const Operands operands(values.end() - static_cast<std::ptrdiff_t>(count), count);
-        std::string value = lowering.value(step.node, operands);
+    void leave(const TreeStep& step, std::span<Node* const> operands) {
+        const std::size_t count = operands.size();
+        const Operands operandValues(values.end() - static_cast<std::ptrdiff_t>(count), count);
+        std::string value = lowering.value(step.node, operandValues);
         values.resize(values.size() - count);
         values.push_back(std::move(value));
     }

@@ -36,10 +36,10 @@ public:
 
     std::span<Node* const> enter(const TreeStep& step) { return operandsOf(step.node); }
 
-    void leave(const TreeStep& step) {
-        const std::size_t count = operandsOf(step.node).size();
-        const OperandTypes operands(types.end() - static_cast<std::ptrdiff_t>(count), count);
-        std::string type = analyzer.inferNodeType(step.node, operands);
+    void leave(const TreeStep& step, std::span<Node* const> operands) {
+        const std::size_t count = operands.size();
+        const OperandTypes operandTypes(types.end() - static_cast<std::ptrdiff_t>(count), count);
+        std::string type = analyzer.inferNodeType(step.node, operandTypes);
         types.resize(types.size() - count);
         types.push_back(std::move(type));
     }

@@ -90,7 +90,7 @@ public:
         return node.getChildren();
     }
 
-    void leave(const TreeStep& step) {
+    void leave(const TreeStep& step, std::span<Node* const>) {
         const std::size_t level = levelOf(step);
         if (step.node->hasChildren()) {
             out << '\n';

@@ -22,13 +22,15 @@ struct TreeStep {
 
 // Walks the tree under root depth first, in order, calling
 //
-//   std::span<Node* const> enter(const TreeStep&)   on the way down: returns
-//       the children to walk next (all, some or none of the node's children);
-//   void leave(const TreeStep&)                     once they all have been
-//       walked, so leaving is a post-order visit.
+//   std::span<Node* const> enter(const TreeStep& step)
+//       on the way down: returns the children to walk next (all, some or
+//       none of the node's children);
+//   void leave(const TreeStep& step, std::span<Node* const> walked)
+//       once those children, handed back as walked, have all been walked:
+//       leaving is a post-order visit.
 //
 // The children enter returns must stay as they are until the node is left;
-// leave may change or free the node it leaves.
+// leave may change the node it leaves.
 template <typename Visitor>
 void walkTree(Node* root, Visitor& visitor) {
     struct Frame {
@@ -42,9 +44,9 @@ void walkTree(Node* root, Visitor& visitor) {
     while (!frames.empty()) {
         Frame& top = frames.back();
         if (top.next == top.children.size()) {
-            const TreeStep done = top.step;
+            const Frame done = top;
             frames.pop_back();
-            visitor.leave(done);
+            visitor.leave(done.step, done.children);
             continue;
         }
         const TreeStep child{top.children[top.next], top.step.depth + 1, top.next};

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Records every visit as "enter|leave kind depth index". A node of kind
-// "Skip" has its first child left out of the walk.
+// Records every visit as "enter|leave kind depth index", and how many
+// children were walked when a node is left. A node of kind "Skip" has its
+// first child left out of the walk.
 struct Recorder {
     std::vector<std::string> visits;
 
@@ -24,7 +25,10 @@ struct Recorder {
         return step.node->getKind() == "Skip" ? children.subspan(1) : children;
     }
 
-    void leave(const TreeStep& step) { record("leave", step); }
+    void leave(const TreeStep& step, std::span<Node* const> walked) {
+        record("leave", step);
+        visits.back() += " after " + std::to_string(walked.size());
+    }
 
     void record(const std::string& what, const TreeStep& step) {
         visits.push_back(what + " " + step.node->getKind() + " " + std::to_string(step.depth) +
@@ -44,13 +48,13 @@ TEST(TreeWalk, EntersInPreOrderAndLeavesInPostOrder) {
                               "enter P 0 0",
                               "enter A 1 0",
                               "enter C 2 0",
-                              "leave C 2 0",
+                              "leave C 2 0 after 0",
                               "enter D 2 1",
-                              "leave D 2 1",
-                              "leave A 1 0",
+                              "leave D 2 1 after 0",
+                              "leave A 1 0 after 2",
                               "enter B 1 1",
-                              "leave B 1 1",
-                              "leave P 0 0",
+                              "leave B 1 1 after 0",
+                              "leave P 0 0 after 2",
                           }));
 }
 
@@ -60,10 +64,10 @@ TEST(TreeWalk, WalksOnlyTheChildrenEnterReturns) {
     EXPECT_EQ(walk(root), std::vector<std::string>({
                               "enter Skip 0 0",
                               "enter Right 1 0",
-                              "leave Right 1 0",
+                              "leave Right 1 0 after 0",
                               "enter Skip 1 1",
-                              "leave Skip 1 1",
-                              "leave Skip 0 0",
+                              "leave Skip 1 1 after 0",
+                              "leave Skip 0 0 after 2",
                           }));
 }
 
@@ -90,7 +94,7 @@ TEST(TreeWalk, WalksAChainDeeperThanTheStackInOrder) {
             deepest = std::max(deepest, step.depth);
             return step.node->getChildren();
         }
-        void leave(const TreeStep& step) {
+        void leave(const TreeStep& step, std::span<Node* const>) {
             if (step.node->getKind() == "IntLiteral") {
                 values.push_back(step.node->getIntValue());
                 return;
