@@ -5,7 +5,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize bench install clean
+.PHONY: all setup configure build run test test-sanitize bench bench-scaling install clean
 
 all: build
 
@@ -36,6 +36,11 @@ test-sanitize: setup $(SANITIZE_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/codegen_bench
+
+# Compile time and memory of generated sources at two sizes ten times apart;
+# SCALING_FLAGS passes options (e.g. --runs 5, --shapes locals, --scale 0.1).
+bench-scaling: build
+	python3 bench/scaling.py --vorncc $(BUILD)/vorncc $(SCALING_FLAGS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
