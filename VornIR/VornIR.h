@@ -34,12 +34,9 @@ private:
     void visitIfStatement(Node* node);
     static bool endsInReturn(Node* block);
 
-    // The walk that lowers an expression bottom-up (expressionWalk.cpp).
-    using Operands = std::span<const std::string>;
-    class ExpressionLowering;
-    std::string expression(Node* node);
-
     // Expressions, places and conditions (expressions.cpp, literals.cpp).
+    using Operands = std::span<const std::string>;
+    std::string expression(Node* node);
     static std::span<Node* const> operandsOf(Node* node);
     std::string value(Node* node, Operands operands);
     std::string unaryOperation(Node* node, const std::string& operand);

@@ -2,8 +2,15 @@
 // is left to right and eager: both operands of "&&" and "||" are computed.
 // Operands are lowered before a node takes its own temporary, so inner
 // temporaries always have the lower numbers.
+//
+// Operators are lowered by a fold over the tree, not by recursion: operator
+// chains nest without bound, and a long chain is a tree as deep as it is
+// long. Everything else lowers what it holds itself: names and literals, or
+// whole expressions (a call's arguments) that are folded in turn and nest
+// only as deep as the parser lets them.
 #include "VornIR/VornIR.h"
 #include "VornIR/internalError.h"
+#include "shared/ast/treeWalk.h"
 
 #include <map>
 
@@ -22,7 +29,13 @@ bool isIncrementOrDecrement(const std::string& kind) {
 
 } // namespace
 
-// The operands an operator is computed from, lowered by the walk before it:
+std::string VornIR::expression(Node* node) {
+    return foldTree<std::string>(node, operandsOf, [this](Node* operation, Operands operands) {
+        return value(operation, operands);
+    });
+}
+
+// The operands an operator is computed from, lowered by the fold before it:
 // the two sides of a binary operation, the one operand of a unary operation
 // or a conversion. Every other kind lowers what it holds itself.
 std::span<Node* const> VornIR::operandsOf(Node* node) {
@@ -37,7 +50,8 @@ std::span<Node* const> VornIR::operandsOf(Node* node) {
     return std::span<Node* const>(node->getChildren()).first(count);
 }
 
-// The value of one node of an expression, its operands already lowered.
+// The value of one node of an expression, given its operands' values if it
+// is an operator.
 std::string VornIR::value(Node* node, Operands operands) {
     const std::string& kind = node->getKind();
     if (isLiteral(node)) {

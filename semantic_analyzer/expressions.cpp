@@ -1,12 +1,45 @@
 // Expression typing: literals, names, array elements and calls. Every
 // helper that succeeds stores its result as the node's semantic type; one
 // that fails reports why and gives "", which its callers pass on silently.
+//
+// Operators are typed by a fold over the tree, not by recursion: operator
+// chains nest without bound, and a long chain is a tree as deep as it is
+// long. Everything else types what it holds itself: names and literals, or
+// whole expressions (a call's arguments) that are folded in turn and nest
+// only as deep as the parser lets them. Operands are typed left to right
+// before their operator, so diagnostics come in source order.
 #include "semantic_analyzer/semanticAnalyzer.h"
 
+#include "shared/ast/treeWalk.h"
 #include "shared/error/error.h"
 
-// The type of one node of an expression. An operator gets the types of its
-// operands from the walk; every other kind types what it holds itself.
+namespace {
+
+// The operands typed before an operator; an operator of the wrong arity
+// gets none, and its own rule reports it.
+std::span<Node* const> operandsOf(const Node* node) {
+    const std::vector<Node*>& children = node->getChildren();
+    const std::string& kind = node->getKind();
+    if ((kind == "UnaryOp" && children.size() == 1) ||
+        (kind == "BinaryOp" && children.size() == 2)) {
+        return children;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string SemanticAnalyzer::inferExpressionType(Node* expression) {
+    if (!expression) {
+        return "";
+    }
+    return foldTree<std::string>(expression, operandsOf, [this](Node* node, OperandTypes operands) {
+        return inferNodeType(node, operands);
+    });
+}
+
+// The type of one node of an expression, given its operands' types if it is
+// an operator.
 std::string SemanticAnalyzer::inferNodeType(Node* node, OperandTypes operands) {
     const std::string& kind = node->getKind();
     if (isLiteralKind(kind)) {

@@ -56,12 +56,9 @@ private:
     void visitForClause(Node* clause);
     void checkCondition(Node* condition);
 
-    // The walk that types an expression bottom-up (expressionWalk.cpp).
-    using OperandTypes = std::span<const std::string>;
-    class ExpressionTyping;
-    std::string inferExpressionType(Node* expression);
-
     // Expression typing (expressions.cpp).
+    using OperandTypes = std::span<const std::string>;
+    std::string inferExpressionType(Node* expression);
     std::string inferNodeType(Node* node, OperandTypes operands);
     std::string inferLiteralType(Node* literal);
     std::string inferParenthesizedExpressionType(Node* node);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 // Where a walk stands: the node, its depth below the node the walk started
@@ -53,4 +54,31 @@ void walkTree(Node* root, Visitor& visitor) {
         ++top.next;
         frames.push_back({child, visitor.enter(child), 0});
     }
+}
+
+// Computes a result for every node bottom-up and returns the root's. The
+// children childrenOf(node) returns are folded first, left to right; then
+// combine(node, results) gets their results, in the same order, as a
+// std::span<const Result>, and gives the node's own.
+template <typename Result, typename ChildrenOf, typename Combine>
+Result foldTree(Node* root, ChildrenOf childrenOf, Combine combine) {
+    // The results of walked children wait here for their parent, the
+    // rightmost on top.
+    struct Folder {
+        ChildrenOf& childrenOf;
+        Combine& combine;
+        std::vector<Result> results;
+
+        std::span<Node* const> enter(const TreeStep& step) { return childrenOf(step.node); }
+
+        void leave(const TreeStep& step, std::span<Node* const> walked) {
+            const auto first = results.end() - static_cast<std::ptrdiff_t>(walked.size());
+            Result result = combine(step.node, std::span<const Result>(first, walked.size()));
+            results.erase(first, results.end());
+            results.push_back(std::move(result));
+        }
+    };
+    Folder folder{childrenOf, combine, {}};
+    walkTree(root, folder);
+    return std::move(folder.results.back());
 }

@@ -1,6 +1,6 @@
-// The explicit-stack tree walk: the order of its visits, the steps it
-// reports, children a visit leaves out, and trees deeper than a thread's
-// stack, as long operator chains make them.
+// The explicit-stack tree walk and the fold built on it: the order of the
+// visits, the steps they report, children a visit leaves out, and trees
+// deeper than a thread's stack, as long operator chains make them.
 #include "shared/ast/node.h"
 #include "shared/ast/treeWalk.h"
 
@@ -86,28 +86,48 @@ std::unique_ptr<Node> leftChain(int operators) {
 // overflows the 8 MiB of the main thread.
 constexpr int DEEP_CHAIN = 300000;
 
-TEST(TreeWalk, WalksAChainDeeperThanTheStackInOrder) {
-    struct Evaluator {
-        std::vector<long> values;
+TEST(TreeWalk, WalksAChainDeeperThanTheStack) {
+    struct Depth {
         std::size_t deepest = 0;
         std::span<Node* const> enter(const TreeStep& step) {
             deepest = std::max(deepest, step.depth);
             return step.node->getChildren();
         }
-        void leave(const TreeStep& step, std::span<Node* const>) {
-            if (step.node->getKind() == "IntLiteral") {
-                values.push_back(step.node->getIntValue());
-                return;
-            }
-            const long right = values.back();
-            values.pop_back();
-            values.back() += right;
-        }
-    } evaluator;
+        void leave(const TreeStep&, std::span<Node* const>) {}
+    } depth;
     std::unique_ptr<Node> chain = leftChain(DEEP_CHAIN);
-    walkTree(chain.get(), evaluator);
-    EXPECT_EQ(evaluator.deepest, static_cast<std::size_t>(DEEP_CHAIN));
-    EXPECT_EQ(evaluator.values, std::vector<long>({DEEP_CHAIN + 1}));
+    walkTree(chain.get(), depth);
+    EXPECT_EQ(depth.deepest, static_cast<std::size_t>(DEEP_CHAIN));
+}
+
+// Folds a tree of "+" nodes and literals into its sum; "Skip" nodes leave
+// their first child out.
+long sum(Node* root) {
+    const auto summed = [](const Node* node) {
+        std::span<Node* const> children = node->getChildren();
+        return node->getKind() == "Skip" ? children.subspan(1) : children;
+    };
+    return foldTree<long>(root, summed, [](Node* node, std::span<const long> parts) {
+        long total = node->getIntValue();
+        for (long part : parts) {
+            total += part;
+        }
+        return total;
+    });
+}
+
+TEST(TreeFold, CombinesTheResultsOfTheWalkedChildren) {
+    Node tree("Skip", 0, 1);
+    tree.addChild(new Node("L", 100, 1))
+        ->addChild(new Node("+", new Node("L", 2, 1), new Node("L", 3, 1), 1))
+        ->addChild(new Node("L", 4, 1));
+    EXPECT_EQ(sum(&tree), 9);
+    EXPECT_EQ(sum(tree.getChildren()[1]), 5);
+}
+
+TEST(TreeFold, FoldsAChainDeeperThanTheStack) {
+    std::unique_ptr<Node> chain = leftChain(DEEP_CHAIN);
+    EXPECT_EQ(sum(chain.get()), DEEP_CHAIN + 1);
 }
 
 } // namespace
