@@ -163,6 +163,9 @@ private:
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
 // is that of element 0, its lowest address.
 void CodeGenerator::planFrame(FunctionContext& context) {
+    // Rarely more than one new name per instruction.
+    context.slots.reserve(instructions.size());
+    context.slotsByName.reserve(instructions.size());
     FramePlanning planning(*this, context);
     for (StructuredInstruction& instruction : instructions) {
         planning.claimNames(instruction);
