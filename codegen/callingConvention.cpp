@@ -40,6 +40,25 @@ void CodeGenerator::emitDoubleParameter(const StructuredInstruction& instruction
 // The pending "arg" operands go straight into their registers; a later load
 // touches only its own register, %r10 and %r11, so earlier ones survive.
 void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionContext& context) {
+    loadArguments(context);
+    const std::string& callee = instruction.callee;
+    // exit's status is its one argument, already in %edi, or else 0.
+    if (callee == "exit" && context.pendingArguments.empty()) {
+        emitLine("xorl %edi, %edi");
+    }
+    emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+    context.pendingArguments.clear();
+    if (instruction.form != IRForm::CallWithResult) {
+        return;
+    }
+    if (lookUpCallee(callee).resultType == "double") {
+        storeDouble(instruction.destination, "%xmm0", context);
+        return;
+    }
+    storeValue(instruction.destination, "%rax", context);
+}
+
+void CodeGenerator::loadArguments(FunctionContext& context) {
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const IROperand* argument : context.pendingArguments) {
@@ -57,21 +76,6 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
             loadValue(*argument, INTEGER_ARGUMENT_REGISTERS[integerIndex++], context);
         }
     }
-    const std::string& callee = instruction.callee;
-    // exit's status is its one argument, already in %edi, or else 0.
-    if (callee == "exit" && context.pendingArguments.empty()) {
-        emitLine("xorl %edi, %edi");
-    }
-    emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
-    context.pendingArguments.clear();
-    if (instruction.form != IRForm::CallWithResult) {
-        return;
-    }
-    if (lookUpCallee(callee).resultType == "double") {
-        storeDouble(instruction.destination, "%xmm0", context);
-        return;
-    }
-    storeValue(instruction.destination, "%rax", context);
 }
 
 // A function's own symbol is filed in the scope that bears its name. Each

@@ -63,6 +63,10 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     readFunction(function, context);
     planFrame(context);
     typeOperands(context);
+    if (optimising) {
+        emitOptimisedFunction(context);
+        return;
+    }
 
     write("\n");
     // Only main is seen by the C library's start-up code. Every other
@@ -77,7 +81,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     emitLine("movq %rsp, %rbp");
     if (context.frameSize != 0) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
-        emitFrameClearing(context);
+        emitFrameClearing(context, slotsReadFirst(context));
     }
     for (const Block& block : context.blocks) {
         emitLabel(blockLabel(context, block.number));
@@ -93,13 +97,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
-// A slot that some path reads before writing starts at zero: a variable
-// declared in a branch that did not run, or an array element never stored,
-// reads as 0, 0.0, false or the empty string instead of whatever the stack
-// held. A few slots are stored one by one, a longer run of adjacent ones in a
-// loop. %r10 and %r11 are free here; the argument registers still hold the
-// parameters.
-void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
+std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
     std::vector<FlowBlock> blocks;
     for (const Block& block : context.blocks) {
         blocks.push_back({block.number, std::span(instructions).subspan(
@@ -109,9 +107,20 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
     for (const FrameSlot& slot : context.slots) {
         arrayLengths.push_back(slot.arrayLength);
     }
+    return slotsReadBeforeWritten(blocks, arrayLengths);
+}
+
+// A slot that some path reads before writing starts at zero: a variable
+// declared in a branch that did not run, or an array element never stored,
+// reads as 0, 0.0, false or the empty string instead of whatever the stack
+// held. A few slots are stored one by one, a longer run of adjacent ones in a
+// loop. %r10 and %r11 are free here; the argument registers still hold the
+// parameters.
+void CodeGenerator::emitFrameClearing(const FunctionContext& context,
+                                      const std::vector<ReadFirst>& reads) {
     // Runs of 8-byte slots as (offset, count), adjacent runs joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-    for (const ReadFirst& read : slotsReadBeforeWritten(blocks, arrayLengths)) {
+    for (const ReadFirst& read : reads) {
         const FrameSlot& slot = context.slots[read.slot];
         if (read.element == WHOLE_ARRAY) {
             runs.emplace_back(slot.offset, slot.arrayLength);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/definiteAssignment.h"
 #include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
@@ -34,9 +35,21 @@ using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to
 // planned (a slot per name), every operand is typed, the slots that may be
 // read before they are written are found for the prologue to zero, and the
 // instructions are selected one by one.
+//
+// The optimising back end (setOptimize(true)) keeps those steps and adds
+// register allocation: the scalar names that every path writes before
+// reading get registers for their live intervals (codegen/liveIntervals.*,
+// codegen/registerAllocation.*), and instruction selection
+// (codegen/optimisedSelection.cpp) uses them directly, with immediate and
+// memory operands, fused compare-and-branch, frameless leaf functions and
+// self tail calls as jumps.
 class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
+
+    // Selects the optimising back end; off by default, and off the output
+    // is exactly that of the plain back end.
+    void setOptimize(bool optimise) { optimising = optimise; }
 
     void generate(const IRProgram& program, std::ostream& output);
 
@@ -91,12 +104,29 @@ private:
         // Array lengths whose out-of-bounds exits the function needs, in
         // order of first use; written after the epilogue.
         std::vector<int> indexErrorLengths;
+        // The optimising back end only. By slot: the register that holds
+        // the name, or empty where it lives in its slot (always empty for
+        // the plain back end).
+        std::vector<std::string_view> registers;
+        // Callee-saved registers in use, saved just below the slots.
+        std::vector<std::string_view> savedRegisters;
+        // Whether the function has a frame of its own (a leaf that keeps
+        // everything in registers has none).
+        bool hasFrame = true;
+        // Where a self tail call jumps to: before the frame clearing and
+        // the parameters.
+        std::string tailCallLabel;
+        // The number of the block written after the current one, or -1.
+        int nextBlockNumber = -1;
+        // By slot: how many operands read the name.
+        std::vector<std::uint32_t> readCounts;
     };
 
     // Module and function emission.
     void readFunction(const IRFunction& function, FunctionContext& context);
     void emitFunction(const IRFunction& function);
-    void emitFrameClearing(const FunctionContext& context);
+    std::vector<ReadFirst> slotsReadFirst(const FunctionContext& context) const;
+    void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
                         int& loops);
     void emitFallOffResult(const FunctionContext& context);
@@ -171,12 +201,39 @@ private:
     void emitIntegerOperation(const StructuredInstruction& instruction, FunctionContext& context);
     void emitUnaryOperation(const StructuredInstruction& instruction, FunctionContext& context);
     void emitStore(const StructuredInstruction& instruction, FunctionContext& context);
+    // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
+    void emitOptimisedFunction(FunctionContext& context);
+    void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    bool needsFrame(const FunctionContext& context) const;
+    bool isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
+                        const FunctionContext& context) const;
+    void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void emitOptimisedEpilogue(const FunctionContext& context);
+    std::size_t emitOptimisedInstruction(std::size_t begin, std::size_t at, std::size_t end,
+                                         FunctionContext& context);
+    bool emitFusedBranch(const StructuredInstruction& comparison,
+                         const StructuredInstruction& jump, FunctionContext& context);
+    bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,
+                        const FunctionContext& context) const;
+    void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
+    bool emitTwoAddressOperation(const StructuredInstruction& instruction,
+                                 FunctionContext& context);
+    bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
+    void emitSelfTailCall(FunctionContext& context);
+    void emitRegisterTest(const StructuredInstruction& instruction, FunctionContext& context);
+    // An operand as an instruction can take it: its register, $immediate
+    // or slot address; nullopt for one that must be loaded first.
+    std::optional<std::string> directOperand(const IROperand& operand,
+                                             const FunctionContext& context) const;
+    // The register of a name that has one; empty otherwise.
+    std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
     // Lines separated by "\n", each written as one instruction.
     void emitLines(std::string_view lines);
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
+    void loadArguments(FunctionContext& context);
     const Callee& lookUpCallee(const std::string& name);
     void loadValue(const IROperand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
@@ -202,4 +259,5 @@ private:
     // Output not yet handed to `out`: the first pendingSize bytes.
     std::vector<char> pendingOutput;
     std::size_t pendingSize = 0;
+    bool optimising = false;
 };

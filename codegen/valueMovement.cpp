@@ -34,6 +34,14 @@ int CodeGenerator::characterCode(std::string_view literal) {
     return code;
 }
 
+std::string_view CodeGenerator::registerOf(const IROperand& operand,
+                                           const FunctionContext& context) const {
+    if (operand.kind != IROperandKind::Name || !operand.slot || context.registers.empty()) {
+        return {};
+    }
+    return context.registers[*operand.slot];
+}
+
 void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
                               FunctionContext& context) {
     switch (value.kind) {
@@ -67,6 +75,12 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
     if (!value.slot) {
         throw std::runtime_error("unknown IR value: " + value.text);
     }
+    if (const std::string_view held = registerOf(value, context); !held.empty()) {
+        if (held != reg) {
+            emitLine("movq ", held, ", ", reg);
+        }
+        return;
+    }
     emitLine("movq ", context.slots[*value.slot].address, ", ", reg);
 }
 
@@ -85,6 +99,11 @@ void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
     if (!value.slot) {
         throw std::runtime_error("unknown double IR value: " + value.text);
     }
+    // A double held in a general register moves bit for bit.
+    if (const std::string_view held = registerOf(value, context); !held.empty()) {
+        emitLine("movq ", held, ", ", reg);
+        return;
+    }
     emitLine("movsd ", context.slots[*value.slot].address, ", ", reg);
 }
 
@@ -98,6 +117,12 @@ void CodeGenerator::storeValue(const IROperand& name, std::string_view reg,
     if (!name.slot) {
         throw std::runtime_error("no stack slot for IR value: " + name.text);
     }
+    if (const std::string_view held = registerOf(name, context); !held.empty()) {
+        if (held != reg) {
+            emitLine("movq ", reg, ", ", held);
+        }
+        return;
+    }
     emitLine("movq ", reg, ", ", context.slots[*name.slot].address);
 }
 
@@ -110,6 +135,10 @@ void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
     }
     if (!name.slot) {
         throw std::runtime_error("no stack slot for double IR value: " + name.text);
+    }
+    if (const std::string_view held = registerOf(name, context); !held.empty()) {
+        emitLine("movq ", reg, ", ", held);
+        return;
     }
     emitLine("movsd ", reg, ", ", context.slots[*name.slot].address);
 }

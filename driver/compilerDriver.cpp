@@ -253,6 +253,7 @@ int buildExecutable(const Options& options, const std::string& nativeCompiler,
             return 1;
         }
         CodeGenerator generator(symbolTable);
+        generator.setOptimize(options.optimise);
         generator.generate(program, output);
         output.flush();
         if (!output) {

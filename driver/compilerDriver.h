@@ -12,6 +12,8 @@ struct Options {
     bool dumpSemanticAst = false;
     bool dumpIr = false;
     bool dumpAssembly = false;
+    // -O: the optimising back end.
+    bool optimise = false;
 };
 
 // Fills `options` as it goes; after a false result its contents mean nothing.

@@ -1,0 +1,258 @@
+// Live intervals: a backward liveness analysis over the blocks (a jump in
+// the middle of a block adds its target's live-in where it is), then for
+// every slot the smallest range of positions that covers its reads, its
+// writes, the blocks it is live into and out of, and the jumps it is live
+// across. One range per slot over-approximates, which is safe.
+#include "codegen/liveIntervals.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+// A set of slots, one bit each.
+class SlotSet {
+public:
+    explicit SlotSet(std::size_t size = 0) : words((size + 63) / 64, 0) {}
+    void set(std::uint32_t slot) { words[slot / 64] |= std::uint64_t{1} << (slot % 64); }
+    void reset(std::uint32_t slot) { words[slot / 64] &= ~(std::uint64_t{1} << (slot % 64)); }
+    void add(const SlotSet& other) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            words[i] |= other.words[i];
+        }
+    }
+    bool operator==(const SlotSet& other) const = default;
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            for (std::uint64_t word = words[i]; word != 0; word &= word - 1) {
+                visit(static_cast<std::uint32_t>(i * 64 + __builtin_ctzll(word)));
+            }
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> words;
+};
+
+// What one instruction reads and writes among the candidates.
+struct Access {
+    std::vector<std::uint32_t> reads;
+    std::optional<std::uint32_t> write;
+};
+
+class Liveness {
+public:
+    Liveness(std::span<const FlowBlock> blocks, const std::vector<bool>& candidates)
+        : blocks(blocks), candidates(candidates) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            blockIndex.emplace(blocks[i].number, i);
+            starts.push_back(accesses.size());
+            readAccesses(blocks[i]);
+        }
+        starts.push_back(accesses.size());
+        liveIn.assign(blocks.size(), SlotSet(candidates.size()));
+    }
+
+    std::vector<LiveInterval> intervals() {
+        solve();
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            coverBlock(block);
+        }
+        std::vector<LiveInterval> result;
+        for (std::uint32_t slot = 0; slot < candidates.size(); ++slot) {
+            if (first[slot] <= last[slot]) {
+                result.push_back({slot, first[slot], last[slot], false});
+            }
+        }
+        for (LiveInterval& interval : result) {
+            const auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
+            interval.crossesCall = call != calls.end() && *call <= interval.end;
+        }
+        std::sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
+            return left.start != right.start ? left.start < right.start : left.slot < right.slot;
+        });
+        return result;
+    }
+
+private:
+    void read(const IROperand& operand, Access& access) {
+        for (const IROperand& index : operand.index) {
+            read(index, access);
+        }
+        if (operand.kind == IROperandKind::Name && operand.slot && candidates[*operand.slot]) {
+            access.reads.push_back(*operand.slot);
+        }
+    }
+
+    // Arguments are read where their call is.
+    void readAccesses(const FlowBlock& block) {
+        std::vector<std::uint32_t> arguments;
+        for (const StructuredInstruction& instruction : block.instructions) {
+            Access& access = accesses.emplace_back();
+            if (instruction.form == IRForm::Argument) {
+                read(instruction.left, access);
+                arguments.insert(arguments.end(), access.reads.begin(), access.reads.end());
+                access.reads.clear();
+                continue;
+            }
+            read(instruction.left, access);
+            read(instruction.right, access);
+            const IROperand& destination = instruction.destination;
+            if (destination.kind == IROperandKind::Name && destination.slot &&
+                candidates[*destination.slot]) {
+                access.write = *destination.slot;
+            } else {
+                read(destination, access);
+            }
+            if (callsOut(instruction)) {
+                calls.push_back(accesses.size() - 1);
+                access.reads.insert(access.reads.end(), arguments.begin(), arguments.end());
+                arguments.clear();
+            }
+        }
+        // Arguments with no call after them in the block stay read at the end.
+        if (!arguments.empty() && !accesses.empty()) {
+            accesses.back().reads.insert(accesses.back().reads.end(), arguments.begin(),
+                                         arguments.end());
+        }
+    }
+
+    const SlotSet* liveInOf(int number) const {
+        const auto found = blockIndex.find(number);
+        return found == blockIndex.end() ? nullptr : &liveIn[found->second];
+    }
+
+    // Whether control can run off the block's end into the next one.
+    bool fallsThrough(std::size_t block) const {
+        if (block + 1 >= blocks.size()) {
+            return false;
+        }
+        const auto instructions = blocks[block].instructions;
+        if (instructions.empty()) {
+            return true;
+        }
+        const IRForm last = instructions.back().form;
+        return last != IRForm::Jump && last != IRForm::Return && last != IRForm::ReturnValue;
+    }
+
+    // The walk of one block backward from its live-out; `visit` sees each
+    // position with the set live just after it.
+    template <typename Visit>
+    SlotSet walk(std::size_t block, Visit visit) const {
+        SlotSet live(candidates.size());
+        if (fallsThrough(block)) {
+            live = liveIn[block + 1];
+        }
+        const auto instructions = blocks[block].instructions;
+        for (std::size_t i = instructions.size(); i-- > 0;) {
+            const StructuredInstruction& instruction = instructions[i];
+            const std::size_t position = starts[block] + i;
+            const SlotSet* target = instruction.form == IRForm::Jump ||
+                                            instruction.form == IRForm::ConditionalJump
+                                        ? liveInOf(instruction.target)
+                                        : nullptr;
+            if (instruction.form == IRForm::Jump || instruction.form == IRForm::Return ||
+                instruction.form == IRForm::ReturnValue) {
+                live = SlotSet(candidates.size());
+            }
+            if (target) {
+                live.add(*target);
+            }
+            visit(position, live);
+            const Access& access = accesses[position];
+            if (access.write) {
+                live.reset(*access.write);
+            }
+            for (std::uint32_t slot : access.reads) {
+                live.set(slot);
+            }
+        }
+        return live;
+    }
+
+    void solve() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t block = blocks.size(); block-- > 0;) {
+                SlotSet in = walk(block, [](std::size_t, const SlotSet&) {});
+                if (!(in == liveIn[block])) {
+                    liveIn[block] = std::move(in);
+                    changed = true;
+                }
+            }
+        }
+    }
+
+    void cover(std::uint32_t slot, std::size_t position) {
+        first[slot] = std::min(first[slot], position);
+        last[slot] = std::max(last[slot], position);
+    }
+
+    // A slot live just after a position (into a jump's target, into the
+    // next block) or live into the block is covered there.
+    void coverBlock(std::size_t block) {
+        if (first.empty()) {
+            first.assign(candidates.size(), SIZE_MAX);
+            last.assign(candidates.size(), 0);
+        }
+        if (blocks[block].instructions.empty()) {
+            return;
+        }
+        const auto instructions = blocks[block].instructions;
+        walk(block, [&](std::size_t position, const SlotSet& liveAfter) {
+            const std::size_t i = position - starts[block];
+            const IRForm form = instructions[i].form;
+            if (i + 1 == instructions.size() || form == IRForm::Jump ||
+                form == IRForm::ConditionalJump) {
+                liveAfter.forEach([&](std::uint32_t slot) { cover(slot, position); });
+            }
+            const Access& access = accesses[position];
+            if (access.write) {
+                cover(*access.write, position);
+            }
+            for (std::uint32_t slot : access.reads) {
+                cover(slot, position);
+            }
+        });
+        liveIn[block].forEach([&](std::uint32_t slot) { cover(slot, starts[block]); });
+    }
+
+    std::span<const FlowBlock> blocks;
+    const std::vector<bool>& candidates;
+    std::unordered_map<int, std::size_t> blockIndex;
+    // Each block's first position, and one past the last block's end.
+    std::vector<std::size_t> starts;
+    std::vector<Access> accesses;
+    std::vector<std::size_t> calls;
+    std::vector<SlotSet> liveIn;
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> last;
+};
+
+} // namespace
+
+bool callsOut(const StructuredInstruction& instruction) {
+    switch (instruction.form) {
+    case IRForm::Call:
+    case IRForm::CallWithResult:
+    case IRForm::DoubleToString:
+        return true;
+    case IRForm::Conversion:
+        return instruction.conversionRow &&
+               instruction.conversionRow->code != Operators::ConversionCode::Copy &&
+               instruction.conversionRow->code != Operators::ConversionCode::IntegerToDouble;
+    case IRForm::BinaryOperation:
+        return instruction.op == "+" &&
+               (instruction.left.type == "string" || instruction.right.type == "string") &&
+               instruction.left.type != "double" && instruction.right.type != "double";
+    default:
+        return false;
+    }
+}
+
+std::vector<LiveInterval> liveIntervals(std::span<const FlowBlock> blocks,
+                                        const std::vector<bool>& candidates) {
+    return Liveness(blocks, candidates).intervals();
+}

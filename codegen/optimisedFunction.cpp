@@ -1,0 +1,215 @@
+// The optimising back end's function level: which names get registers, the
+// frame they leave (none for a leaf that keeps everything in registers),
+// the callee-saved registers saved below the slots, and the epilogue.
+#include "codegen/codeGenerator.h"
+
+#include "codegen/registerAllocation.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The caller-saved registers instruction selection leaves alone: %rax,
+// %rcx, %rdx, %r10, %r11 and %xmm0-%xmm1 are its scratch registers.
+constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
+constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14",
+                                                          "%r15"};
+constexpr std::array<std::string_view, 6> INTEGER_PARAMETER_REGISTERS = {"%rdi", "%rsi", "%rdx",
+                                                                         "%rcx", "%r8",  "%r9"};
+
+template <typename Visit>
+void forEachOperand(const IROperand& operand, Visit visit) {
+    if (operand.text.empty()) {
+        return;
+    }
+    visit(operand);
+    for (const IROperand& index : operand.index) {
+        forEachOperand(index, visit);
+    }
+}
+
+template <typename Visit>
+void forEachOperand(const StructuredInstruction& instruction, Visit visit) {
+    forEachOperand(instruction.destination, visit);
+    forEachOperand(instruction.left, visit);
+    forEachOperand(instruction.right, visit);
+}
+
+} // namespace
+
+// Candidates are the scalars only ever named as such, that no path reads
+// before writing: they need no zeroing and no slot.
+void CodeGenerator::allocateRegisters(FunctionContext& context,
+                                      const std::vector<ReadFirst>& reads) {
+    std::vector<bool> candidates(context.slots.size(), false);
+    std::vector<bool> excluded(context.slots.size(), false);
+    for (const ReadFirst& read : reads) {
+        excluded[read.slot] = true;
+    }
+    std::size_t integerParameters = 0;
+    for (const StructuredInstruction& instruction : instructions) {
+        integerParameters += instruction.form == IRForm::IntegerParameter;
+        forEachOperand(instruction, [&](const IROperand& operand) {
+            if (!operand.slot) {
+                return;
+            }
+            if (operand.kind == IROperandKind::Name &&
+                context.slots[*operand.slot].arrayLength == 0) {
+                candidates[*operand.slot] = true;
+            } else {
+                excluded[*operand.slot] = true;
+            }
+        });
+    }
+    for (std::size_t slot = 0; slot < candidates.size(); ++slot) {
+        candidates[slot] = candidates[slot] && !excluded[slot];
+    }
+    std::vector<FlowBlock> blocks;
+    for (const Block& block : context.blocks) {
+        blocks.push_back({block.number, std::span(instructions).subspan(
+                                            block.begin, block.end - block.begin)});
+    }
+    // The parameters' registers hold them until the param lines have run.
+    RegisterPools pools;
+    for (std::string_view reg : CALLER_SAVED) {
+        const auto* end = INTEGER_PARAMETER_REGISTERS.begin() +
+                          std::min(integerParameters, INTEGER_PARAMETER_REGISTERS.size());
+        if (std::find(INTEGER_PARAMETER_REGISTERS.begin(), end, reg) == end) {
+            pools.callerSaved.push_back(reg);
+        }
+    }
+    pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
+    RegisterAllocation allocation =
+        ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
+    context.registers = std::move(allocation.registers);
+    context.savedRegisters = std::move(allocation.calleeSavedUsed);
+}
+
+// A function needs its frame for a slot still in use, for a saved
+// register, or to keep the stack aligned at a call.
+bool CodeGenerator::needsFrame(const FunctionContext& context) const {
+    if (!context.savedRegisters.empty()) {
+        return true;
+    }
+    for (const StructuredInstruction& instruction : instructions) {
+        bool inFrame = callsOut(instruction);
+        forEachOperand(instruction, [&](const IROperand& operand) {
+            inFrame = inFrame || (operand.slot && registerOf(operand, context).empty() &&
+                                  (operand.kind == IROperandKind::Name ||
+                                   operand.kind == IROperandKind::Element));
+        });
+        if (inFrame) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// return f(...) in f itself: the arguments, the call and a return of its
+// result, in one block from `begin`.
+bool CodeGenerator::isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
+                                   const FunctionContext& context) const {
+    const StructuredInstruction& call = instructions[at];
+    if (call.form != IRForm::CallWithResult || call.callee != context.name || at + 1 >= end) {
+        return false;
+    }
+    const StructuredInstruction& next = instructions[at + 1];
+    if (next.form != IRForm::ReturnValue || next.left.kind != IROperandKind::Name ||
+        !next.left.slot || call.destination.kind != IROperandKind::Name ||
+        next.left.slot != call.destination.slot) {
+        return false;
+    }
+    const auto parameters = std::count_if(instructions.begin(), instructions.end(), [](const auto& i) {
+        return i.form == IRForm::IntegerParameter || i.form == IRForm::DoubleParameter;
+    });
+    if (static_cast<std::size_t>(parameters) != call.argumentCount ||
+        at - begin < call.argumentCount) {
+        return false;
+    }
+    return std::all_of(instructions.begin() + static_cast<std::ptrdiff_t>(at - call.argumentCount),
+                       instructions.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](const auto& i) { return i.form == IRForm::Argument; });
+}
+
+void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
+    const std::vector<ReadFirst> reads = slotsReadFirst(context);
+    context.registers.assign(context.slots.size(), {});
+    // The callee-saved registers are saved below the slots, which must stay
+    // reachable with 32-bit displacements.
+    if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
+        allocateRegisters(context, reads);
+    }
+    context.readCounts.assign(context.slots.size(), 0);
+    for (const StructuredInstruction& instruction : instructions) {
+        forEachOperand(instruction, [&](const IROperand& operand) {
+            if (operand.slot && &operand != &instruction.destination) {
+                ++context.readCounts[*operand.slot];
+            }
+        });
+    }
+    context.hasFrame = needsFrame(context);
+    emitOptimisedPrologue(context, reads);
+    for (std::size_t i = 0; i < context.blocks.size(); ++i) {
+        const Block& block = context.blocks[i];
+        context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
+        emitLabel(blockLabel(context, block.number));
+        for (std::size_t at = block.begin; at < block.end;) {
+            at += emitOptimisedInstruction(block.begin, at, block.end, context);
+        }
+    }
+    emitFallOffResult(context);
+    emitLabel(context.returnLabel);
+    emitOptimisedEpilogue(context);
+    emitIndexErrorExits(context);
+    emitLine(".size ", context.name, ", .-", context.name);
+}
+
+// Saved register i lives at -(frameSize + 8 * (i + 1))(%rbp).
+static std::string saveAddress(int frameSize, std::size_t index) {
+    return std::to_string(-(frameSize + 8 * static_cast<int>(index + 1))) + "(%rbp)";
+}
+
+void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
+                                          const std::vector<ReadFirst>& reads) {
+    write("\n");
+    if (context.name == "main") {
+        emitLine(".globl ", context.name);
+    }
+    emitLine(".type ", context.name, ", @function");
+    emitLabel(context.name);
+    if (context.hasFrame) {
+        emitLine("pushq %rbp");
+        emitLine("movq %rsp, %rbp");
+        const int size =
+            alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
+        if (size != 0) {
+            emitLine("subq $", std::to_string(size), ", %rsp");
+        }
+        for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
+            emitLine("movq ", context.savedRegisters[i], ", ",
+                     saveAddress(context.frameSize, i));
+        }
+    }
+    for (const Block& block : context.blocks) {
+        for (std::size_t at = block.begin; at < block.end; ++at) {
+            if (isSelfTailCall(block.begin, at, block.end, context)) {
+                context.tailCallLabel = ".L" + context.name + "_tail";
+            }
+        }
+    }
+    if (!context.tailCallLabel.empty()) {
+        emitLabel(context.tailCallLabel);
+    }
+    emitFrameClearing(context, reads);
+}
+
+void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+    for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
+        emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
+    }
+    if (context.hasFrame) {
+        emitLine("leave");
+    }
+    emitLine("ret");
+}

@@ -1,0 +1,262 @@
+// Instruction selection of the optimising back end. Names in registers are
+// used where they are, literals as immediates and slots as memory operands;
+// a comparison read only by the jump after it becomes cmp and jcc, and a
+// self tail call a jump. Every other case goes to the plain back end's
+// handlers, which load and store registers as they do slots.
+#include "codegen/codeGenerator.h"
+
+#include "shared/operators/operators.h"
+
+#include <charconv>
+#include <climits>
+
+namespace {
+
+bool isDouble(std::string_view type) { return type == "double"; }
+
+bool isRegister(std::string_view operand) { return operand.starts_with('%'); }
+bool isImmediate(std::string_view operand) { return operand.starts_with('$'); }
+
+// The condition code of the set instruction among `lines`: "l" for setl.
+std::string_view conditionCode(std::string_view lines) {
+    const std::size_t set = lines.find("set");
+    if (set == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = lines.find(' ', set);
+    return lines.substr(set + 3, end - set - 3);
+}
+
+// The mnemonic of a one-line integer operation on %rcx into %rax: "addq".
+std::string_view twoAddressMnemonic(std::string_view lines) {
+    constexpr std::string_view OPERANDS = " %rcx, %rax";
+    if (lines.find('\n') != std::string_view::npos || !lines.ends_with(OPERANDS)) {
+        return {};
+    }
+    return lines.substr(0, lines.size() - OPERANDS.size());
+}
+
+// An integer literal that fits a sign-extended 32-bit immediate.
+std::optional<long long> immediateValue(std::string_view text) {
+    const std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data() + start, end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < INT_MIN || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> CodeGenerator::directOperand(const IROperand& operand,
+                                                        const FunctionContext& context) const {
+    switch (operand.kind) {
+    case IROperandKind::True:
+        return "$1";
+    case IROperandKind::False:
+        return "$0";
+    case IROperandKind::Integer:
+        if (const auto value = immediateValue(operand.text)) {
+            return "$" + std::to_string(*value);
+        }
+        return std::nullopt;
+    case IROperandKind::Character:
+        if (operand.text.size() > 2) {
+            return "$" + std::to_string(characterCode(operand.text));
+        }
+        return std::nullopt;
+    case IROperandKind::Name:
+        if (!operand.slot) {
+            return std::nullopt;
+        }
+        if (const std::string_view held = registerOf(operand, context); !held.empty()) {
+            return std::string(held);
+        }
+        return context.slots[*operand.slot].address;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Returns how many instructions were written: two for a pair that became
+// one piece of code.
+std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size_t at,
+                                                    std::size_t end, FunctionContext& context) {
+    const StructuredInstruction& instruction = instructions[at];
+    switch (instruction.form) {
+    case IRForm::CallWithResult:
+        if (isSelfTailCall(begin, at, end, context)) {
+            emitSelfTailCall(context);
+            return 2;
+        }
+        break;
+    case IRForm::BinaryOperation:
+        if (at + 1 < end && emitFusedBranch(instruction, instructions[at + 1], context)) {
+            return 2;
+        }
+        if (at + 1 < end && isCopyOfResult(instruction, instructions[at + 1], context)) {
+            StructuredInstruction direct = instruction;
+            direct.destination = instructions[at + 1].destination;
+            emitBinary(direct, context);
+            return 2;
+        }
+        emitBinary(instruction, context);
+        return 1;
+    case IRForm::Jump:
+        // Into the block written next: nothing to do.
+        if (at + 1 == end && instruction.target == context.nextBlockNumber) {
+            return 1;
+        }
+        break;
+    case IRForm::Copy:
+        if (emitDirectCopy(instruction, context)) {
+            return 1;
+        }
+        break;
+    case IRForm::Conversion:
+        // The plain back end copies through %rdi, which may hold a value here.
+        if (instruction.conversionRow->code == Operators::ConversionCode::Copy) {
+            if (!emitDirectCopy(instruction, context)) {
+                loadValue(instruction.left, "%rax", context);
+                storeValue(instruction.destination, "%rax", context);
+            }
+            return 1;
+        }
+        break;
+    case IRForm::ConditionalJump:
+        if (!registerOf(instruction.left, context).empty()) {
+            emitRegisterTest(instruction, context);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    emitInstruction(instruction, context);
+    return 1;
+}
+
+// _t = a op b; x = _t, with _t read nowhere else: the operation can write x.
+bool CodeGenerator::isCopyOfResult(const StructuredInstruction& operation,
+                                   const StructuredInstruction& copy,
+                                   const FunctionContext& context) const {
+    const IROperand& result = operation.destination;
+    return copy.form == IRForm::Copy && result.kind == IROperandKind::Name && result.slot &&
+           copy.left.kind == IROperandKind::Name && copy.left.slot == result.slot &&
+           copy.destination.kind == IROperandKind::Name && copy.destination.slot &&
+           context.readCounts[*result.slot] == 1;
+}
+
+void CodeGenerator::emitBinary(const StructuredInstruction& instruction,
+                               FunctionContext& context) {
+    if (!emitTwoAddressOperation(instruction, context)) {
+        emitInstruction(instruction, context);
+    }
+}
+
+// _t = a < b; if _t goto Bn, with _t read nowhere else: the flags of one
+// comparison decide the jump. The condition codes are those the plain back
+// end sets its flag with, so a NaN compares as it does there.
+bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
+                                    const StructuredInstruction& jump, FunctionContext& context) {
+    const Operators::Operator& op = *comparison.operatorRow;
+    if (op.result != Operators::ResultType::Comparison || jump.form != IRForm::ConditionalJump ||
+        comparison.destination.kind != IROperandKind::Name || !comparison.destination.slot ||
+        jump.left.kind != IROperandKind::Name || jump.left.slot != comparison.destination.slot ||
+        context.readCounts[*comparison.destination.slot] != 1) {
+        return false;
+    }
+    const std::string target = blockLabel(context, jump.target);
+    if (isDouble(comparison.left.type) || isDouble(comparison.right.type)) {
+        loadDouble(comparison.left, "%xmm0", context);
+        loadDouble(comparison.right, "%xmm1", context);
+        emitLine("ucomisd %xmm1, %xmm0");
+        emitLine("j", conditionCode(op.doubleLines), " ", target);
+        return true;
+    }
+    std::optional<std::string> left = directOperand(comparison.left, context);
+    std::optional<std::string> right = directOperand(comparison.right, context);
+    // cmp takes no immediate on its left and at most one memory operand.
+    if (!left || isImmediate(*left) ||
+        (right && !isRegister(*left) && !isRegister(*right) && !isImmediate(*right))) {
+        loadValue(comparison.left, "%rax", context);
+        left = "%rax";
+    }
+    if (!right) {
+        loadValue(comparison.right, "%rcx", context);
+        right = "%rcx";
+    }
+    emitLine("cmpq ", *right, ", ", *left);
+    emitLine("j", conditionCode(op.integerLines), " ", target);
+    return true;
+}
+
+// dest = a op b with dest in a register other than b's: move a there and
+// apply op with b as it is.
+bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruction,
+                                            FunctionContext& context) {
+    const std::string_view mnemonic = twoAddressMnemonic(instruction.operatorRow->integerLines);
+    const std::string_view destination = registerOf(instruction.destination, context);
+    if (mnemonic.empty() || destination.empty() || isDouble(instruction.left.type) ||
+        isDouble(instruction.right.type) || instruction.left.type == "string" ||
+        instruction.right.type == "string") {
+        return false;
+    }
+    std::optional<std::string> right = directOperand(instruction.right, context);
+    if (right && *right == destination) {
+        return false;
+    }
+    if (!right) {
+        loadValue(instruction.right, "%rcx", context);
+        right = "%rcx";
+    }
+    const std::optional<std::string> left = directOperand(instruction.left, context);
+    if (!left) {
+        loadValue(instruction.left, destination, context);
+    } else if (*left != destination) {
+        emitLine("movq ", *left, ", ", destination);
+    }
+    emitLine(mnemonic, " ", *right, ", ", destination);
+    return true;
+}
+
+// dest = value of the integer kinds, with one move where one will do.
+bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
+                                   FunctionContext& context) {
+    if (isDouble(instruction.destination.type) || isDouble(instruction.left.type) ||
+        instruction.destination.kind != IROperandKind::Name || !instruction.destination.slot) {
+        return false;
+    }
+    const std::optional<std::string> source = directOperand(instruction.left, context);
+    const std::string_view destination = registerOf(instruction.destination, context);
+    if (!destination.empty()) {
+        if (!source) {
+            loadValue(instruction.left, destination, context);
+        } else if (*source != destination) {
+            emitLine("movq ", *source, ", ", destination);
+        }
+        return true;
+    }
+    if (source && (isRegister(*source) || isImmediate(*source))) {
+        emitLine("movq ", *source, ", ", context.slots[*instruction.destination.slot].address);
+        return true;
+    }
+    return false;
+}
+
+void CodeGenerator::emitRegisterTest(const StructuredInstruction& instruction,
+                                     FunctionContext& context) {
+    const std::string_view reg = registerOf(instruction.left, context);
+    emitLine("testq ", reg, ", ", reg);
+    emitLine("jne ", blockLabel(context, instruction.target));
+}
+
+// The arguments go where a call would put them, and the function starts
+// over from its parameters: the stack does not grow.
+void CodeGenerator::emitSelfTailCall(FunctionContext& context) {
+    loadArguments(context);
+    context.pendingArguments.clear();
+    emitLine("jmp ", context.tailCallLabel);
+}

@@ -1,0 +1,118 @@
+#include "codegen/registerAllocation.h"
+
+#include <algorithm>
+
+namespace {
+
+class LinearScan {
+public:
+    LinearScan(std::size_t slotCount, const RegisterPools& pools)
+        : pools(pools), freeCallerSaved(pools.callerSaved), freeCalleeSaved(pools.calleeSaved) {
+        result.registers.assign(slotCount, {});
+    }
+
+    RegisterAllocation run(const std::vector<LiveInterval>& intervals) {
+        for (const LiveInterval& interval : intervals) {
+            expireBefore(interval.start);
+            allocate(interval);
+        }
+        for (std::string_view reg : pools.calleeSaved) {
+            if (std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) !=
+                usedCalleeSaved.end()) {
+                result.calleeSavedUsed.push_back(reg);
+            }
+        }
+        return std::move(result);
+    }
+
+private:
+    bool isCalleeSaved(std::string_view reg) const {
+        return std::find(pools.calleeSaved.begin(), pools.calleeSaved.end(), reg) !=
+               pools.calleeSaved.end();
+    }
+
+    // Intervals that ended before `position` give their registers back.
+    void expireBefore(std::size_t position) {
+        std::erase_if(active, [&](const LiveInterval* interval) {
+            if (interval->end >= position) {
+                return false;
+            }
+            release(result.registers[interval->slot]);
+            return true;
+        });
+    }
+
+    void release(std::string_view reg) {
+        std::vector<std::string_view>& pool = isCalleeSaved(reg) ? freeCalleeSaved : freeCallerSaved;
+        // Back in pool order, so that the choice does not depend on history.
+        const auto& order = isCalleeSaved(reg) ? pools.calleeSaved : pools.callerSaved;
+        pool.push_back(reg);
+        std::sort(pool.begin(), pool.end(), [&](std::string_view left, std::string_view right) {
+            return std::find(order.begin(), order.end(), left) <
+                   std::find(order.begin(), order.end(), right);
+        });
+    }
+
+    std::string_view take(std::vector<std::string_view>& pool) {
+        const std::string_view reg = pool.front();
+        pool.erase(pool.begin());
+        return reg;
+    }
+
+    void allocate(const LiveInterval& interval) {
+        std::string_view reg;
+        if (!interval.crossesCall && !freeCallerSaved.empty()) {
+            reg = take(freeCallerSaved);
+        } else if (!freeCalleeSaved.empty()) {
+            reg = take(freeCalleeSaved);
+        } else if (!(reg = stealFrom(interval)).empty()) {
+        } else {
+            return;
+        }
+        assign(interval, reg);
+    }
+
+    // The active interval that ends last, if it ends after this one and
+    // holds a register this one may use, goes back to its slot.
+    std::string_view stealFrom(const LiveInterval& interval) {
+        const LiveInterval* victim = nullptr;
+        for (const LiveInterval* candidate : active) {
+            const std::string_view reg = result.registers[candidate->slot];
+            if ((!interval.crossesCall || isCalleeSaved(reg)) && candidate->end > interval.end &&
+                (!victim || candidate->end > victim->end)) {
+                victim = candidate;
+            }
+        }
+        if (!victim) {
+            return {};
+        }
+        const std::string_view reg = result.registers[victim->slot];
+        result.registers[victim->slot] = {};
+        std::erase(active, victim);
+        return reg;
+    }
+
+    void assign(const LiveInterval& interval, std::string_view reg) {
+        result.registers[interval.slot] = reg;
+        active.push_back(&interval);
+        if (isCalleeSaved(reg) &&
+            std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) ==
+                usedCalleeSaved.end()) {
+            usedCalleeSaved.push_back(reg);
+        }
+    }
+
+    const RegisterPools& pools;
+    std::vector<std::string_view> freeCallerSaved;
+    std::vector<std::string_view> freeCalleeSaved;
+    std::vector<const LiveInterval*> active;
+    std::vector<std::string_view> usedCalleeSaved;
+    RegisterAllocation result;
+};
+
+} // namespace
+
+RegisterAllocation allocateRegisters(const std::vector<LiveInterval>& intervals,
+                                     std::size_t slotCount, const RegisterPools& pools) {
+    return LinearScan(slotCount, pools).run(intervals);
+}

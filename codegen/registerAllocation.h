@@ -1,0 +1,28 @@
+#pragma once
+
+// Linear-scan register allocation over live intervals: each interval gets a
+// register for its whole range or stays in its frame slot.
+#include "codegen/liveIntervals.h"
+
+#include <string_view>
+#include <vector>
+
+struct RegisterPools {
+    // Registers a call may overwrite: only for intervals that cross no call.
+    std::vector<std::string_view> callerSaved;
+    // Registers a call preserves; the function saves those it uses.
+    std::vector<std::string_view> calleeSaved;
+};
+
+struct RegisterAllocation {
+    // By slot: the register, or empty for a slot that stays in the frame.
+    std::vector<std::string_view> registers;
+    // The callee-saved registers given out, in the pool's order.
+    std::vector<std::string_view> calleeSavedUsed;
+};
+
+// Intervals in order of start. A caller-saved register is preferred where
+// one will do; when none is free, the interval that ends last among the
+// current one and those holding a register it may take is left in its slot.
+RegisterAllocation allocateRegisters(const std::vector<LiveInterval>& intervals,
+                                     std::size_t slotCount, const RegisterPools& pools);
