@@ -1,0 +1,119 @@
+#include "codegen/liveIntervals.h"
+#include "codegen/registerAllocation.h"
+#include "flowFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// name, start, end, crosses a call
+using Interval = std::tuple<std::string, std::size_t, std::size_t, bool>;
+
+std::vector<Interval> intervalsOf(const FlowFunction& function) {
+    const std::vector<bool> candidates(function.slotNames().size(), true);
+    std::vector<Interval> found;
+    for (const LiveInterval& interval : liveIntervals(function.flowBlocks(), candidates)) {
+        found.emplace_back(function.slotNames()[interval.slot], interval.start, interval.end,
+                           interval.crossesCall);
+    }
+    return found;
+}
+
+struct IntervalCase {
+    const char* what;
+    std::vector<FlowBlockText> blocks;
+    std::vector<Interval> intervals;
+};
+
+TEST(LiveIntervals, CoverEveryPositionWhereTheValueIsNeeded) {
+    const std::vector<IntervalCase> cases = {
+        {"straight line: from the write to the last read",
+         {{1, {"param int n", "_t0 = n + 1", "return _t0"}}},
+         {{"n", 0, 1, false}, {"_t0", 1, 2, false}}},
+        {"a value read after a loop lives through all of it",
+         {{1, {"s = 0", "i = 0"}},
+          {2, {"_t0 = i >= 10", "if _t0 goto B4"}},
+          {3, {"s = s + i", "i = i + 1", "goto B2"}},
+          {4, {"return s"}}},
+         {{"s", 0, 7, false}, {"i", 1, 6, false}, {"_t0", 2, 3, false}}},
+        {"a jump back to an earlier reader keeps the value to the jump",
+         {{1, {"x = 0", "goto B3"}},
+          {2, {"y = x + 1", "return y"}},
+          {3, {"x = 5", "if c goto B2", "return"}}},
+         {{"x", 0, 5, false}, {"c", 0, 5, false}, {"y", 2, 3, false}}},
+        {"an argument is read at its call; the result is written there",
+         {{1, {"x = 1", "arg x", "y = call f, 1", "return y"}}},
+         {{"x", 0, 2, true}, {"y", 2, 3, false}}},
+        {"a value read after a call crosses it",
+         {{1, {"x = 1", "call g, 0", "return x"}}},
+         {{"x", 0, 2, true}}},
+        {"a runtime conversion is a call",
+         {{1, {"x = 1", "s = inttostring x", "arg s", "call print, 1", "return x"}}},
+         {{"x", 0, 4, true}, {"s", 1, 3, true}}},
+    };
+    for (const IntervalCase& c : cases) {
+        EXPECT_EQ(intervalsOf(FlowFunction(c.blocks)), c.intervals) << c.what;
+    }
+}
+
+TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
+    const FlowFunction function({{1, {"i = 2", "a[i] = 7", "x = a[i]", "return x"}}},
+                                {{"a", 4}});
+    std::vector<bool> candidates(function.slotNames().size(), true);
+    candidates[function.slotNamed("a")] = false;
+    candidates[function.slotNamed("x")] = false;
+    const std::vector<LiveInterval> intervals = liveIntervals(function.flowBlocks(), candidates);
+    ASSERT_EQ(intervals.size(), 1u);
+    EXPECT_EQ(intervals[0].slot, function.slotNamed("i"));
+    EXPECT_EQ(intervals[0].end, 2u);
+}
+
+const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}};
+
+// Registers by slot, "" for a slot left in the frame.
+std::vector<std::string> allocate(const std::vector<LiveInterval>& intervals, std::size_t slots,
+                                  std::vector<std::string>* saved = nullptr) {
+    const RegisterAllocation allocation = allocateRegisters(intervals, slots, POOLS);
+    if (saved) {
+        saved->assign(allocation.calleeSavedUsed.begin(), allocation.calleeSavedUsed.end());
+    }
+    return {allocation.registers.begin(), allocation.registers.end()};
+}
+
+TEST(RegisterAllocation, OverlappingIntervalsGetDifferentRegisters) {
+    // 0 and 1 overlap at position 3; 2 starts after 0 has ended.
+    EXPECT_EQ(allocate({{0, 0, 3, false}, {1, 3, 6, false}, {2, 4, 5, false}}, 3),
+              (std::vector<std::string>{"%rsi", "%rdi", "%rsi"}));
+}
+
+TEST(RegisterAllocation, ValuesAcrossCallsGetCalleeSavedRegisters) {
+    std::vector<std::string> saved;
+    EXPECT_EQ(allocate({{0, 0, 9, true}, {1, 1, 2, false}}, 2, &saved),
+              (std::vector<std::string>{"%rbx", "%rsi"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{"%rbx"}));
+}
+
+TEST(RegisterAllocation, TheIntervalThatEndsLastStaysInItsSlot) {
+    // Five overlapping intervals for four registers: the longest one (slot
+    // 1) loses its register to slot 4, which ends sooner.
+    const std::vector<LiveInterval> intervals = {
+        {0, 0, 10, false}, {1, 1, 50, false}, {2, 2, 10, false}, {3, 3, 10, false},
+        {4, 4, 10, false}};
+    EXPECT_EQ(allocate(intervals, 5),
+              (std::vector<std::string>{"%rsi", "", "%rbx", "%r12", "%rdi"}));
+}
+
+TEST(RegisterAllocation, ACallerSavedRegisterIsNeverTakenAcrossACall) {
+    // Both callee-saved registers are busy until 20; the crossing interval
+    // cannot use a caller-saved one, and takes none from a value that ends
+    // sooner.
+    const std::vector<LiveInterval> intervals = {
+        {0, 0, 20, true}, {1, 1, 20, true}, {2, 2, 30, false}, {3, 3, 25, true}};
+    EXPECT_EQ(allocate(intervals, 4), (std::vector<std::string>{"%rbx", "%r12", "%rsi", ""}));
+}
+
+} // namespace
