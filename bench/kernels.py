@@ -12,7 +12,7 @@ table gives each mode's median time and its ratio to the baseline modes.
 A mode is a name and a build command; {source} is the kernel's .vn or .c
 file (by the command's first word: a vorncc builds the .vn), {output} the
 executable, {vorncc} the compiler given. Add a mode with --mode, for one
-`--mode 'vorncc -O={vorncc} -O {source} -o {output}'`, or in MODES below.
+`--mode 'vorncc -O -o={vorncc} -O {source} -o {output}'`, or in MODES below.
 """
 
 import argparse
@@ -30,6 +30,7 @@ KERNELS = os.path.join(HERE, 'kernels')
 # executable builds the .vn file, any other the .c file.
 MODES = [
     ('vorncc', '{vorncc} {source} -o {output}'),
+    ('vorncc -O', '{vorncc} -O {source} -o {output}'),
     ('gcc -O0', 'gcc -O0 {source} -o {output}'),
     ('gcc -O2', 'gcc -O2 {source} -o {output}'),
 ]

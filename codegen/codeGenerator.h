@@ -87,6 +87,14 @@ private:
         std::optional<std::string_view> declaredType;
     };
 
+    // An out-of-bounds exit: the array length and the register that holds
+    // the bad index.
+    struct IndexExit {
+        int length = 0;
+        std::string index;
+        bool operator==(const IndexExit&) const = default;
+    };
+
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
@@ -101,9 +109,9 @@ private:
         std::vector<const IROperand*> pendingArguments;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
-        // Array lengths whose out-of-bounds exits the function needs, in
-        // order of first use; written after the epilogue.
-        std::vector<int> indexErrorLengths;
+        // The out-of-bounds exits the function needs, in order of first
+        // use; written after the epilogue.
+        std::vector<IndexExit> indexErrorExits;
         // The optimising back end only. By slot: the register that holds
         // the name, or empty where it lives in its slot (always empty for
         // the plain back end).
@@ -205,6 +213,9 @@ private:
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
     bool needsFrame(const FunctionContext& context) const;
+    bool writesAsDouble(const StructuredInstruction& instruction);
+    bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
+                                       FunctionContext& context);
     bool isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
                         const FunctionContext& context) const;
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
@@ -218,6 +229,8 @@ private:
     void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
                                  FunctionContext& context);
+    bool emitDirectElementStore(const StructuredInstruction& instruction,
+                                FunctionContext& context);
     bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
     void emitSelfTailCall(FunctionContext& context);
     void emitRegisterTest(const StructuredInstruction& instruction, FunctionContext& context);
@@ -239,11 +252,12 @@ private:
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
-    void elementAddress(const IROperand& element, FunctionContext& context);
+    std::string elementAddress(const IROperand& element, FunctionContext& context);
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.
     static int characterCode(std::string_view literal);
-    void emitIndexCheck(int length, FunctionContext& context);
+    void emitIndexCheck(int length, std::string_view index, FunctionContext& context);
+    static std::string indexExitLabel(const FunctionContext& context, const IndexExit& exit);
     void emitIndexErrorExits(const FunctionContext& context);
 
     const SymbolTable& symbolTable;

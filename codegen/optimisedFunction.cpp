@@ -15,6 +15,11 @@ namespace {
 constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
 constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14",
                                                           "%r15"};
+// Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
+// caller-saved, so a double that crosses a call stays in its slot.
+constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
+    "%xmm2", "%xmm3", "%xmm4",  "%xmm5",  "%xmm6",  "%xmm7",  "%xmm8",
+    "%xmm9", "%xmm10", "%xmm11", "%xmm12", "%xmm13", "%xmm14", "%xmm15"};
 constexpr std::array<std::string_view, 6> INTEGER_PARAMETER_REGISTERS = {"%rdi", "%rsi", "%rdx",
                                                                          "%rcx", "%r8",  "%r9"};
 
@@ -36,7 +41,62 @@ void forEachOperand(const StructuredInstruction& instruction, Visit visit) {
     forEachOperand(instruction.right, visit);
 }
 
+bool isDouble(std::string_view type) { return type == "double"; }
+
+// How the plain back end's handlers move a name: through an xmm register
+// (loadDouble, storeDouble) or a general one. A name moved only through xmm
+// registers can live in one.
+struct MovePaths {
+    std::vector<char> general;
+    std::vector<char> viaDouble;
+
+    void mark(const IROperand& operand, bool asDouble) {
+        if (operand.kind == IROperandKind::Name && operand.slot) {
+            (asDouble ? viaDouble : general)[*operand.slot] = 1;
+        }
+        for (const IROperand& index : operand.index) {
+            mark(index, false);
+        }
+    }
+};
+
+// Whether the instruction's value operands are loaded as doubles.
+bool readsAsDouble(const StructuredInstruction& instruction) {
+    switch (instruction.form) {
+    case IRForm::Argument:
+    case IRForm::ReturnValue:
+    case IRForm::UnaryOperation:
+    case IRForm::DoubleToString:
+        return isDouble(instruction.left.type);
+    case IRForm::BinaryOperation:
+        return isDouble(instruction.left.type) || isDouble(instruction.right.type);
+    case IRForm::Copy:
+    case IRForm::ElementStore:
+        return isDouble(instruction.destination.type) || isDouble(instruction.left.type);
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+// Whether the instruction's destination is stored as a double.
+bool CodeGenerator::writesAsDouble(const StructuredInstruction& instruction) {
+    switch (instruction.form) {
+    case IRForm::DoubleParameter:
+    case IRForm::IntegerToDouble:
+        return true;
+    case IRForm::CallWithResult:
+        return isDouble(lookUpCallee(instruction.callee).resultType);
+    case IRForm::BinaryOperation:
+        return readsAsDouble(instruction) && !instruction.operatorRow->doubleComparison;
+    case IRForm::UnaryOperation:
+    case IRForm::Copy:
+        return readsAsDouble(instruction);
+    default:
+        return false;
+    }
+}
 
 // Candidates are the scalars only ever named as such, that no path reads
 // before writing: they need no zeroing and no slot.
@@ -48,8 +108,16 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         excluded[read.slot] = true;
     }
     std::size_t integerParameters = 0;
+    std::size_t doubleParameters = 0;
+    MovePaths paths{std::vector<char>(context.slots.size(), 0),
+                    std::vector<char>(context.slots.size(), 0)};
     for (const StructuredInstruction& instruction : instructions) {
         integerParameters += instruction.form == IRForm::IntegerParameter;
+        doubleParameters += instruction.form == IRForm::DoubleParameter;
+        const bool asDouble = readsAsDouble(instruction);
+        paths.mark(instruction.left, asDouble);
+        paths.mark(instruction.right, asDouble);
+        paths.mark(instruction.destination, writesAsDouble(instruction));
         forEachOperand(instruction, [&](const IROperand& operand) {
             if (!operand.slot) {
                 return;
@@ -62,8 +130,11 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
             }
         });
     }
+    std::vector<bool> doubles(context.slots.size(), false);
     for (std::size_t slot = 0; slot < candidates.size(); ++slot) {
         candidates[slot] = candidates[slot] && !excluded[slot];
+        doubles[slot] = candidates[slot] && paths.viaDouble[slot] && !paths.general[slot];
+        candidates[slot] = candidates[slot] && !doubles[slot];
     }
     std::vector<FlowBlock> blocks;
     for (const Block& block : context.blocks) {
@@ -84,6 +155,18 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
     context.registers = std::move(allocation.registers);
     context.savedRegisters = std::move(allocation.calleeSavedUsed);
+    // The double parameters' registers likewise.
+    RegisterPools doublePools;
+    for (std::size_t i = doubleParameters < 2 ? 0 : doubleParameters - 2; i < DOUBLE_REGISTERS.size(); ++i) {
+        doublePools.callerSaved.push_back(DOUBLE_REGISTERS[i]);
+    }
+    const RegisterAllocation doubleAllocation =
+        ::allocateRegisters(liveIntervals(blocks, doubles), context.slots.size(), doublePools);
+    for (std::size_t slot = 0; slot < doubles.size(); ++slot) {
+        if (doubles[slot]) {
+            context.registers[slot] = doubleAllocation.registers[slot];
+        }
+    }
 }
 
 // A function needs its frame for a slot still in use, for a saved

@@ -115,6 +115,11 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size
             return 1;
         }
         break;
+    case IRForm::ElementStore:
+        if (emitDirectElementStore(instruction, context)) {
+            return 1;
+        }
+        break;
     case IRForm::Conversion:
         // The plain back end copies through %rdi, which may hold a value here.
         if (instruction.conversionRow->code == Operators::ConversionCode::Copy) {
@@ -151,7 +156,8 @@ bool CodeGenerator::isCopyOfResult(const StructuredInstruction& operation,
 
 void CodeGenerator::emitBinary(const StructuredInstruction& instruction,
                                FunctionContext& context) {
-    if (!emitTwoAddressOperation(instruction, context)) {
+    if (!emitTwoAddressOperation(instruction, context) &&
+        !emitDoubleTwoAddressOperation(instruction, context)) {
         emitInstruction(instruction, context);
     }
 }
@@ -222,6 +228,40 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
     return true;
 }
 
+// The same for double arithmetic into an xmm register: the right side may
+// be a register, a slot or a pooled literal.
+bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
+                                                  FunctionContext& context) {
+    const Operators::Operator& op = *instruction.operatorRow;
+    constexpr std::string_view OPERANDS = " %xmm1, %xmm0";
+    const std::string_view destination = registerOf(instruction.destination, context);
+    if (!destination.starts_with("%xmm") || op.doubleComparison ||
+        op.doubleLines.find('\n') != std::string_view::npos || !op.doubleLines.ends_with(OPERANDS) ||
+        !(isDouble(instruction.left.type) || isDouble(instruction.right.type))) {
+        return false;
+    }
+    const IROperand& right = instruction.right;
+    const std::string_view rightRegister = registerOf(right, context);
+    if (rightRegister == destination) {
+        return false;
+    }
+    std::string source;
+    if (rightRegister.starts_with("%xmm")) {
+        source = rightRegister;
+    } else if (right.kind == IROperandKind::Double || right.kind == IROperandKind::Integer) {
+        source = internDouble(right.text) + "(%rip)";
+    } else if (right.kind == IROperandKind::Name && right.slot && rightRegister.empty()) {
+        source = context.slots[*right.slot].address;
+    } else {
+        loadDouble(right, "%xmm1", context);
+        source = "%xmm1";
+    }
+    loadDouble(instruction.left, destination, context);
+    emitLine(op.doubleLines.substr(0, op.doubleLines.size() - OPERANDS.size()), " ", source, ", ",
+             destination);
+    return true;
+}
+
 // dest = value of the integer kinds, with one move where one will do.
 bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
                                    FunctionContext& context) {
@@ -244,6 +284,20 @@ bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
         return true;
     }
     return false;
+}
+
+// name[index] = value from a general register or an immediate.
+bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruction,
+                                           FunctionContext& context) {
+    if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
+        return false;
+    }
+    const std::optional<std::string> source = directOperand(instruction.left, context);
+    if (!source || !(isImmediate(*source) || (isRegister(*source) && !source->starts_with("%xmm")))) {
+        return false;
+    }
+    emitLine("movq ", *source, ", ", elementAddress(instruction.destination, context));
+    return true;
 }
 
 void CodeGenerator::emitRegisterTest(const StructuredInstruction& instruction,

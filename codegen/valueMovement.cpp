@@ -65,8 +65,7 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
         }
         break;
     case IROperandKind::Element:
-        elementAddress(value, context);
-        emitLine("movq (%r10,%r11,8), ", reg);
+        emitLine("movq ", elementAddress(value, context), ", ", reg);
         return;
     case IROperandKind::Double:
     case IROperandKind::Name:
@@ -92,8 +91,7 @@ void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
         return;
     }
     if (value.kind == IROperandKind::Element) {
-        elementAddress(value, context);
-        emitLine("movsd (%r10,%r11,8), ", reg);
+        emitLine("movsd ", elementAddress(value, context), ", ", reg);
         return;
     }
     if (!value.slot) {
@@ -101,7 +99,9 @@ void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
     }
     // A double held in a general register moves bit for bit.
     if (const std::string_view held = registerOf(value, context); !held.empty()) {
-        emitLine("movq ", held, ", ", reg);
+        if (held != reg) {
+            emitLine(held.starts_with("%xmm") ? "movapd " : "movq ", held, ", ", reg);
+        }
         return;
     }
     emitLine("movsd ", context.slots[*value.slot].address, ", ", reg);
@@ -110,8 +110,7 @@ void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
 void CodeGenerator::storeValue(const IROperand& name, std::string_view reg,
                                FunctionContext& context) {
     if (name.kind == IROperandKind::Element) {
-        elementAddress(name, context);
-        emitLine("movq ", reg, ", (%r10,%r11,8)");
+        emitLine("movq ", reg, ", ", elementAddress(name, context));
         return;
     }
     if (!name.slot) {
@@ -129,56 +128,83 @@ void CodeGenerator::storeValue(const IROperand& name, std::string_view reg,
 void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
                                 FunctionContext& context) {
     if (name.kind == IROperandKind::Element) {
-        elementAddress(name, context);
-        emitLine("movsd ", reg, ", (%r10,%r11,8)");
+        emitLine("movsd ", reg, ", ", elementAddress(name, context));
         return;
     }
     if (!name.slot) {
         throw std::runtime_error("no stack slot for double IR value: " + name.text);
     }
     if (const std::string_view held = registerOf(name, context); !held.empty()) {
-        emitLine("movq ", reg, ", ", held);
+        if (held != reg) {
+            emitLine(held.starts_with("%xmm") ? "movapd " : "movq ", reg, ", ", held);
+        }
         return;
     }
     emitLine("movsd ", reg, ", ", context.slots[*name.slot].address);
 }
 
-// Leaves the element's base in %r10 and its index in %r11. An index that is
-// not a literal known to be in range is checked first.
-void CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
+// The element's address as an operand. The plain back end leaves the base
+// in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
+// index register as it is, and a literal index in range as a displacement.
+// An index that is not a literal known to be in range is checked first.
+std::string CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + element.arrayName);
     }
     const IROperand& index = element.index.front();
+    const FrameSlot& array = context.slots[*element.slot];
+    if (optimising) {
+        if (isIndexKnownInRange(index, length)) {
+            const std::int64_t offset = array.offset + 8 * std::stoll(index.text);
+            return std::to_string(offset) + "(%rbp)";
+        }
+        const std::string_view held = registerOf(index, context);
+        if (!held.empty() && !held.starts_with("%xmm")) {
+            emitIndexCheck(length, held, context);
+            return std::to_string(array.offset) + "(%rbp," + std::string(held) + ",8)";
+        }
+    }
     loadValue(index, "%r11", context);
     if (!isIndexKnownInRange(index, length)) {
-        emitIndexCheck(length, context);
+        emitIndexCheck(length, "%r11", context);
     }
-    emitLine("leaq ", context.slots[*element.slot].address, ", %r10");
+    emitLine("leaq ", array.address, ", %r10");
+    return "(%r10,%r11,8)";
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
-// goes to the function's exit for that length, out of the straight-line path.
-void CodeGenerator::emitIndexCheck(int length, FunctionContext& context) {
+// goes to the function's exit for that length (and index register), out of
+// the straight-line path.
+void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
     const std::string lengthText = std::to_string(length);
-    emitLine("cmpq $", lengthText, ", %r11");
-    emitLine("jae .L", context.name, "_index_error_", lengthText);
-    if (std::find(context.indexErrorLengths.begin(), context.indexErrorLengths.end(), length) ==
-        context.indexErrorLengths.end()) {
-        context.indexErrorLengths.push_back(length);
+    const IndexExit exit{length, std::string(index)};
+    emitLine("cmpq $", lengthText, ", ", index);
+    emitLine("jae ", indexExitLabel(context, exit));
+    if (std::find(context.indexErrorExits.begin(), context.indexErrorExits.end(), exit) ==
+        context.indexErrorExits.end()) {
+        context.indexErrorExits.push_back(exit);
     }
 }
 
-// Each exit passes the bad index (still in %r11) and the length to the
-// runtime, which reports them and ends the program. The stack is aligned
-// here as at every call.
+// .Lf_index_error_N for an index in %r11, .Lf_index_error_N_rbx for one in
+// %rbx.
+std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const IndexExit& exit) {
+    std::string label = ".L" + context.name + "_index_error_" + std::to_string(exit.length);
+    if (exit.index != "%r11") {
+        label += "_" + exit.index.substr(1);
+    }
+    return label;
+}
+
+// Each exit passes the bad index and the length to the runtime, which
+// reports them and ends the program. The stack is aligned here as at every
+// call.
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
-    for (int length : context.indexErrorLengths) {
-        const std::string lengthText = std::to_string(length);
-        emitLabel(".L" + context.name + "_index_error_" + lengthText);
-        emitLine("movq %r11, %rdi");
-        emitLine("movq $", lengthText, ", %rsi");
+    for (const IndexExit& exit : context.indexErrorExits) {
+        emitLabel(indexExitLabel(context, exit));
+        emitLine("movq ", exit.index, ", %rdi");
+        emitLine("movq $", std::to_string(exit.length), ", %rsi");
         emitLine("call vorn_index_error@PLT");
     }
 }
