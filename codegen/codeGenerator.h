@@ -128,6 +128,10 @@ private:
         int nextBlockNumber = -1;
         // By slot: how many operands read the name.
         std::vector<std::uint32_t> readCounts;
+        // By slot: a result that only the next instruction reads and that
+        // is never computed: a comparison's that the jump after it takes
+        // as flags, an operation's that the copy after it writes instead.
+        std::vector<bool> takenOver;
     };
 
     // Module and function emission.
@@ -222,6 +226,9 @@ private:
     void emitOptimisedEpilogue(const FunctionContext& context);
     std::size_t emitOptimisedInstruction(std::size_t begin, std::size_t at, std::size_t end,
                                          FunctionContext& context);
+    static bool isFusedComparison(const StructuredInstruction& comparison,
+                                  const StructuredInstruction& jump,
+                                  const FunctionContext& context);
     bool emitFusedBranch(const StructuredInstruction& comparison,
                          const StructuredInstruction& jump, FunctionContext& context);
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,

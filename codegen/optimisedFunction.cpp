@@ -122,6 +122,9 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
             if (!operand.slot) {
                 return;
             }
+            if (context.takenOver[*operand.slot]) {
+                return;
+            }
             if (operand.kind == IROperandKind::Name &&
                 context.slots[*operand.slot].arrayLength == 0) {
                 candidates[*operand.slot] = true;
@@ -179,6 +182,7 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
         bool inFrame = callsOut(instruction);
         forEachOperand(instruction, [&](const IROperand& operand) {
             inFrame = inFrame || (operand.slot && registerOf(operand, context).empty() &&
+                                  !context.takenOver[*operand.slot] &&
                                   (operand.kind == IROperandKind::Name ||
                                    operand.kind == IROperandKind::Element));
         });
@@ -218,11 +222,6 @@ bool CodeGenerator::isSelfTailCall(std::size_t begin, std::size_t at, std::size_
 void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
     context.registers.assign(context.slots.size(), {});
-    // The callee-saved registers are saved below the slots, which must stay
-    // reachable with 32-bit displacements.
-    if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
-        allocateRegisters(context, reads);
-    }
     context.readCounts.assign(context.slots.size(), 0);
     for (const StructuredInstruction& instruction : instructions) {
         forEachOperand(instruction, [&](const IROperand& operand) {
@@ -230,6 +229,26 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
                 ++context.readCounts[*operand.slot];
             }
         });
+    }
+    context.takenOver.assign(context.slots.size(), false);
+    // The pairs as emitOptimisedInstruction takes them.
+    for (const Block& block : context.blocks) {
+        for (std::size_t at = block.begin; at + 1 < block.end; ++at) {
+            const StructuredInstruction& instruction = instructions[at];
+            if (isSelfTailCall(block.begin, at, block.end, context)) {
+                ++at;
+            } else if (instruction.form == IRForm::BinaryOperation &&
+                       (isFusedComparison(instruction, instructions[at + 1], context) ||
+                        isCopyOfResult(instruction, instructions[at + 1], context))) {
+                context.takenOver[*instruction.destination.slot] = true;
+                ++at;
+            }
+        }
+    }
+    // The callee-saved registers are saved below the slots, which must stay
+    // reachable with 32-bit displacements.
+    if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
+        allocateRegisters(context, reads);
     }
     context.hasFrame = needsFrame(context);
     emitOptimisedPrologue(context, reads);

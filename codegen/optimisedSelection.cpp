@@ -162,18 +162,26 @@ void CodeGenerator::emitBinary(const StructuredInstruction& instruction,
     }
 }
 
+bool CodeGenerator::isFusedComparison(const StructuredInstruction& comparison,
+                                      const StructuredInstruction& jump,
+                                      const FunctionContext& context) {
+    return comparison.form == IRForm::BinaryOperation &&
+           comparison.operatorRow->result == Operators::ResultType::Comparison &&
+           jump.form == IRForm::ConditionalJump &&
+           comparison.destination.kind == IROperandKind::Name && comparison.destination.slot &&
+           jump.left.kind == IROperandKind::Name && jump.left.slot == comparison.destination.slot &&
+           context.readCounts[*comparison.destination.slot] == 1;
+}
+
 // _t = a < b; if _t goto Bn, with _t read nowhere else: the flags of one
 // comparison decide the jump. The condition codes are those the plain back
 // end sets its flag with, so a NaN compares as it does there.
 bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
                                     const StructuredInstruction& jump, FunctionContext& context) {
-    const Operators::Operator& op = *comparison.operatorRow;
-    if (op.result != Operators::ResultType::Comparison || jump.form != IRForm::ConditionalJump ||
-        comparison.destination.kind != IROperandKind::Name || !comparison.destination.slot ||
-        jump.left.kind != IROperandKind::Name || jump.left.slot != comparison.destination.slot ||
-        context.readCounts[*comparison.destination.slot] != 1) {
+    if (!isFusedComparison(comparison, jump, context)) {
         return false;
     }
+    const Operators::Operator& op = *comparison.operatorRow;
     const std::string target = blockLabel(context, jump.target);
     if (isDouble(comparison.left.type) || isDouble(comparison.right.type)) {
         loadDouble(comparison.left, "%xmm0", context);
