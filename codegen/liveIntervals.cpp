@@ -149,10 +149,10 @@ private:
         for (std::size_t i = instructions.size(); i-- > 0;) {
             const StructuredInstruction& instruction = instructions[i];
             const std::size_t position = starts[block] + i;
-            const SlotSet* target = instruction.form == IRForm::Jump ||
-                                            instruction.form == IRForm::ConditionalJump
-                                        ? liveInOf(instruction.target)
-                                        : nullptr;
+            const SlotSet* target =
+                instruction.form == IRForm::Jump || instruction.form == IRForm::ConditionalJump
+                    ? liveInOf(instruction.target)
+                    : nullptr;
             if (instruction.form == IRForm::Jump || instruction.form == IRForm::Return ||
                 instruction.form == IRForm::ReturnValue) {
                 live = SlotSet(candidates.size());

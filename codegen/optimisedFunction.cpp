@@ -13,12 +13,11 @@ namespace {
 // The caller-saved registers instruction selection leaves alone: %rax,
 // %rcx, %rdx, %r10, %r11 and %xmm0-%xmm1 are its scratch registers.
 constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
-constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14",
-                                                          "%r15"};
+constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14", "%r15"};
 // Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
 // caller-saved, so a double that crosses a call stays in its slot.
 constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
-    "%xmm2", "%xmm3", "%xmm4",  "%xmm5",  "%xmm6",  "%xmm7",  "%xmm8",
+    "%xmm2", "%xmm3",  "%xmm4",  "%xmm5",  "%xmm6",  "%xmm7",  "%xmm8",
     "%xmm9", "%xmm10", "%xmm11", "%xmm12", "%xmm13", "%xmm14", "%xmm15"};
 constexpr std::array<std::string_view, 6> INTEGER_PARAMETER_REGISTERS = {"%rdi", "%rsi", "%rdx",
                                                                          "%rcx", "%r8",  "%r9"};
@@ -141,8 +140,8 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     }
     std::vector<FlowBlock> blocks;
     for (const Block& block : context.blocks) {
-        blocks.push_back({block.number, std::span(instructions).subspan(
-                                            block.begin, block.end - block.begin)});
+        blocks.push_back(
+            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
     }
     // The parameters' registers hold them until the param lines have run.
     RegisterPools pools;
@@ -160,7 +159,8 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     context.savedRegisters = std::move(allocation.calleeSavedUsed);
     // The double parameters' registers likewise.
     RegisterPools doublePools;
-    for (std::size_t i = doubleParameters < 2 ? 0 : doubleParameters - 2; i < DOUBLE_REGISTERS.size(); ++i) {
+    for (std::size_t i = doubleParameters < 2 ? 0 : doubleParameters - 2;
+         i < DOUBLE_REGISTERS.size(); ++i) {
         doublePools.callerSaved.push_back(DOUBLE_REGISTERS[i]);
     }
     const RegisterAllocation doubleAllocation =
@@ -181,10 +181,11 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
     for (const StructuredInstruction& instruction : instructions) {
         bool inFrame = callsOut(instruction);
         forEachOperand(instruction, [&](const IROperand& operand) {
-            inFrame = inFrame || (operand.slot && registerOf(operand, context).empty() &&
-                                  !context.takenOver[*operand.slot] &&
-                                  (operand.kind == IROperandKind::Name ||
-                                   operand.kind == IROperandKind::Element));
+            inFrame =
+                inFrame ||
+                (operand.slot && registerOf(operand, context).empty() &&
+                 !context.takenOver[*operand.slot] &&
+                 (operand.kind == IROperandKind::Name || operand.kind == IROperandKind::Element));
         });
         if (inFrame) {
             return true;
@@ -207,9 +208,10 @@ bool CodeGenerator::isSelfTailCall(std::size_t begin, std::size_t at, std::size_
         next.left.slot != call.destination.slot) {
         return false;
     }
-    const auto parameters = std::count_if(instructions.begin(), instructions.end(), [](const auto& i) {
-        return i.form == IRForm::IntegerParameter || i.form == IRForm::DoubleParameter;
-    });
+    const auto parameters =
+        std::count_if(instructions.begin(), instructions.end(), [](const auto& i) {
+            return i.form == IRForm::IntegerParameter || i.form == IRForm::DoubleParameter;
+        });
     if (static_cast<std::size_t>(parameters) != call.argumentCount ||
         at - begin < call.argumentCount) {
         return false;
@@ -289,8 +291,7 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
             emitLine("subq $", std::to_string(size), ", %rsp");
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-            emitLine("movq ", context.savedRegisters[i], ", ",
-                     saveAddress(context.frameSize, i));
+            emitLine("movq ", context.savedRegisters[i], ", ", saveAddress(context.frameSize, i));
         }
     }
     for (const Block& block : context.blocks) {

@@ -154,8 +154,7 @@ bool CodeGenerator::isCopyOfResult(const StructuredInstruction& operation,
            context.readCounts[*result.slot] == 1;
 }
 
-void CodeGenerator::emitBinary(const StructuredInstruction& instruction,
-                               FunctionContext& context) {
+void CodeGenerator::emitBinary(const StructuredInstruction& instruction, FunctionContext& context) {
     if (!emitTwoAddressOperation(instruction, context) &&
         !emitDoubleTwoAddressOperation(instruction, context)) {
         emitInstruction(instruction, context);
@@ -244,7 +243,8 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
     constexpr std::string_view OPERANDS = " %xmm1, %xmm0";
     const std::string_view destination = registerOf(instruction.destination, context);
     if (!destination.starts_with("%xmm") || op.doubleComparison ||
-        op.doubleLines.find('\n') != std::string_view::npos || !op.doubleLines.ends_with(OPERANDS) ||
+        op.doubleLines.find('\n') != std::string_view::npos ||
+        !op.doubleLines.ends_with(OPERANDS) ||
         !(isDouble(instruction.left.type) || isDouble(instruction.right.type))) {
         return false;
     }
@@ -301,7 +301,8 @@ bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruct
         return false;
     }
     const std::optional<std::string> source = directOperand(instruction.left, context);
-    if (!source || !(isImmediate(*source) || (isRegister(*source) && !source->starts_with("%xmm")))) {
+    if (!source ||
+        !(isImmediate(*source) || (isRegister(*source) && !source->starts_with("%xmm")))) {
         return false;
     }
     emitLine("movq ", *source, ", ", elementAddress(instruction.destination, context));

@@ -43,7 +43,8 @@ private:
     }
 
     void release(std::string_view reg) {
-        std::vector<std::string_view>& pool = isCalleeSaved(reg) ? freeCalleeSaved : freeCallerSaved;
+        std::vector<std::string_view>& pool =
+            isCalleeSaved(reg) ? freeCalleeSaved : freeCallerSaved;
         // Back in pool order, so that the choice does not depend on history.
         const auto& order = isCalleeSaved(reg) ? pools.calleeSaved : pools.callerSaved;
         pool.push_back(reg);
@@ -95,9 +96,8 @@ private:
     void assign(const LiveInterval& interval, std::string_view reg) {
         result.registers[interval.slot] = reg;
         active.push_back(&interval);
-        if (isCalleeSaved(reg) &&
-            std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) ==
-                usedCalleeSaved.end()) {
+        if (isCalleeSaved(reg) && std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) ==
+                                      usedCalleeSaved.end()) {
             usedCalleeSaved.push_back(reg);
         }
     }

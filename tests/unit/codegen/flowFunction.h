@@ -17,7 +17,8 @@ struct FlowBlockText {
 // next slot; `arrays` names the arrays and their lengths.
 class FlowFunction {
 public:
-    FlowFunction(const std::vector<FlowBlockText>& texts, const std::map<std::string, int>& arrays = {})
+    FlowFunction(const std::vector<FlowBlockText>& texts,
+                 const std::map<std::string, int>& arrays = {})
         : arrays(arrays) {
         for (const FlowBlockText& text : texts) {
             for (const std::string& instruction : text.instructions) {
@@ -30,8 +31,8 @@ public:
         }
         std::size_t at = 0;
         for (const FlowBlockText& text : texts) {
-            blocks.push_back({text.number, std::span(instructions).subspan(
-                                               at, text.instructions.size())});
+            blocks.push_back(
+                {text.number, std::span(instructions).subspan(at, text.instructions.size())});
             at += text.instructions.size();
         }
     }
@@ -43,8 +44,9 @@ public:
         for (const ReadFirst& read : slotsReadBeforeWritten(blocks, lengths)) {
             const std::string& name = names[read.slot];
             found.push_back(read.element == WHOLE_ARRAY ? name + "[*]"
-                            : lengths[read.slot] == 0   ? name
-                                                        : name + "[" + std::to_string(read.element) + "]");
+                            : lengths[read.slot] == 0
+                                ? name
+                                : name + "[" + std::to_string(read.element) + "]");
         }
         return found;
     }

@@ -1,5 +1,5 @@
-#include "codegen/liveIntervals.h"
 #include "codegen/registerAllocation.h"
+#include "codegen/liveIntervals.h"
 #include "flowFunction.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +61,7 @@ TEST(LiveIntervals, CoverEveryPositionWhereTheValueIsNeeded) {
 }
 
 TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
-    const FlowFunction function({{1, {"i = 2", "a[i] = 7", "x = a[i]", "return x"}}},
-                                {{"a", 4}});
+    const FlowFunction function({{1, {"i = 2", "a[i] = 7", "x = a[i]", "return x"}}}, {{"a", 4}});
     std::vector<bool> candidates(function.slotNames().size(), true);
     candidates[function.slotNamed("a")] = false;
     candidates[function.slotNamed("x")] = false;
@@ -100,9 +99,11 @@ TEST(RegisterAllocation, ValuesAcrossCallsGetCalleeSavedRegisters) {
 TEST(RegisterAllocation, TheIntervalThatEndsLastStaysInItsSlot) {
     // Five overlapping intervals for four registers: the longest one (slot
     // 1) loses its register to slot 4, which ends sooner.
-    const std::vector<LiveInterval> intervals = {
-        {0, 0, 10, false}, {1, 1, 50, false}, {2, 2, 10, false}, {3, 3, 10, false},
-        {4, 4, 10, false}};
+    const std::vector<LiveInterval> intervals = {{0, 0, 10, false},
+                                                 {1, 1, 50, false},
+                                                 {2, 2, 10, false},
+                                                 {3, 3, 10, false},
+                                                 {4, 4, 10, false}};
     EXPECT_EQ(allocate(intervals, 5),
               (std::vector<std::string>{"%rsi", "", "%rbx", "%r12", "%rdi"}));
 }
