@@ -5,11 +5,16 @@
 #include <iostream>
 
 SymbolTable::~SymbolTable() {
+    clear();
+}
+
+void SymbolTable::clear() {
     for (auto& [scope, symbols] : symbolTable) {
         for (Symbol* symbol : symbols) {
             delete symbol;
         }
     }
+    symbolTable.clear();
 }
 
 void SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbol) {

@@ -27,6 +27,8 @@ public:
     const std::vector<Symbol*>* symbolsOf(const std::string& scope) const;
 
     void printSymbolTable() const;
+    // Drops every scope and symbol, for the next compilation in this process.
+    void clear();
 
 private:
     std::map<std::string, std::vector<Symbol*>> symbolTable;
