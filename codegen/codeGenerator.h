@@ -265,6 +265,7 @@ private:
                              FunctionContext& context);
     void emitConcatenation(const Operand& destination, const Operand& left,
                            const Operand& right, FunctionContext& context);
+    void emitDivision();
     void emitIntegerOperation(const Operand& destination, const Operand& left,
                               std::string_view op, const Operand& right,
                               std::string_view leftType, FunctionContext& context);

@@ -246,6 +246,20 @@ void CodeGenerator::emitConcatenation(const Operand& destination, const Operand&
     recordType(context, destination, "string");
 }
 
+// Division wraps like the other operators: idivq would trap on the most
+// negative value over -1, so a divisor of -1 negates instead. A zero divisor
+// still traps, and the runtime reports it.
+void CodeGenerator::emitDivision() {
+    emitLine("cmpq $-1, %rcx");
+    emitLine("jne 1f");
+    emitLine("negq %rax");
+    emitLine("jmp 2f");
+    emitLabel("1");
+    emitLine("cqto");
+    emitLine("idivq %rcx");
+    emitLabel("2");
+}
+
 // Signed 64-bit arithmetic and comparisons; && and || on two values that
 // are both already computed. A new destination takes the left side's type.
 // Nothing the loads or the store write changes a type, so the left side's
@@ -258,8 +272,7 @@ void CodeGenerator::emitIntegerOperation(const Operand& destination, const Opera
     if (const OperatorLine* arithmetic = findOperator(INTEGER_ARITHMETIC, op)) {
         emitLine(arithmetic->line);
     } else if (op == "/") {
-        emitLine("cqto");
-        emitLine("idivq %rcx");
+        emitDivision();
     } else if (op == "&&" || op == "||") {
         emitLine("testq %rax, %rax");
         emitLine("setne %al");

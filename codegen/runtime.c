@@ -301,8 +301,8 @@ _Noreturn void vorn_index_error(int64_t index, int64_t length) {
     failWith(message);
 }
 
-/* idivq traps on a zero divisor and on the most negative value over -1;
- * nothing else in the generated code raises SIGFPE. */
+/* idivq traps on a zero divisor (the generated code never divides the most
+ * negative value by -1); nothing else in it raises SIGFPE. */
 static void onDivisionFault(int signal, siginfo_t *info, void *context) {
     (void)signal;
     (void)info;

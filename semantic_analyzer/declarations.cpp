@@ -35,7 +35,9 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
         internalError("Internal error: Initializer node is malformed.");
     }
     const std::string actual = inferExpressionType(initializer->getChildren()[0]);
-    if (!actual.empty() && !isAssignable(declaredType, actual)) {
+    if (declaredType == "void") {
+        reportVoidDeclaration("Variable", declarator);
+    } else if (!actual.empty() && !isAssignable(declaredType, actual)) {
         reportTypeMismatch(declaredType, actual, declarator->getLine());
     }
     checkDeclaredName(declarator);
@@ -51,11 +53,27 @@ void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node
         internalError("Internal error: ArrayDeclarator node has no children.");
     }
     checkArraySize(children[0]);
-    if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
+    if (elementType == "void") {
+        reportVoidDeclaration("Array", array);
+    } else if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
         checkInitializationList(elementType, array, children[1]);
     }
     checkDeclaredName(array);
     declare(array->getStringValue());
+}
+
+// Parameter(name): Type
+void SemanticAnalyzer::checkParameterType(const Node* parameter) const {
+    if (parameter->hasChildren() && parameter->getChildren()[0]->getStringValue() == "void") {
+        reportVoidDeclaration("Parameter", parameter);
+    }
+}
+
+// A void value has no slot, no load and no store.
+void SemanticAnalyzer::reportVoidDeclaration(const std::string& what,
+                                             const Node* declaring) const {
+    Error::semantic(what + " '" + declaring->getStringValue() + "' cannot have type 'void'.",
+                    declaring->getLine());
 }
 
 // size: IntLiteral | Identifier

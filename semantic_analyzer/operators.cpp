@@ -14,20 +14,20 @@ namespace {
 using TypeList = std::vector<std::string>;
 
 // Unary operators and the operand types they take. Signs apply to numbers;
-// "!" computes a 0/1 flag from an integer: it has no double form, and the
-// flag is no character.
+// "!" computes a 0/1 flag from an integer value (a character is one, and a
+// comparison of characters gives one): it has no double form, and a string
+// is no flag.
 const std::map<std::string, TypeList> UNARY_OPERAND_TYPES = {
     {"-", {"int", "double", "character"}},
     {"+", {"int", "double", "character"}},
-    {"!", {"boolean", "int"}},
+    {"!", {"boolean", "int", "character"}},
 };
 
 // Binary operators that take only the listed operand types: logic computes
-// a 0/1 flag from integer operands, with no double form, and that flag is
-// no character or string.
+// a 0/1 flag from integer values, as "!" does, with no double form.
 const std::map<std::string, TypeList> BINARY_OPERAND_TYPES_NEEDED = {
-    {"&&", {"boolean", "int"}},
-    {"||", {"boolean", "int"}},
+    {"&&", {"boolean", "int", "character"}},
+    {"||", {"boolean", "int", "character"}},
 };
 
 // Binary operators that refuse the listed operand types: arithmetic on

@@ -70,6 +70,20 @@ void SemanticAnalyzer::visitProgram(Node* node) {
     for (Node* child : node->getChildren()) {
         visit(child);
     }
+    checkMainExists(node);
+}
+
+// Without main there is nothing to start, and only the linker would say so.
+void SemanticAnalyzer::checkMainExists(const Node* program) const {
+    for (const Node* list : program->getChildren()) {
+        for (const Node* function : list->getChildren()) {
+            if (function->getKind() == "FunctionDeclaration" &&
+                function->getStringValue() == "main") {
+                return;
+            }
+        }
+    }
+    Error::semantic("Program has no 'main' function.", 1);
 }
 
 // FunctionDeclaration(name): Type ParameterList Block
@@ -87,9 +101,16 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     const auto& children = node->getChildren();
     if (children.size() > 1) {
         for (const Node* parameter : children[1]->getChildren()) {
+            checkParameterType(parameter);
             checkDeclaredName(parameter);
             declare(parameter->getStringValue());
         }
+    }
+
+    // Nothing passes main its arguments: a parameter would read whatever
+    // the process's entry left in its register.
+    if (currentScope == "main" && children.size() > 1 && children[1]->hasChildren()) {
+        Error::semantic("Function 'main' must not take parameters.", node->getLine());
     }
 
     // The program starts in main and nothing receives its result. Its body

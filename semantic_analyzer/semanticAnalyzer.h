@@ -23,6 +23,7 @@ private:
     void visit(Node* node);
     void visitProgram(Node* node);
     void visitFunctionDeclaration(Node* node);
+    void checkMainExists(const Node* program) const;
     [[noreturn]] static void internalError(const std::string& message, Node* shown = nullptr);
 
     // Names the program may not declare (reservedNames.cpp).
@@ -34,6 +35,8 @@ private:
     void visitArrayDeclarator(const std::string& elementType, Node* array);
     void checkArraySize(Node* size);
     void checkInitializationList(const std::string& elementType, Node* array, Node* list);
+    void checkParameterType(const Node* parameter) const;
+    void reportVoidDeclaration(const std::string& what, const Node* declaring) const;
 
     // Statements (statements.cpp).
     void visitAssignment(Node* node);

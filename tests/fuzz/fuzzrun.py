@@ -154,15 +154,17 @@ SEMANTIC_MESSAGES = [
     r"Condition has unsupported type '%s'\." % TYPE,
     r"Name '%s' is reserved for compiler temporaries\." % NAME,
     r"Function name '%s' is reserved for the runtime\." % NAME,
+    r"(?:Variable|Parameter|Array) '%s' cannot have type 'void'\." % NAME,
+    r"Program has no 'main' function\.",
+    r"Function 'main' must not take parameters\.",
 ]
 # Back-end failures that a program accepted by the analyser can reach by the
 # documented rules: break/continue outside a loop, expression statements the
-# lowering does not take, variables and parameters of type void, the register
-# limits of calls, and frames too large for 32-bit displacements.
+# lowering does not take, the register limits of calls, and frames too large
+# for 32-bit displacements.
 COMPILATION_MESSAGES = [
     r'Internal error: (?:break|continue) outside loop',
     r'Internal error: Unsupported statement node: %s' % NAME,
-    r'unsupported IR instruction: (?:param void %s|%s =)' % (NAME, NAME),
     r'more than (?:six integer or pointer|eight double) (?:call arguments|parameters) are not implemented',
     r'array has no positive compile-time size: %s' % NAME,
     r'stack frame too large in function %s' % NAME,
@@ -201,17 +203,9 @@ def diagnostic_problem(line, source_name, line_count):
     return None if ok else 'undocumented %s message' % kind.lower()
 
 
-# A program without a main function passes analysis; the link then fails
-# with the linker's own lines, which the driver passes on (its documented
-# native-failure path). No other native failure is legitimate: it would mean
-# the back end wrote assembly that does not assemble or link.
-def no_main(stderr):
-    return b"undefined reference to `main'" in stderr and stderr.endswith(b'\nNative compilation failed.\n')
-
-
+# No native failure is legitimate: it would mean the back end wrote assembly
+# that does not assemble or link.
 def stderr_problems(stderr, source_name, line_count):
-    if no_main(stderr):
-        return []
     problems = []
     for line in stderr.split(b'\n'):
         if line:
@@ -391,8 +385,6 @@ def first_diagnostic_kind(r):
     """A short label of how the compiler ended, for the summary."""
     if r.status == 0:
         return 'compiled'
-    if no_main(r.err):
-        return 'no main'
     first = r.err.split(b'\n', 1)[0].decode('latin-1')
     m = re.match(r'(Lexer error|Syntax error|Semantic error|Compilation error)', first)
     return m.group(1) if m else 'other'

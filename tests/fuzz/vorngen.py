@@ -19,7 +19,8 @@ Programs are valid and terminate by construction:
 - an array index is an in-range literal, a loop counter whose range is known,
   or an index variable that is only ever written through a clamp to its bound;
 - integer divisors are positive literals, divisors guarded by an expression
-  that turns 0 and -1 into safe values, or calls of a checked helper;
+  that turns 0 and -1 into other values, or calls of a helper that checks
+  for 0;
 - a stored string expression mentions at most one string variable, so strings
   grow linearly, never doubling in a loop.
 
@@ -53,13 +54,10 @@ DOUBLE_COMPARISON = {'==': 'twin_deq', '!=': 'twin_dne', '<': 'twin_dlt', '<=': 
 INTEGER_ARITHMETIC = {'+': 'twin_add', '-': 'twin_sub', '*': 'twin_mul', '/': 'twin_div'}
 
 # Helpers every program carries: integer and character division that can
-# never trap, whatever the divisor.
+# never trap, whatever the divisor (the most negative value over -1 wraps).
 HELPERS_VORN = '''int safediv(int a, int b) {
     if (b == 0) {
         return a;
-    }
-    if (b == -1) {
-        return -a;
     }
     return a / b;
 }
@@ -69,21 +67,16 @@ character safedivc(character a, character b) {
     if (bi == 0) {
         return a;
     }
-    if (bi == -1) {
-        return -a;
-    }
     return a / b;
 }
 '''
 HELPERS_C = '''static int64_t u_safediv(int64_t a, int64_t b) {
     if (b == 0) return a;
-    if (b == -1) return twin_neg(a);
     return twin_div(a, b);
 }
 
 static int64_t u_safedivc(int64_t a, int64_t b) {
     if (b == 0) return a;
-    if (b == -1) return twin_neg(a);
     return twin_div(a, b);
 }
 '''
@@ -587,7 +580,8 @@ class Generator:
                 return Binary('/', left, self.char_lit(self.rng.randint(1, 126)), CHR)
             return Call(SAFEDIVC, [left, self.expr(ctx, CHR, depth)])
         if self.chance(0.003):
-            # A fault on purpose: both sides end with the runtime's message.
+            # A fault on purpose (both sides end with the runtime's message),
+            # or the one quotient that wraps.
             if self.chance(0.5):
                 return Binary('/', left, Binary('-', self.clone(left), self.clone(left), INT), INT)
             return Binary('/', self.special_low(), Unary('-', self.int_lit(1)), INT)

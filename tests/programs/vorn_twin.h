@@ -16,9 +16,10 @@
  *                          -0.0, inf, -inf, nan
  *   twin_add/sub/mul(a, b) 64-bit two's complement wrapping arithmetic
  *   twin_neg(a)            wrapping negation
- *   twin_div(a, b)         division truncated toward zero; b == 0 or
- *                          INT64_MIN / -1 ends the program as the runtime
- *                          does ("Runtime error: division by zero", status 1)
+ *   twin_div(a, b)         division truncated toward zero, wrapping
+ *                          (INT64_MIN / -1 is INT64_MIN); b == 0 ends the
+ *                          program as the runtime does ("Runtime error:
+ *                          division by zero", status 1)
  *   twin_not(a)            1 when a is 0, else 0
  *   twin_and/or(a, b)      both operands normalised to 0/1, then combined
  *   twin_deq/dne/dlt/dgt/dle/dge(a, b)
@@ -250,10 +251,13 @@ static inline int64_t twin_neg(int64_t value) {
 }
 
 static inline int64_t twin_div(int64_t left, int64_t right) {
-    if (right == 0 || (left == INT64_MIN && right == -1)) {
+    if (right == 0) {
         fflush(stdout);
         fputs("Runtime error: division by zero\n", stderr);
         exit(1);
+    }
+    if (right == -1) {
+        return twin_sub(0, left);
     }
     return left / right;
 }

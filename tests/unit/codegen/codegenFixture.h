@@ -87,11 +87,12 @@ public:
         return assembly.substr(begin + start.size(), end - begin - start.size());
     }
 
-    // Instruction lines as the generator writes them: tab, text, newline.
+    // Lines as the generator writes them: an instruction is tab, text,
+    // newline; a label ("1:") is flush left.
     static std::string lines(const std::vector<std::string>& texts) {
         std::string joined;
         for (const std::string& text : texts) {
-            joined += "\t" + text + "\n";
+            joined += (text.ends_with(':') ? "" : "\t") + text + "\n";
         }
         return joined;
     }

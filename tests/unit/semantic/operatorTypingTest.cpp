@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         OperatorCase{"*", "character", "character"}, OperatorCase{"*", "string", ""},
         OperatorCase{"/", "int", "int"}, OperatorCase{"/", "boolean", ""},
         OperatorCase{"/", "string", ""},
-        // Logical operators: flags and integers only.
+        // Logical operators: flags and integer values (characters too) only.
         OperatorCase{"&&", "boolean", "boolean"}, OperatorCase{"&&", "int", "int"},
-        OperatorCase{"&&", "double", ""}, OperatorCase{"&&", "string", ""},
-        OperatorCase{"||", "character", ""}, OperatorCase{"||", "boolean", "boolean"},
+        OperatorCase{"&&", "character", "character"}, OperatorCase{"&&", "double", ""},
+        OperatorCase{"&&", "string", ""}, OperatorCase{"||", "character", "character"},
+        OperatorCase{"||", "boolean", "boolean"}, OperatorCase{"||", "double", ""},
         // Comparisons keep the operand type, except doubles and strings,
         // which compare to a boolean flag.
         OperatorCase{"<", "int", "int"}, OperatorCase{"!=", "character", "character"},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OperatorCase{"-", "string", ""}, OperatorCase{"+", "double", "double"},
                     OperatorCase{"+", "boolean", ""}, OperatorCase{"!", "boolean", "boolean"},
                     OperatorCase{"!", "int", "int"}, OperatorCase{"!", "double", ""},
-                    OperatorCase{"!", "character", ""}, OperatorCase{"!", "string", ""}));
+                    OperatorCase{"!", "character", "character"}, OperatorCase{"!", "string", ""}));
 
 TEST_F(SemanticTest, OperandsOfDifferentTypesAreReportedBeforeTheOperator) {
     Node* operation = tree::binary("&&", tree::identifier("d"), tree::identifier("s"));
