@@ -12,7 +12,8 @@ FUZZ_JOBS ?= 4
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench install clean
+.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-scaling install \
+  clean
 
 all: build
 
@@ -54,6 +55,11 @@ fuzz: fuzz-setup $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/codegen_bench
+
+# Compile time and memory of generated sources at two sizes ten times apart;
+# SCALING_FLAGS passes options (e.g. --runs 5, --shapes locals, --scale 0.1).
+bench-scaling: build
+	python3 bench/scaling.py --vorncc $(BUILD)/vorncc $(SCALING_FLAGS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -3,6 +3,7 @@
 #include "shared/ast/node.h"
 #include "shared/vornir-cfg/ir-program.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +35,13 @@ private:
     static bool endsInReturn(Node* block);
 
     // Expressions, places and conditions (expressions.cpp, literals.cpp).
+    using Operands = std::span<const std::string>;
     std::string expression(Node* node);
-    std::string unaryOperation(Node* node);
-    std::string binaryOperation(Node* node);
-    std::string conversion(Node* node);
+    static std::span<Node* const> operandsOf(Node* node);
+    std::string value(Node* node, Operands operands);
+    std::string unaryOperation(Node* node, const std::string& operand);
+    std::string binaryOperation(Node* node, const std::string& left, const std::string& right);
+    std::string conversion(Node* node, const std::string& operand);
     std::string incrementExpression(Node* node);
     std::string call(Node* call);
     void assignment(Node* node);

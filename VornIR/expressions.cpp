@@ -2,8 +2,15 @@
 // is left to right and eager: both operands of "&&" and "||" are computed.
 // Operands are lowered before a node takes its own temporary, so inner
 // temporaries always have the lower numbers.
+//
+// Operators are lowered by a fold over the tree, not by recursion: operator
+// chains nest without bound, and a long chain is a tree as deep as it is
+// long. Everything else lowers what it holds itself: names and literals, or
+// whole expressions (a call's arguments) that are folded in turn and nest
+// only as deep as the parser lets them.
 #include "VornIR/VornIR.h"
 #include "VornIR/internalError.h"
+#include "shared/ast/treeWalk.h"
 
 #include <map>
 
@@ -23,6 +30,29 @@ bool isIncrementOrDecrement(const std::string& kind) {
 } // namespace
 
 std::string VornIR::expression(Node* node) {
+    return foldTree<std::string>(node, operandsOf, [this](Node* operation, Operands operands) {
+        return value(operation, operands);
+    });
+}
+
+// The operands an operator is computed from, lowered by the fold before it:
+// the two sides of a binary operation, the one operand of a unary operation
+// or a conversion. Every other kind lowers what it holds itself.
+std::span<Node* const> VornIR::operandsOf(Node* node) {
+    const std::string& kind = node->getKind();
+    std::size_t count = 0;
+    if (kind == "BinaryOp") {
+        count = 2;
+    } else if (kind == "UnaryOp" || isConversion(kind)) {
+        count = 1;
+    }
+    requireChildren(node, count);
+    return std::span<Node* const>(node->getChildren()).first(count);
+}
+
+// The value of one node of an expression, given its operands' values if it
+// is an operator.
+std::string VornIR::value(Node* node, Operands operands) {
     const std::string& kind = node->getKind();
     if (isLiteral(node)) {
         return literal(node);
@@ -38,16 +68,16 @@ std::string VornIR::expression(Node* node) {
         return lvalue(node);
     }
     if (kind == "BinaryOp") {
-        return binaryOperation(node);
+        return binaryOperation(node, operands[0], operands[1]);
     }
     if (kind == "UnaryOp") {
-        return unaryOperation(node);
+        return unaryOperation(node, operands[0]);
     }
     if (kind == "CastExpression") {
         internalError("CastExpression should have been resolved during semantic analysis.");
     }
     if (isConversion(kind)) {
-        return conversion(node);
+        return conversion(node, operands[0]);
     }
     if (kind == "CallStatement") {
         return call(node);
@@ -67,28 +97,22 @@ std::string VornIR::expression(Node* node) {
 }
 
 // t = l op r
-std::string VornIR::binaryOperation(Node* node) {
-    requireChildren(node, 2);
-    const std::string left = expression(node->getChildren()[0]);
-    const std::string right = expression(node->getChildren()[1]);
+std::string VornIR::binaryOperation(Node* node, const std::string& left,
+                                    const std::string& right) {
     const std::string result = newTemporary();
     emit(result + " = " + left + " " + node->getStringValue() + " " + right);
     return result;
 }
 
 // t = op o
-std::string VornIR::unaryOperation(Node* node) {
-    requireChildren(node, 1);
-    const std::string operand = expression(node->getChildren()[0]);
+std::string VornIR::unaryOperation(Node* node, const std::string& operand) {
     const std::string result = newTemporary();
     emit(result + " = " + node->getStringValue() + " " + operand);
     return result;
 }
 
 // t = conversion o
-std::string VornIR::conversion(Node* node) {
-    requireChildren(node, 1);
-    const std::string operand = expression(node->getChildren()[0]);
+std::string VornIR::conversion(Node* node, const std::string& operand) {
     const std::string result = newTemporary();
     emit(result + " = " + node->getKind() + " " + operand);
     return result;

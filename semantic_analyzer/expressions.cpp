@@ -1,38 +1,70 @@
 // Expression typing: literals, names, array elements and calls. Every
 // helper that succeeds stores its result as the node's semantic type; one
 // that fails reports why and gives "", which its callers pass on silently.
+//
+// Operators are typed by a fold over the tree, not by recursion: operator
+// chains nest without bound, and a long chain is a tree as deep as it is
+// long. Everything else types what it holds itself: names and literals, or
+// whole expressions (a call's arguments) that are folded in turn and nest
+// only as deep as the parser lets them. Operands are typed left to right
+// before their operator, so diagnostics come in source order.
 #include "semantic_analyzer/semanticAnalyzer.h"
 
+#include "shared/ast/treeWalk.h"
 #include "shared/error/error.h"
+
+namespace {
+
+// The operands typed before an operator; an operator of the wrong arity
+// gets none, and its own rule reports it.
+std::span<Node* const> operandsOf(const Node* node) {
+    const std::vector<Node*>& children = node->getChildren();
+    const std::string& kind = node->getKind();
+    if ((kind == "UnaryOp" && children.size() == 1) ||
+        (kind == "BinaryOp" && children.size() == 2)) {
+        return children;
+    }
+    return {};
+}
+
+} // namespace
 
 std::string SemanticAnalyzer::inferExpressionType(Node* expression) {
     if (!expression) {
         return "";
     }
-    const std::string& kind = expression->getKind();
+    return foldTree<std::string>(expression, operandsOf, [this](Node* node, OperandTypes operands) {
+        return inferNodeType(node, operands);
+    });
+}
+
+// The type of one node of an expression, given its operands' types if it is
+// an operator.
+std::string SemanticAnalyzer::inferNodeType(Node* node, OperandTypes operands) {
+    const std::string& kind = node->getKind();
     if (isLiteralKind(kind)) {
-        return inferLiteralType(expression);
+        return inferLiteralType(node);
     }
     if (kind == "ParenthesizedExpression") {
-        return inferParenthesizedExpressionType(expression);
+        return inferParenthesizedExpressionType(node);
     }
     if (kind == "Identifier") {
-        return inferIdentifierType(expression);
+        return inferIdentifierType(node);
     }
     if (kind == "ArrayAccess") {
-        return inferArrayAccessType(expression);
+        return inferArrayAccessType(node);
     }
     if (kind == "CallStatement") {
-        return inferCallStatementType(expression);
+        return inferCallStatementType(node);
     }
     if (kind == "UnaryOp") {
-        return inferUnaryOpType(expression);
+        return inferUnaryOpType(node, operands);
     }
     if (kind == "BinaryOp") {
-        return inferBinaryOpType(expression);
+        return inferBinaryOpType(node, operands);
     }
     if (kind == "CastExpression") {
-        return inferCastExpressionType(expression);
+        return inferCastExpressionType(node);
     }
     return "";
 }

@@ -72,13 +72,13 @@ std::string binaryResultType(const std::string& op, const std::string& operandTy
 
 } // namespace
 
-// UnaryOp("!" | "-" | "+"): operand
-std::string SemanticAnalyzer::inferUnaryOpType(Node* node) {
+// UnaryOp("!" | "-" | "+"): operand, typed before the operator
+std::string SemanticAnalyzer::inferUnaryOpType(Node* node, OperandTypes operands) {
     if (node->getChildren().size() != 1) {
         Error::semantic("Invalid unary expression.", node->getLine());
         return "";
     }
-    const std::string type = inferExpressionType(node->getChildren()[0]);
+    const std::string& type = operands[0];
     if (type.empty()) {
         return "";
     }
@@ -89,15 +89,15 @@ std::string SemanticAnalyzer::inferUnaryOpType(Node* node) {
     return setExpressionType(node, type);
 }
 
-// BinaryOp(op): left right
-std::string SemanticAnalyzer::inferBinaryOpType(Node* node) {
+// BinaryOp(op): left right, both typed before the operator
+std::string SemanticAnalyzer::inferBinaryOpType(Node* node, OperandTypes operands) {
     const auto& children = node->getChildren();
     if (children.size() != 2) {
         Error::semantic("Invalid binary expression.", node->getLine());
         return "";
     }
-    const std::string left = inferExpressionType(children[0]);
-    const std::string right = inferExpressionType(children[1]);
+    const std::string& left = operands[0];
+    const std::string& right = operands[1];
     if (left.empty() || right.empty()) {
         return "";
     }

@@ -4,6 +4,7 @@
 #include "shared/symboltable/symbolTable.h"
 
 #include <set>
+#include <span>
 #include <string>
 
 // Checks the rules the grammar cannot express, types every expression and
@@ -56,7 +57,9 @@ private:
     void checkCondition(Node* condition);
 
     // Expression typing (expressions.cpp).
+    using OperandTypes = std::span<const std::string>;
     std::string inferExpressionType(Node* expression);
+    std::string inferNodeType(Node* node, OperandTypes operands);
     std::string inferLiteralType(Node* literal);
     std::string inferParenthesizedExpressionType(Node* node);
     std::string inferIdentifierType(Node* identifier);
@@ -72,8 +75,8 @@ private:
     void declare(const std::string& name) { declaredNames.insert(name); }
 
     // Operators (operators.cpp).
-    std::string inferUnaryOpType(Node* node);
-    std::string inferBinaryOpType(Node* node);
+    std::string inferUnaryOpType(Node* node, OperandTypes operands);
+    std::string inferBinaryOpType(Node* node, OperandTypes operands);
     void reportInapplicableOperator(const std::string& op, const std::string& type,
                                     int line) const;
 

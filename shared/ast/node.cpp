@@ -1,5 +1,7 @@
 #include "shared/ast/node.h"
 
+#include <utility>
+
 Node::Node(const std::string& kind, ValueType valueType, int line)
     : kind(kind), valueType(valueType), line(line) {}
 
@@ -54,9 +56,17 @@ Node::Node(const std::string& kind, Node* a, Node* b, Node* c, int line)
     addChild(c);
 }
 
+// The subtree is freed from a work list, not by recursion: a long operator
+// chain is as deep as it is long. Each node loses its children to the list
+// before it is deleted, so no destructor below this one has work to do.
 Node::~Node() {
-    for (Node* child : children) {
-        delete child;
+    std::vector<Node*> pending = std::move(children);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+        node->children.clear();
+        delete node;
     }
 }
 

@@ -60,9 +60,6 @@ public:
 private:
     Node(const std::string& kind, ValueType valueType, int line);
 
-    std::string indent(int level) const;
-    static std::string escapeJSON(const std::string& text);
-    void writeJSONValue(std::ostream& out) const;
     void writeJSON(std::ostream& out, int level) const;
 
     std::string kind;

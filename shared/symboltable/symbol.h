@@ -31,7 +31,7 @@ public:
     void printSymbol() const;
 
 private:
-    // The table compares names on every lookup; it reads them in place.
+    // The table indexes symbols by their names, which it views in place.
     friend class SymbolTable;
 
     void recordInitialValue(const Node* expression);

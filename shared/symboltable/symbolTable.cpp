@@ -4,13 +4,24 @@
 
 #include <iostream>
 
+// The first symbol of a name stays the one found.
+void SymbolTable::Scope::add(Symbol* symbol) {
+    symbols.push_back(symbol);
+    byName.emplace(symbol->name, symbol);
+}
+
+const Symbol* SymbolTable::Scope::find(std::string_view name) const {
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+}
+
 SymbolTable::~SymbolTable() {
     clear();
 }
 
 void SymbolTable::clear() {
-    for (auto& [scope, symbols] : symbolTable) {
-        for (Symbol* symbol : symbols) {
+    for (auto& [name, scope] : symbolTable) {
+        for (Symbol* symbol : scope.symbols) {
             delete symbol;
         }
     }
@@ -23,7 +34,7 @@ void SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbo
         delete symbol;
         return;
     }
-    symbolTable[scope].push_back(symbol);
+    symbolTable[scope].add(symbol);
 }
 
 void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
@@ -35,16 +46,14 @@ void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
         delete symbol;
         return;
     }
-    for (const Symbol* existing : found->second) {
-        if (existing->name == symbol->name) {
-            Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" +
-                                scope + "'.",
-                            symbol->getLine());
-            delete symbol;
-            return;
-        }
+    if (found->second.find(symbol->name)) {
+        Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" + scope +
+                            "'.",
+                        symbol->getLine());
+        delete symbol;
+        return;
     }
-    found->second.push_back(symbol);
+    found->second.add(symbol);
 }
 
 const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& name,
@@ -53,24 +62,19 @@ const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& n
     if (found == symbolTable.end()) {
         return nullptr;
     }
-    for (const Symbol* symbol : found->second) {
-        if (symbol->name == name) {
-            return symbol;
-        }
-    }
-    return nullptr;
+    return found->second.find(name);
 }
 
 const std::vector<Symbol*>* SymbolTable::symbolsOf(const std::string& scope) const {
     const auto found = symbolTable.find(scope);
-    return found == symbolTable.end() ? nullptr : &found->second;
+    return found == symbolTable.end() ? nullptr : &found->second.symbols;
 }
 
 void SymbolTable::printSymbolTable() const {
     std::cout << '\n' << "Symbol Table:" << '\n';
-    for (const auto& [scope, symbols] : symbolTable) {
-        std::cout << "Scope: " << scope << '\n';
-        for (const Symbol* symbol : symbols) {
+    for (const auto& [name, scope] : symbolTable) {
+        std::cout << "Scope: " << name << '\n';
+        for (const Symbol* symbol : scope.symbols) {
             symbol->printSymbol();
         }
     }

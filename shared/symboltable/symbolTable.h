@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One flat scope per function, keyed by the function's name. The table owns
@@ -31,5 +33,16 @@ public:
     void clear();
 
 private:
-    std::map<std::string, std::vector<Symbol*>> symbolTable;
+    // The list keeps the filing order for printing and symbolsOf; the index
+    // finds a name without a walk over the list. Its keys view the names of
+    // the listed symbols, which the scope owns and never renames.
+    struct Scope {
+        std::vector<Symbol*> symbols;
+        std::unordered_map<std::string_view, const Symbol*> byName;
+
+        void add(Symbol* symbol);
+        const Symbol* find(std::string_view name) const;
+    };
+
+    std::map<std::string, Scope> symbolTable;
 };

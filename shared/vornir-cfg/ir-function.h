@@ -3,6 +3,7 @@
 #include "shared/vornir-cfg/ir-basic-block.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,4 +22,6 @@ public:
 private:
     std::string name;
     std::vector<IRBasicBlock> blocks;
+    // The numbers in blocks, so a duplicate is found without a walk over them.
+    std::unordered_set<int> numbers;
 };

@@ -38,10 +38,8 @@ void addSuccessor(std::vector<int>& successors, int number) {
 } // namespace
 
 IRBasicBlock& IRFunction::addBlock(int number) {
-    for (const IRBasicBlock& block : blocks) {
-        if (block.getNumber() == number) {
-            throw std::runtime_error("duplicate IR basic block B" + std::to_string(number));
-        }
+    if (!numbers.insert(number).second) {
+        throw std::runtime_error("duplicate IR basic block B" + std::to_string(number));
     }
     return blocks.emplace_back(number);
 }

@@ -26,3 +26,7 @@ config.substitutions.append(("%python", config.python))
 config.substitutions.append(("%builddir", config.build_dir))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))
 config.substitutions.append(("%srcroot", config.source_root))
+# The length of the longest operator chains the tests build: a chain of n
+# operands is a tree n levels deep. A sanitized compiler is several times
+# slower and gets a shorter one.
+config.substitutions.append(("%chainlength", "50000" if config.sanitized else "950000"))

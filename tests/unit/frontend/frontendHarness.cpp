@@ -101,6 +101,7 @@ FILE* openSource(const std::string& source) {
 
 void restartScanner(FILE* input) {
     Error::setSourceFile(SOURCE_NAME);
+    yylex_destroy();
     yyin = input;
     yyrestart(input);
     yylineno = 1;

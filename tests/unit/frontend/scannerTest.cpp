@@ -246,4 +246,55 @@ TEST(Scanner, NulBytesAreReportedAndTheRestIsRead) {
     });
 }
 
+// Once a block comment has failed to close, no later one closes; once a
+// string literal has, no later one on its line does. The cases run in order
+// in one process: what one input taught the scanner must not reach the next.
+TEST(Scanner, LaterCommentsAndQuotesFailLikeTheFirst) {
+    const std::string quotes = illegal(1, '"') + illegal(1, '\\') + illegal(1, '"') +
+                               illegal(1, '\\') + illegal(1, '"');
+    expectScans({
+        {"#{ a\n#{ b\nc", "T_ID(c)@3 EOF@3", ""},
+        {"#{ a\n}}#\n#{ b\n}#", "EOF@4", ""},
+        {"\"\\\"\\\"x\n\"y\"", "T_ID(x)@1 T_STRING_LITERAL(\"y\")@2 EOF@2", quotes},
+        {"#{ a\n\"\\\"x #{\n\"c\" #{ d", "T_ID(x)@2 T_STRING_LITERAL(\"c\")@3 EOF@3",
+         illegal(2, '"') + illegal(2, '\\') + illegal(2, '"')},
+        {"\"\\\"\\\"x #{ e", "T_ID(x)@1 EOF@1", quotes},
+        {"\"a\" #{ f\n}#", "T_STRING_LITERAL(\"a\")@1 EOF@2", ""},
+    });
+}
+
+// The scanner reads its input in pieces of a few kilobytes; tokens and
+// comments far longer than a piece keep their meaning, lines and messages.
+TEST(Scanner, LongTokensReadAcrossManyRefills) {
+    const std::string run(100000, 'a');
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += "comment text, no end\n";
+    }
+    const std::string id = "T_ID(" + run + ")";
+    // Never closed: the first line is a line comment, the rest is read again.
+    std::string names;
+    std::string nameTokens;
+    for (int line = 1; line <= 5000; ++line) {
+        names += "x\n";
+        nameTokens += line == 1 ? "" : "T_ID(x)@" + std::to_string(line) + " ";
+    }
+    expectScans({
+        {"#{" + lines + "}# int x;", "T_INT@5001 T_ID(x)@5001 T_SEMICOLON@5001 EOF@5001", ""},
+        {"#{" + run + "\n}}# b }#", "EOF@2", ""},
+        {"#{" + run + "\n}}}# b", "T_ID(b)@2 EOF@2", ""},
+        {"#{" + run + " }# x\ny", "T_ID(y)@2 EOF@2", ""},
+        {"#{" + run + "\nint x", "T_INT@2 T_ID(x)@2 EOF@2", ""},
+        {"#{\n" + run + "\n$", id + "@2 EOF@3", illegal(3, '$')},
+        {"#{" + names + "$", nameTokens + "EOF@5001", illegal(5001, '$')},
+        {"a #" + run + "\nb", "T_ID(a)@1 T_ID(b)@2 EOF@2", ""},
+        {"\n\"" + run + "\" 1", "T_STRING_LITERAL(\"" + run + "\")@2 T_INT_LITERAL(1)@2 EOF@2",
+         ""},
+        {std::string("\"") + run + std::string("\0b\"", 3),
+         "T_STRING_LITERAL(\"" + run + "b\")@1 EOF@1", illegal(1, '\0')},
+        {"x\n\"" + run + "\ny", "T_ID(x)@1 " + id + "@2 T_ID(y)@3 EOF@3", illegal(2, '"')},
+        {"a" + std::string(100000, ' ') + "\n" + run, "T_ID(a)@1 " + id + "@2 EOF@2", ""},
+    });
+}
+
 } // namespace

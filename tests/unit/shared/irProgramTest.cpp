@@ -121,6 +121,25 @@ TEST(IRFunction, DuplicateBlockNumbersAreRefused) {
     EXPECT_NO_THROW(other.addBlock(3));
 }
 
+// Every number stays refused however many blocks follow it, in the function
+// and in its copies (functions reach the program by copy), and a refusal
+// leaves the blocks as they were.
+TEST(IRFunction, EveryEarlierNumberStaysRefused) {
+    IRFunction function("f");
+    for (int number = 1; number <= 500; ++number) {
+        function.addBlock(number);
+    }
+    const IRFunction copy = function;
+    for (IRFunction candidate : {function, copy}) {
+        for (int number : {1, 2, 250, 499, 500}) {
+            EXPECT_THROW(candidate.addBlock(number), std::runtime_error) << number;
+        }
+        ASSERT_EQ(candidate.getBlocks().size(), 500u);
+        EXPECT_EQ(candidate.getBlocks().back().getNumber(), 500);
+        EXPECT_EQ(candidate.addBlock(501).getNumber(), 501);
+    }
+}
+
 TEST(IRProgramPrint, LayoutOfTwoFunctions) {
     IRProgram expected;
     IRFunction& first = expected.addFunction("f");

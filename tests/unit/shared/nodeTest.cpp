@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -137,6 +138,17 @@ TEST(Node, SemanticTypeAndKindCanChange) {
     EXPECT_EQ(node.getIntValue(), 1);
 }
 
+// A recursive destructor needs a stack frame per level; at this depth that
+// overflows the 8 MiB of the main thread.
+TEST(Node, DestroysAChainDeeperThanTheStack) {
+    Node* chain = new Node("IntLiteral", 1, 1);
+    for (int i = 0; i < 300000; ++i) {
+        chain = (new Node("BinaryOp", std::string("+"), chain, 1))
+                    ->addChild(new Node("IntLiteral", 1, 1));
+    }
+    delete chain;
+}
+
 TEST(NodeJSON, WorkedExample) {
     Node declarator("Declarator", std::string("x"), new Node("IntLiteral", 5, 2), 2);
     declarator.setSemanticType("int");
@@ -247,6 +259,34 @@ TEST(NodeJSON, ChildrenAreSeparatedByCommas) {
               "      {\n        \"kind\": \"C\",\n        \"sourceLine\": \"3\"\n      }\n"
               "    ]\n"
               "  }");
+}
+
+// A node n levels down is indented by 4n spaces, its members by 4n + 2,
+// down to 64 levels; deeper ones line up with the 64th, so the dump of a
+// long chain grows with its length, not with its square.
+TEST(NodeJSON, IndentationStopsGrowingSixtyFourLevelsDown) {
+    Node root("L0", 1);
+    Node* deepest = &root;
+    for (int depth = 1; depth <= 70; ++depth) {
+        Node* child = new Node("L" + std::to_string(depth), 1);
+        deepest->addChild(child);
+        deepest = child;
+    }
+    const std::string text = root.toJSON(0);
+    std::istringstream lines(text);
+    std::string line;
+    int kinds = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t kind = line.find("\"kind\": \"L");
+        if (kind == std::string::npos) {
+            continue;
+        }
+        const int depth = std::stoi(line.substr(kind + 10));
+        EXPECT_EQ(kind, static_cast<std::size_t>(4 * std::min(depth, 64) + 2)) << line;
+        ++kinds;
+    }
+    EXPECT_EQ(kinds, 71);
+    EXPECT_TRUE(text.ends_with("\n  ]\n}")) << text.substr(text.size() - 20);
 }
 
 TEST(NodeJSON, PrintJSONEndsWithOneNewline) {

@@ -106,6 +106,50 @@ TEST_F(SymbolTableTest, FilingConflictsAreReportedAndDiscarded) {
               "variable 'y'.\n");
 }
 
+// Many names in two scopes, the same names in both, then a second filing of
+// each: every lookup finds its own scope's first symbol, refusals change
+// nothing, and the scope lists keep the filing order.
+TEST_F(SymbolTableTest, LookupsFindTheFirstSymbolOfTheirScope) {
+    const std::vector<std::string> scopes = {"f", "g"};
+    const int count = 300;
+    std::vector<std::vector<const Symbol*>> filed(scopes.size());
+    for (std::size_t s = 0; s < scopes.size(); ++s) {
+        const std::string& scope = scopes[s];
+        table.insertSymbol(scope, 1,
+                           new Symbol(tree.type("void"), tree.function(scope.c_str(), {}, 1)));
+        filed[s].push_back(table.lookup(scope, scope, 0));
+        // Names in a different order in each scope.
+        for (int i = 0; i < count; ++i) {
+            const int n = s == 0 ? i : count - 1 - i;
+            const std::string name = "v" + std::to_string(n);
+            Node* value = new Node("IntLiteral", static_cast<int>(s) * 1000 + n, 2 + i);
+            fileAndCapture(table, scope,
+                           new Symbol(tree.type("int"), tree.scalar(name.c_str(), value, 2 + i)));
+            filed[s].push_back(table.lookup(scope, name, 0));
+        }
+    }
+    for (std::size_t s = 0; s < scopes.size(); ++s) {
+        for (int n = 0; n < count; ++n) {
+            const std::string name = "v" + std::to_string(n);
+            Node* value = new Node("IntLiteral", -1, 900);
+            EXPECT_EQ(fileAndCapture(table, scopes[s],
+                                     new Symbol(tree.type("double"),
+                                                tree.scalar(name.c_str(), value, 900))),
+                      "Semantic error in prog.vn at line 900: Symbol '" + name +
+                          "' already exists in scope '" + scopes[s] + "'.\n");
+            const Symbol* found = table.lookup(scopes[s], name, 0);
+            ASSERT_NE(found, nullptr) << name;
+            EXPECT_EQ(found->getType(), "int");
+            EXPECT_EQ(found->getIntValue(), static_cast<int>(s) * 1000 + n);
+        }
+        EXPECT_EQ(table.lookup(scopes[s], "v" + std::to_string(count), 0), nullptr);
+        const std::vector<Symbol*>* listed = table.symbolsOf(scopes[s]);
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(std::vector<const Symbol*>(listed->begin(), listed->end()), filed[s]);
+    }
+    EXPECT_EQ(table.lookup("f", "g", 0), nullptr) << "a function's name is in its own scope only";
+}
+
 TEST_F(SymbolTableTest, ArraySizeComesFromLiteralOrSizeSymbol) {
     table.insertSymbol("f", 1, new Symbol(tree.type("void"), tree.function("f", {}, 1)));
     struct Case {
