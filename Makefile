@@ -12,8 +12,8 @@ FUZZ_JOBS ?= 4
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-scaling install \
-  clean
+.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-kernels \
+  bench-scaling install clean
 
 all: build
 
@@ -55,6 +55,10 @@ fuzz: fuzz-setup $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/codegen_bench
+
+# Compiled kernels against their C twins at gcc -O0 and -O2.
+bench-kernels: build
+	python3 bench/kernels.py --vorncc $(BUILD)/vorncc
 
 # Compile time and memory of generated sources at two sizes ten times apart;
 # SCALING_FLAGS passes options (e.g. --runs 5, --shapes locals, --scale 0.1).

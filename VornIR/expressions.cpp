@@ -11,16 +11,12 @@
 #include "VornIR/VornIR.h"
 #include "VornIR/internalError.h"
 #include "shared/ast/treeWalk.h"
-
-#include <map>
+#include "shared/operators/operators.h"
 
 namespace {
 
-bool isConversion(const std::string& kind) {
-    return kind == "inttodouble" || kind == "inttochar" || kind == "chartoint" ||
-           kind == "inttostring" || kind == "doubletostring" || kind == "booltostring" ||
-           kind == "chartostring";
-}
+// A conversion node is named after its row of the conversion table.
+bool isConversion(const std::string& kind) { return Operators::findConversion(kind) != nullptr; }
 
 bool isIncrementOrDecrement(const std::string& kind) {
     return kind == "PostIncrement" || kind == "PreIncrement" || kind == "PostDecrement" ||
@@ -217,9 +213,6 @@ std::string VornIR::lvalue(Node* node) {
 // The operand that is true exactly when the condition is false: a negated
 // comparison, the operand of a "!", or an explicit "t = !v" otherwise.
 std::string VornIR::negatedCondition(Node* node) {
-    static const std::map<std::string, std::string> negatedOperators = {
-        {"==", "!="}, {"!=", "=="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"},
-    };
     const std::string& kind = node->getKind();
     if (kind == "ParenthesizedExpression") {
         requireChildren(node, 1);
@@ -230,13 +223,13 @@ std::string VornIR::negatedCondition(Node* node) {
         return expression(node->getChildren()[0]);
     }
     if (kind == "BinaryOp") {
-        const auto negated = negatedOperators.find(node->getStringValue());
-        if (negated != negatedOperators.end()) {
+        const Operators::Operator* op = Operators::findBinary(node->getStringValue());
+        if (op && !op->negation.empty()) {
             requireChildren(node, 2);
             const std::string left = expression(node->getChildren()[0]);
             const std::string right = expression(node->getChildren()[1]);
             const std::string result = newTemporary();
-            emit(result + " = " + left + " " + negated->second + " " + right);
+            emit(result + " = " + left + " " + std::string(op->negation) + " " + right);
             return result;
         }
     }

@@ -2,7 +2,17 @@
 // each function's header, prologue, block labels and epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/definiteAssignment.h"
+
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Output goes to the stream in pieces of about this size.
+constexpr std::size_t FLUSH_SIZE = 1 << 16;
+
+} // namespace
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
@@ -17,17 +27,30 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         ~FlushOnExit() { generator.flush(); }
     } flushOnExit{*this};
     stringLabels.clear();
-    functionSymbols.clear();
+    callees.clear();
     doubleLabels.clear();
-    nextStringLabel = 0;
-    nextDoubleLabel = 0;
-    collectStringLiterals(program);
+    pendingSize = 0;
     write("\t.text\n");
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
     }
     emitReadOnlyData();
     write("\t.section .note.GNU-stack,\"\",@progbits\n");
+}
+
+// Every instruction text of the function, read once. String literals are
+// numbered here, in order of first appearance in the program.
+void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& context) {
+    instructions.clear();
+    for (const IRBasicBlock& irBlock : function.getBlocks()) {
+        Block& block = context.blocks.emplace_back();
+        block.number = irBlock.getNumber();
+        block.begin = instructions.size();
+        for (const IRInstruction& instruction : irBlock.getInstructions()) {
+            internStrings(instructions.emplace_back(readInstruction(instruction.getText())));
+        }
+        block.end = instructions.size();
+    }
 }
 
 // The frame is 16-byte aligned after the prologue and nothing is pushed
@@ -37,7 +60,9 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     context.name = function.getName();
     context.returnLabel = ".L" + context.name + "_return";
     context.blockLabelPrefix = ".L" + context.name + "_B";
-    planFrame(function, context);
+    readFunction(function, context);
+    planFrame(context);
+    typeOperands(context);
 
     write("\n");
     // Only main is seen by the C library's start-up code. Every other
@@ -54,22 +79,12 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
         emitFrameClearing(context);
     }
-    const NameOccurrences& occurrences = context.occurrences;
-    std::size_t index = 0;
-    for (const IRBasicBlock& block : function.getBlocks()) {
-        emitLabel(blockLabel(context, block.getNumber()));
-        for (const IRInstruction& instruction : block.getInstructions()) {
-            context.currentText = instruction.getText();
-            const NameOccurrence* first = occurrences.all.data() + occurrences.firsts[index];
-            context.currentOccurrences = {first,
-                                          occurrences.all.data() + occurrences.firsts[index + 1],
-                                          first};
-            ++index;
-            emitInstruction(instruction.getText(), context);
+    for (const Block& block : context.blocks) {
+        emitLabel(blockLabel(context, block.number));
+        for (std::size_t at = block.begin; at < block.end; ++at) {
+            emitInstruction(instructions[at], context);
         }
     }
-    context.currentText = {};
-    context.currentOccurrences = {};
     emitFallOffResult(context);
     emitLabel(context.returnLabel);
     emitLine("leave");
@@ -78,14 +93,60 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
-// Every slot starts at zero: a variable declared in a branch that did not
-// run, or an array element never stored, reads as 0, 0.0, false or the
-// empty string instead of whatever the stack held. %r10 and %r11 are free
-// here; the argument registers still hold the parameters.
+// A slot that some path reads before writing starts at zero: a variable
+// declared in a branch that did not run, or an array element never stored,
+// reads as 0, 0.0, false or the empty string instead of whatever the stack
+// held. A few slots are stored one by one, a longer run of adjacent ones in a
+// loop. %r10 and %r11 are free here; the argument registers still hold the
+// parameters.
 void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
-    const std::string loop = ".L" + context.name + "_clear";
-    emitLine("movq %rsp, %r10");
-    emitLine("movq $", std::to_string(context.frameSize / 8), ", %r11");
+    std::vector<FlowBlock> blocks;
+    for (const Block& block : context.blocks) {
+        blocks.push_back({block.number, std::span(instructions).subspan(
+                                            block.begin, block.end - block.begin)});
+    }
+    std::vector<int> arrayLengths;
+    for (const FrameSlot& slot : context.slots) {
+        arrayLengths.push_back(slot.arrayLength);
+    }
+    // Runs of 8-byte slots as (offset, count), adjacent runs joined.
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    for (const ReadFirst& read : slotsReadBeforeWritten(blocks, arrayLengths)) {
+        const FrameSlot& slot = context.slots[read.slot];
+        if (read.element == WHOLE_ARRAY) {
+            runs.emplace_back(slot.offset, slot.arrayLength);
+        } else {
+            runs.emplace_back(slot.offset + std::int64_t{8} * read.element, 1);
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    int loops = 0;
+    for (std::size_t start = 0; start < runs.size();) {
+        auto [offset, count] = runs[start];
+        std::size_t next = start + 1;
+        for (; next < runs.size() && runs[next].first == offset + 8 * count; ++next) {
+            count += runs[next].second;
+        }
+        emitClearedRun(context, offset, count, loops);
+        start = next;
+    }
+}
+
+// `count` adjacent slots from `offset` upward.
+void CodeGenerator::emitClearedRun(const FunctionContext& context, std::int64_t offset,
+                                   std::int64_t count, int& loops) {
+    constexpr std::int64_t LONGEST_STORES = 4;
+    if (count <= LONGEST_STORES) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            emitLine("movq $0, ", std::to_string(offset + 8 * i), "(%rbp)");
+        }
+        return;
+    }
+    const std::string loop =
+        ".L" + context.name + "_clear" + (loops == 0 ? "" : std::to_string(loops));
+    ++loops;
+    emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
+    emitLine("movq $", std::to_string(count), ", %r11");
     emitLabel(loop);
     emitLine("movq $0, (%r10)");
     emitLine("addq $8, %r10");
@@ -93,25 +154,28 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context) {
     emitLine("jnz ", loop);
 }
 
-// A function with a result whose body ends without a return falls into the
-// epilogue; it then returns zero (the empty string for a string) rather
-// than whatever the registers held.
+// A function with a result that can reach the end of its last block falls
+// into the epilogue; it then returns zero (the empty string for a string)
+// rather than whatever the registers held. After a jump or a return as the
+// last instruction, control cannot get there.
 void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
     const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
     if (!function || function->getType() == "void") {
         return;
     }
+    if (!instructions.empty() && !context.blocks.empty() &&
+        context.blocks.back().end > context.blocks.back().begin) {
+        const IRForm last = instructions.back().form;
+        if (last == IRForm::Jump || last == IRForm::Return || last == IRForm::ReturnValue) {
+            return;
+        }
+    }
     emitLine("xorl %eax, %eax");
     emitLine("pxor %xmm0, %xmm0");
 }
 
-// A line longer than the whole buffer goes straight to the stream.
-void CodeGenerator::writeLongLine(const std::string_view* pieces, std::size_t count) {
-    writeToStream("\t");
-    for (std::size_t i = 0; i < count; ++i) {
-        writeToStream(pieces[i]);
-    }
-    writeToStream("\n");
+std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
+    return context.blockLabelPrefix + std::to_string(number);
 }
 
 void CodeGenerator::emitLabel(std::string_view label) {
@@ -119,8 +183,8 @@ void CodeGenerator::emitLabel(std::string_view label) {
     write(":\n");
 }
 
-// Lines collect in a buffer that goes to the stream in large pieces: this
-// runs for every piece of every line.
+// Output collects in a buffer that goes to the stream in large pieces; a
+// text longer than the whole buffer goes straight through.
 void CodeGenerator::write(std::string_view text) {
     if (text.size() > pendingOutput.size() - pendingSize) {
         flush();

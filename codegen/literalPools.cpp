@@ -6,30 +6,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
 using LabelledLiteral = std::pair<std::string, std::string>;
 
-bool compareLabels(const LabelledLiteral& left, const LabelledLiteral& right) {
-    return left.second < right.second;
-}
-
-std::vector<LabelledLiteral> sortedByLabel(const NameMap<std::string>& labels) {
-    std::vector<LabelledLiteral> entries(labels.all().begin(), labels.all().end());
-    std::sort(entries.begin(), entries.end(), compareLabels);
+// Labels are ordered as text, so .LC10 comes before .LC2.
+std::vector<LabelledLiteral> sortedByLabel(
+    const NameTable<std::string>& labels) {
+    std::vector<LabelledLiteral> entries(labels.begin(), labels.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& left, const auto& right) { return left.second < right.second; });
     return entries;
 }
 
-const std::string& intern(NameMap<std::string>& labels, int& counter, const char* prefix,
-                          std::string_view literal) {
-    if (const std::string* found = labels.find(literal)) {
-        return *found;
+const std::string& intern(NameTable<std::string>& labels,
+                          const char* prefix, const std::string& literal) {
+    const auto found = labels.find(literal);
+    if (found != labels.end()) {
+        return found->second;
     }
-    std::string label = prefix + std::to_string(counter);
-    ++counter;
-    return labels.insert(literal, std::move(label));
+    std::string label = prefix + std::to_string(labels.size());
+    return labels.emplace(literal, std::move(label)).first->second;
 }
 
 // The IEEE 754 bits of a decimal literal, as 16 hexadecimal digits. The
@@ -52,46 +50,23 @@ std::string bitsInHex(const std::string& literal) {
 } // namespace
 
 // String literals are numbered in order of first appearance, left to right.
-// A character literal is skipped whole, so '"' starts no string.
-void CodeGenerator::collectStringLiterals(const IRProgram& program) {
-    for (const IRFunction& function : program.getFunctions()) {
-        for (const IRBasicBlock& block : function.getBlocks()) {
-            for (const IRInstruction& instruction : block.getInstructions()) {
-                const std::string& text = instruction.getText();
-                // Most instructions hold no string at all.
-                if (text.find('"') == std::string::npos) {
-                    continue;
-                }
-                std::size_t at = 0;
-                while (at < text.size()) {
-                    if (text[at] == '\'') {
-                        const std::size_t end = characterLiteralEnd(text, at);
-                        at = end == at ? at + 1 : end;
-                        continue;
-                    }
-                    if (text[at] != '"') {
-                        ++at;
-                        continue;
-                    }
-                    const std::size_t end = stringLiteralEnd(text, at);
-                    if (end == std::string::npos) {
-                        throw std::runtime_error(
-                            "unterminated string literal in IR instruction: " + text);
-                    }
-                    internString(std::string_view(text).substr(at, end - at));
-                    at = end;
-                }
-            }
-        }
+void CodeGenerator::internStrings(const IROperand& operand) {
+    if (operand.kind == IROperandKind::String) {
+        intern(stringLabels, ".LC", operand.text);
+    }
+    for (const IROperand& index : operand.index) {
+        internStrings(index);
     }
 }
 
-const std::string& CodeGenerator::internString(std::string_view literal) {
-    return intern(stringLabels, nextStringLabel, ".LC", literal);
+void CodeGenerator::internStrings(const StructuredInstruction& instruction) {
+    internStrings(instruction.destination);
+    internStrings(instruction.left);
+    internStrings(instruction.right);
 }
 
-const std::string& CodeGenerator::internDouble(std::string_view literal) {
-    return intern(doubleLabels, nextDoubleLabel, ".LCD", literal);
+const std::string& CodeGenerator::internDouble(const std::string& literal) {
+    return intern(doubleLabels, ".LCD", literal);
 }
 
 void CodeGenerator::emitReadOnlyData() {

@@ -4,33 +4,14 @@
 #include "semantic_analyzer/semanticAnalyzer.h"
 
 #include "shared/error/error.h"
+#include "shared/operators/operators.h"
 
-namespace {
-
-struct Conversion {
-    const char* source;
-    const char* target;
-    const char* name;
-};
-
-// Every allowed cast; a cast of a type to itself is not among them.
-const Conversion CONVERSIONS[] = {
-    {"int", "double", "inttodouble"},       {"int", "character", "inttochar"},
-    {"character", "int", "chartoint"},      {"int", "string", "inttostring"},
-    {"double", "string", "doubletostring"}, {"boolean", "string", "booltostring"},
-    {"character", "string", "chartostring"},
-};
-
-} // namespace
-
+// The allowed casts are the rows of the conversion table; a cast of a type
+// to itself is not among them.
 std::string SemanticAnalyzer::conversionName(const std::string& targetType,
                                              const std::string& sourceType) {
-    for (const Conversion& conversion : CONVERSIONS) {
-        if (sourceType == conversion.source && targetType == conversion.target) {
-            return conversion.name;
-        }
-    }
-    return "";
+    const Operators::Conversion* conversion = Operators::findConversion(sourceType, targetType);
+    return conversion ? std::string(conversion->spelling) : "";
 }
 
 bool SemanticAnalyzer::isCastable(const std::string& targetType,

@@ -4,67 +4,28 @@
 #include "semantic_analyzer/semanticAnalyzer.h"
 
 #include "shared/error/error.h"
-
-#include <algorithm>
-#include <map>
-#include <vector>
+#include "shared/operators/operators.h"
 
 namespace {
 
-using TypeList = std::vector<std::string>;
-
-// Unary operators and the operand types they take. Signs apply to numbers;
-// "!" computes a 0/1 flag from an integer value (a character is one, and a
-// comparison of characters gives one): it has no double form, and a string
-// is no flag.
-const std::map<std::string, TypeList> UNARY_OPERAND_TYPES = {
-    {"-", {"int", "double", "character"}},
-    {"+", {"int", "double", "character"}},
-    {"!", {"boolean", "int", "character"}},
-};
-
-// Binary operators that take only the listed operand types: logic computes
-// a 0/1 flag from integer values, as "!" does, with no double form.
-const std::map<std::string, TypeList> BINARY_OPERAND_TYPES_NEEDED = {
-    {"&&", {"boolean", "int", "character"}},
-    {"||", {"boolean", "int", "character"}},
-};
-
-// Binary operators that refuse the listed operand types: arithmetic on
-// booleans leaves values other than 0 and 1, and strings only concatenate.
-const std::map<std::string, TypeList> BINARY_OPERAND_TYPES_REFUSED = {
-    {"+", {"boolean"}},
-    {"-", {"boolean", "string"}},
-    {"*", {"boolean", "string"}},
-    {"/", {"boolean", "string"}},
-};
-
-bool contains(const TypeList& types, const std::string& type) {
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-
+// The operator table says which operand types each operator takes; an
+// operator it does not list is not refused here.
 bool unaryApplies(const std::string& op, const std::string& type) {
-    auto rule = UNARY_OPERAND_TYPES.find(op);
-    return rule == UNARY_OPERAND_TYPES.end() || contains(rule->second, type);
+    const Operators::Operator* row = Operators::findUnary(op);
+    return !row || Operators::accepts(*row, type);
 }
 
 bool binaryApplies(const std::string& op, const std::string& type) {
-    auto needed = BINARY_OPERAND_TYPES_NEEDED.find(op);
-    if (needed != BINARY_OPERAND_TYPES_NEEDED.end() && !contains(needed->second, type)) {
-        return false;
-    }
-    auto refused = BINARY_OPERAND_TYPES_REFUSED.find(op);
-    return refused == BINARY_OPERAND_TYPES_REFUSED.end() || !contains(refused->second, type);
-}
-
-bool isComparison(const std::string& op) {
-    return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
+    const Operators::Operator* row = Operators::findBinary(op);
+    return !row || Operators::accepts(*row, type);
 }
 
 // A comparison keeps its operands' type, except where the generated code
 // computes a 0/1 flag from operands of another kind: doubles and strings.
 std::string binaryResultType(const std::string& op, const std::string& operandType) {
-    if (isComparison(op) && (operandType == "double" || operandType == "string")) {
+    const Operators::Operator* row = Operators::findBinary(op);
+    if (row && row->result == Operators::ResultType::Comparison &&
+        (operandType == "double" || operandType == "string")) {
         return "boolean";
     }
     return operandType;

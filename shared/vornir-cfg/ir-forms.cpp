@@ -5,56 +5,30 @@
 // instruction of any length is safe to read.
 #include "shared/vornir-cfg/ir-forms.h"
 
-#include <cstdint>
-#include <utility>
+#include "shared/operators/operators.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
 using std::size_t;
 using std::string_view;
 
-constexpr std::array<string_view, 5> CONVERSIONS = {"inttostring", "chartostring", "booltostring",
-                                                    "inttochar", "chartoint"};
 constexpr std::array<string_view, 4> INTEGER_PARAMETER_TYPES = {"int", "boolean", "character",
                                                                 "string"};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Character classes by table: these run for every character read.
-struct CharacterClasses {
-    std::array<bool, 256> identifierStart{};
-    std::array<bool, 256> word{};
-    std::array<bool, 256> operatorOrQuote{};
-    std::array<bool, 256> space{};
-
-    constexpr CharacterClasses() {
-        for (int c = 0; c < 256; ++c) {
-            identifierStart[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-            word[c] = identifierStart[c] || (c >= '0' && c <= '9');
-            // \s for the ASCII range: the space, and tab through carriage return.
-            space[c] = c == ' ' || (c >= '\t' && c <= '\r');
-        }
-        for (char c : std::string_view("|&=!<>+-*/\"'")) {
-            operatorOrQuote[static_cast<unsigned char>(c)] = true;
-        }
-    }
+// ^([A-Za-z_]\w*)\s*=\s* of an assignment: where the destination ends,
+// where the source begins, and the word that starts the source.
+struct AssignmentHead {
+    bool present = false;
+    size_t nameEnd = 0;
+    size_t afterEquals = 0;
+    size_t wordStart = 0;
+    size_t wordEnd = 0;
 };
-
-constexpr CharacterClasses CHARACTER_CLASSES;
-
-bool isSpace(char c) { return CHARACTER_CLASSES.space[static_cast<unsigned char>(c)]; }
-
-bool isIdentifierStart(char c) {
-    return CHARACTER_CLASSES.identifierStart[static_cast<unsigned char>(c)];
-}
-
-// \w
-bool isWordChar(char c) { return CHARACTER_CLASSES.word[static_cast<unsigned char>(c)]; }
-
-// A character that can start a binary operator or a literal.
-bool isOperatorOrQuote(char c) {
-    return CHARACTER_CLASSES.operatorOrQuote[static_cast<unsigned char>(c)];
-}
 
 size_t skipSpaces(string_view text, size_t at) {
     while (at < text.size() && isSpace(text[at])) {
@@ -96,40 +70,19 @@ bool isDigitsToEnd(string_view text, size_t at) {
     return true;
 }
 
-// A character loop: the words are short and usually differ at once.
 bool startsWith(string_view text, size_t at, string_view word) {
-    if (at > text.size() || text.size() - at < word.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (text[at + i] != word[i]) {
-            return false;
-        }
-    }
-    return true;
+    return at <= text.size() && text.substr(at).starts_with(word);
 }
 
 template <size_t N>
 bool isOneOf(string_view word, const std::array<string_view, N>& words) {
-    for (string_view candidate : words) {
-        if (word == candidate) {
-            return true;
-        }
-    }
-    return false;
+    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// ^([A-Za-z_]\w*)\s*=\s* — where the destination ends, where the source
-// begins, and the word that starts the source.
-IRFormMatch::AssignmentHead readAssignmentHead(string_view text) {
-    IRFormMatch::AssignmentHead head;
-    head.known = true;
+AssignmentHead readAssignmentHead(string_view text) {
+    AssignmentHead head;
     head.nameEnd = identifierEnd(text, 0);
-    // Nearly always one space stands before the "=".
-    const size_t equals = head.nameEnd + 1 < text.size() && text[head.nameEnd] == ' ' &&
-                                  text[head.nameEnd + 1] == '='
-                              ? head.nameEnd + 1
-                              : skipSpaces(text, head.nameEnd);
+    const size_t equals = skipSpaces(text, head.nameEnd);
     head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
     head.afterEquals = equals + 1;
     if (head.present) {
@@ -137,20 +90,6 @@ IRFormMatch::AssignmentHead readAssignmentHead(string_view text) {
         head.wordEnd = skipWordChars(text, head.wordStart);
     }
     return head;
-}
-
-// The destination and the index just past "=" of an assignment.
-inline bool matchAssignmentHead(string_view text, IRFormMatch& match, string_view& destination,
-                                size_t& afterEquals) {
-    if (!match.head.known) {
-        match.head = readAssignmentHead(text);
-    }
-    if (!match.head.present) {
-        return false;
-    }
-    destination = text.substr(0, match.head.nameEnd);
-    afterEquals = match.head.afterEquals;
-    return true;
 }
 
 // call\s+([A-Za-z_]\w*),\s*([0-9]+)$ from `at`.
@@ -208,7 +147,7 @@ bool literalCrosses(string_view text, size_t from, size_t to) {
 }
 
 // ^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$
-bool matchIntegerParameter(string_view text, IRFormMatch& match) {
+bool matchIntegerParameter(string_view text, const AssignmentHead&, IRFormMatch& match) {
     string_view type, name;
     if (!matchParameter(text, type, name) || !isOneOf(type, INTEGER_PARAMETER_TYPES)) {
         return false;
@@ -219,7 +158,7 @@ bool matchIntegerParameter(string_view text, IRFormMatch& match) {
 }
 
 // ^param\s+double\s+([A-Za-z_]\w*)$
-bool matchDoubleParameter(string_view text, IRFormMatch& match) {
+bool matchDoubleParameter(string_view text, const AssignmentHead&, IRFormMatch& match) {
     string_view type, name;
     if (!matchParameter(text, type, name) || type != "double") {
         return false;
@@ -230,7 +169,7 @@ bool matchDoubleParameter(string_view text, IRFormMatch& match) {
 
 // The text begins with "arg ". No operand starts with "=", so "arg = ..."
 // is a copy into a variable called arg.
-bool matchArgument(string_view text, IRFormMatch& match) {
+bool matchArgument(string_view text, const AssignmentHead&, IRFormMatch& match) {
     if (!startsWith(text, 0, "arg ")) {
         return false;
     }
@@ -243,23 +182,20 @@ bool matchArgument(string_view text, IRFormMatch& match) {
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*call\s+([A-Za-z_]\w*),\s*([0-9]+)$
-bool matchCallWithResult(string_view text, IRFormMatch& match) {
-    string_view destination;
-    size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, match, destination, afterEquals) ||
-        text.substr(match.head.wordStart, match.head.wordEnd - match.head.wordStart) != "call" ||
-        !matchCallTail(text, match.head.wordStart, match, 1)) {
+bool matchCallWithResult(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!head.present || text.substr(head.wordStart, head.wordEnd - head.wordStart) != "call" ||
+        !matchCallTail(text, head.wordStart, match, 1)) {
         return false;
     }
-    match.groups[0] = destination;
+    match.groups[0] = text.substr(0, head.nameEnd);
     return true;
 }
 
 // ^call\s+([A-Za-z_]\w*),\s*([0-9]+)$
-bool matchCall(string_view text, IRFormMatch& match) { return matchCallTail(text, 0, match, 0); }
+bool matchCall(string_view text, const AssignmentHead&, IRFormMatch& match) { return matchCallTail(text, 0, match, 0); }
 
 // ^if\s+(.+)\s+goto\s+B([0-9]+)$ — the jump is the last "goto" of the text.
-bool matchConditionalJump(string_view text, IRFormMatch& match) {
+bool matchConditionalJump(string_view text, const AssignmentHead&, IRFormMatch& match) {
     if (!startsWith(text, 0, "if") || text.size() < 3 || !isSpace(text[2])) {
         return false;
     }
@@ -291,7 +227,7 @@ bool matchConditionalJump(string_view text, IRFormMatch& match) {
 }
 
 // ^goto\s+B([0-9]+)$
-bool matchJump(string_view text, IRFormMatch& match) {
+bool matchJump(string_view text, const AssignmentHead&, IRFormMatch& match) {
     if (!startsWith(text, 0, "goto")) {
         return false;
     }
@@ -305,10 +241,12 @@ bool matchJump(string_view text, IRFormMatch& match) {
 }
 
 // The text is exactly "return".
-bool matchReturn(string_view text, IRFormMatch&) { return text == "return"; }
+bool matchReturn(string_view text, const AssignmentHead&, IRFormMatch&) {
+    return text == "return";
+}
 
 // The text begins with "return ".
-bool matchReturnValue(string_view text, IRFormMatch& match) {
+bool matchReturnValue(string_view text, const AssignmentHead&, IRFormMatch& match) {
     if (!startsWith(text, 0, "return ")) {
         return false;
     }
@@ -337,37 +275,39 @@ bool isSingleOperand(string_view text, size_t from) {
 // dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
 // operand. The operand is one value, so "x = inttostring + y", an addition
 // to a variable called inttostring, is not a conversion.
-template <size_t N>
-bool matchPrefixOperation(string_view text, IRFormMatch& match,
-                          const std::array<string_view, N>& words) {
-    string_view destination;
-    size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
+template <typename IsWord>
+bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMatch& match,
+                          IsWord isWord) {
+    if (!head.present) {
         return false;
     }
-    const size_t wordStart = match.head.wordStart;
-    const size_t wordEnd = match.head.wordEnd;
-    const string_view word = text.substr(wordStart, wordEnd - wordStart);
+    const size_t wordEnd = head.wordEnd;
+    const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
     // The text is trimmed, so white space after the word means an operand.
-    if (!isOneOf(word, words) || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
+    if (wordEnd >= text.size() || !isSpace(text[wordEnd]) || !isWord(word) ||
         !isSingleOperand(text, wordEnd)) {
         return false;
     }
-    match.groups[0] = destination;
+    match.groups[0] = text.substr(0, head.nameEnd);
     match.groups[1] = word;
     match.groups[2] = text.substr(wordEnd);
     return true;
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(inttostring|chartostring|booltostring|inttochar|chartoint)\s+(.+)$
-bool matchConversion(string_view text, IRFormMatch& match) {
-    return matchPrefixOperation(text, match, CONVERSIONS);
+// The conversions of this form are those the back end copies or hands to
+// the runtime with the value in %rdi.
+bool matchConversion(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    return matchPrefixOperation(text, head, match, [](string_view word) {
+        const Operators::Conversion* conversion = Operators::findConversion(word);
+        return conversion && (conversion->code == Operators::ConversionCode::Copy ||
+                              conversion->code == Operators::ConversionCode::RuntimeCall);
+    });
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$
-bool matchIntegerToDouble(string_view text, IRFormMatch& match) {
-    constexpr std::array<string_view, 1> words = {"inttodouble"};
-    if (!matchPrefixOperation(text, match, words)) {
+bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!matchPrefixOperation(text, head, match, [](string_view word) { return word == "inttodouble"; })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -376,9 +316,9 @@ bool matchIntegerToDouble(string_view text, IRFormMatch& match) {
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$
-bool matchDoubleToString(string_view text, IRFormMatch& match) {
-    constexpr std::array<string_view, 1> words = {"doubletostring"};
-    if (!matchPrefixOperation(text, match, words)) {
+bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!matchPrefixOperation(text, head, match,
+                              [](string_view word) { return word == "doubletostring"; })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -386,53 +326,31 @@ bool matchDoubleToString(string_view text, IRFormMatch& match) {
     return true;
 }
 
-// The operator that starts at `at` and is followed by white space, trying
-// the alternatives || && == != <= >= < > + - * / in that order; empty when
-// there is none.
+// The binary operator that starts at `at` and is followed by white space,
+// trying the operator table's rows in order; empty when there is none.
 string_view binaryOperatorAt(string_view text, size_t at) {
-    const auto followedBySpace = [&](size_t length) {
-        return at + length < text.size() && isSpace(text[at + length]);
-    };
-    const char second = at + 1 < text.size() ? text[at + 1] : '\0';
-    switch (text[at]) {
-    case '|':
-    case '&':
-    case '=':
-        return second == text[at] && followedBySpace(2) ? text.substr(at, 2) : string_view();
-    case '!':
-        return second == '=' && followedBySpace(2) ? text.substr(at, 2) : string_view();
-    case '<':
-    case '>':
-        if (second == '=' && followedBySpace(2)) {
-            return text.substr(at, 2);
+    for (const Operators::Operator& op : Operators::binaryOperators()) {
+        const size_t end = at + op.spelling.size();
+        if (op.spelling[0] == text[at] && startsWith(text, at, op.spelling) && end < text.size() &&
+            isSpace(text[end])) {
+            return text.substr(at, op.spelling.size());
         }
-        return followedBySpace(1) ? text.substr(at, 1) : string_view();
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-        return followedBySpace(1) ? text.substr(at, 1) : string_view();
-    default:
-        return {};
     }
+    return {};
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$
 // The greedy left operand makes the rightmost operator the split point.
-bool matchBinaryOperation(string_view text, IRFormMatch& match) {
-    string_view destination;
-    size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
+bool matchBinaryOperation(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!head.present) {
         return false;
     }
+    const string_view destination = text.substr(0, head.nameEnd);
+    const size_t afterEquals = head.afterEquals;
     size_t split = 0;
     string_view splitOperator;
     size_t at = afterEquals;
     while (at < text.size()) {
-        if (!isOperatorOrQuote(text[at])) {
-            ++at;
-            continue;
-        }
         if (text[at] == '"' || text[at] == '\'') {
             const size_t end = literalEnd(text, at);
             if (end != at) {
@@ -461,14 +379,14 @@ bool matchBinaryOperation(string_view text, IRFormMatch& match) {
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(!|-|\+)\s*(.+)$
-bool matchUnaryOperation(string_view text, IRFormMatch& match) {
-    string_view destination;
-    size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, match, destination, afterEquals)) {
+bool matchUnaryOperation(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!head.present) {
         return false;
     }
+    const string_view destination = text.substr(0, head.nameEnd);
+    const size_t afterEquals = head.afterEquals;
     const size_t op = skipSpaces(text, afterEquals);
-    if (op + 1 >= text.size() || (text[op] != '!' && text[op] != '-' && text[op] != '+')) {
+    if (op + 1 >= text.size() || !Operators::findUnary(text.substr(op, 1))) {
         return false;
     }
     match.groups[0] = destination;
@@ -479,7 +397,7 @@ bool matchUnaryOperation(string_view text, IRFormMatch& match) {
 
 // ^([A-Za-z_]\w*\s*\[.+\])\s*=\s*(.+)$ — the destination ends at the rightmost
 // "]" that "=" and a source follow.
-bool matchElementStore(string_view text, IRFormMatch& match) {
+bool matchElementStore(string_view text, const AssignmentHead&, IRFormMatch& match) {
     const size_t nameEnd = identifierEnd(text, 0);
     if (nameEnd == 0) {
         return false;
@@ -517,131 +435,61 @@ bool matchElementStore(string_view text, IRFormMatch& match) {
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)$
-bool matchCopy(string_view text, IRFormMatch& match) {
-    string_view destination;
-    size_t afterEquals = 0;
-    if (!matchAssignmentHead(text, match, destination, afterEquals) || afterEquals >= text.size()) {
+bool matchCopy(string_view text, const AssignmentHead& head, IRFormMatch& match) {
+    if (!head.present || head.afterEquals >= text.size()) {
         return false;
     }
-    match.groups[0] = destination;
-    match.groups[1] = text.substr(afterEquals);
+    match.groups[0] = text.substr(0, head.nameEnd);
+    match.groups[1] = text.substr(head.afterEquals);
     return true;
 }
 
-constexpr std::array<IRFormEntry, 16> INSTRUCTION_FORMS = {{
-    {IRForm::IntegerParameter, 'p', IR_SHAPE_NONE, matchIntegerParameter},
-    {IRForm::DoubleParameter, 'p', IR_SHAPE_NONE, matchDoubleParameter},
-    {IRForm::Argument, 'a', IR_SHAPE_NONE, matchArgument},
-    {IRForm::CallWithResult, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_CALL_SOURCE, matchCallWithResult},
-    {IRForm::Call, 'c', IR_SHAPE_NONE, matchCall},
-    {IRForm::ConditionalJump, 'i', IR_SHAPE_NONE, matchConditionalJump},
-    {IRForm::Jump, 'g', IR_SHAPE_NONE, matchJump},
-    {IRForm::Return, 'r', IR_SHAPE_NONE, matchReturn},
-    {IRForm::ReturnValue, 'r', IR_SHAPE_NONE, matchReturnValue},
-    {IRForm::Conversion, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_CONVERSION_SOURCE, matchConversion},
-    {IRForm::IntegerToDouble, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_INTTODOUBLE_SOURCE,
-     matchIntegerToDouble},
-    {IRForm::DoubleToString, '\0', IR_SHAPE_ASSIGNMENT | IR_SHAPE_DOUBLETOSTRING_SOURCE,
-     matchDoubleToString},
-    {IRForm::BinaryOperation, '\0', IR_SHAPE_ASSIGNMENT, matchBinaryOperation},
-    {IRForm::UnaryOperation, '\0', IR_SHAPE_ASSIGNMENT, matchUnaryOperation},
-    {IRForm::ElementStore, '\0', IR_SHAPE_ELEMENT_HEAD, matchElementStore},
-    {IRForm::Copy, '\0', IR_SHAPE_ASSIGNMENT, matchCopy},
-}};
-
-// The shape bits of a text whose assignment head has been read.
-unsigned shapeOf(string_view text, const IRFormMatch::AssignmentHead& head) {
-    if (head.nameEnd == 0) {
-        return IR_SHAPE_NONE;
-    }
-    if (!head.present) {
-        const size_t open = skipSpaces(text, head.nameEnd);
-        return open < text.size() && text[open] == '[' ? IR_SHAPE_ELEMENT_HEAD : IR_SHAPE_NONE;
-    }
-    const string_view word = text.substr(head.wordStart, head.wordEnd - head.wordStart);
-    if (word == "call") {
-        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_CALL_SOURCE;
-    }
-    if (word == "inttodouble") {
-        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_INTTODOUBLE_SOURCE;
-    }
-    if (word == "doubletostring") {
-        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_DOUBLETOSTRING_SOURCE;
-    }
-    if (isOneOf(word, CONVERSIONS)) {
-        return IR_SHAPE_ASSIGNMENT | IR_SHAPE_CONVERSION_SOURCE;
-    }
-    return IR_SHAPE_ASSIGNMENT;
-}
-
-} // namespace
-
-const std::array<IRFormEntry, 16>& instructionForms() { return INSTRUCTION_FORMS; }
-
-namespace {
-
-// The forms a text may be offered to, one bit per table position: by the
-// text's first character, and by its shape bits.
-struct Candidates {
-    static constexpr unsigned SHAPES = 64;
-    std::array<std::uint32_t, 256> byLeading{};
-    std::array<std::uint32_t, SHAPES> byShape{};
-
-    constexpr Candidates() {
-        static_assert(INSTRUCTION_FORMS.size() <= 32 && IR_SHAPE_ELEMENT_HEAD < SHAPES);
-        for (std::size_t form = 0; form < INSTRUCTION_FORMS.size(); ++form) {
-            const IRFormEntry& entry = INSTRUCTION_FORMS[form];
-            for (std::size_t c = 0; c < byLeading.size(); ++c) {
-                if (entry.leading == '\0' ||
-                    static_cast<unsigned char>(entry.leading) == c) {
-                    byLeading[c] |= 1u << form;
-                }
-            }
-            for (unsigned shape = 0; shape < SHAPES; ++shape) {
-                if ((entry.shapes & shape) == entry.shapes) {
-                    byShape[shape] |= 1u << form;
-                }
-            }
-        }
-    }
+struct FormMatcher {
+    IRForm form;
+    bool (*matches)(string_view text, const AssignmentHead& head, IRFormMatch& match);
 };
 
-constexpr Candidates CANDIDATES;
+constexpr std::array<FormMatcher, 16> FORMS = {{
+    {IRForm::IntegerParameter, matchIntegerParameter},
+    {IRForm::DoubleParameter, matchDoubleParameter},
+    {IRForm::Argument, matchArgument},
+    {IRForm::CallWithResult, matchCallWithResult},
+    {IRForm::Call, matchCall},
+    {IRForm::ConditionalJump, matchConditionalJump},
+    {IRForm::Jump, matchJump},
+    {IRForm::Return, matchReturn},
+    {IRForm::ReturnValue, matchReturnValue},
+    {IRForm::Conversion, matchConversion},
+    {IRForm::IntegerToDouble, matchIntegerToDouble},
+    {IRForm::DoubleToString, matchDoubleToString},
+    {IRForm::BinaryOperation, matchBinaryOperation},
+    {IRForm::UnaryOperation, matchUnaryOperation},
+    {IRForm::ElementStore, matchElementStore},
+    {IRForm::Copy, matchCopy},
+}};
 
 } // namespace
 
-namespace {
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The form at table position `position`, if it is among `forms`. The entry
-// is a constant here, so its matcher is called directly and can be inlined.
-template <std::size_t position>
-bool tryForm(std::uint32_t forms, string_view text, IRFormMatch& match) {
-    constexpr IRFormEntry entry = INSTRUCTION_FORMS[position];
-    if ((forms >> position & 1u) == 0 || !entry.matches(text, match)) {
-        return false;
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
+
+// The assignment head is read once and shown to every matcher.
+bool matchInstructionForm(string_view text, IRFormMatch& match) {
+    const AssignmentHead head = readAssignmentHead(text);
+    for (const FormMatcher& candidate : FORMS) {
+        // A matcher writes its groups only once it has matched.
+        match.groups = {};
+        if (candidate.matches(text, head, match)) {
+            match.form = candidate.form;
+            return true;
+        }
     }
-    match.form = entry.form;
-    return true;
-}
-
-// Tries the forms in table order; the first that matches decides.
-template <std::size_t... positions>
-bool tryForms(std::uint32_t forms, string_view text, IRFormMatch& match,
-              std::index_sequence<positions...>) {
-    return (tryForm<positions>(forms, text, match) || ...);
-}
-
-} // namespace
-
-// Runs once per instruction read: the matchers are inlined into it.
-[[gnu::flatten]] bool matchInstructionForm(string_view text, IRFormMatch& match) {
-    // A matcher writes its groups only once it has matched.
-    match.head = readAssignmentHead(text);
-    match.groups = {};
-    const unsigned shape = shapeOf(text, match.head);
-    const unsigned char first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    return tryForms(CANDIDATES.byLeading[first] & CANDIDATES.byShape[shape], text, match,
-                    std::make_index_sequence<INSTRUCTION_FORMS.size()>());
+    return false;
 }
 
 size_t stringLiteralEnd(string_view text, size_t begin) {

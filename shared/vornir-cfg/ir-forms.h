@@ -30,51 +30,17 @@ enum class IRForm {
 struct IRFormMatch {
     IRForm form = IRForm::Copy;
     std::array<std::string_view, 4> groups;
-
-    // Scratch for the matchers: an assignment's "name =" head and the word
-    // that starts its source, read once per text however many assignment
-    // forms are tried.
-    struct AssignmentHead {
-        bool known = false;
-        bool present = false;
-        std::size_t nameEnd = 0;
-        std::size_t afterEquals = 0;
-        std::size_t wordStart = 0;
-        std::size_t wordEnd = 0;
-    } head;
 };
-
-// What the first words of a text show, read once per text. A form lists the
-// shapes every text of it has, and a text that lacks one of them is not
-// offered to the form's matcher.
-enum IRTextShape : unsigned {
-    IR_SHAPE_NONE = 0,
-    IR_SHAPE_ASSIGNMENT = 1,             // name =
-    IR_SHAPE_CALL_SOURCE = 2,            // name = call
-    IR_SHAPE_CONVERSION_SOURCE = 4,      // name = inttostring (or another conversion)
-    IR_SHAPE_INTTODOUBLE_SOURCE = 8,     // name = inttodouble
-    IR_SHAPE_DOUBLETOSTRING_SOURCE = 16, // name = doubletostring
-    IR_SHAPE_ELEMENT_HEAD = 32,          // name [
-};
-
-// One entry of the ordered form table. A matcher is given a fresh match, or
-// the one matchInstructionForm passes along for the same text.
-struct IRFormEntry {
-    IRForm form;
-    // The first character of every text of the form, or '\0' when it varies:
-    // a text that starts otherwise is not offered to the matcher.
-    char leading;
-    // The IRTextShape bits every text of the form has.
-    unsigned shapes;
-    bool (*matches)(std::string_view text, IRFormMatch& match);
-};
-
-// Every form, in dispatch order.
-const std::array<IRFormEntry, 16>& instructionForms();
 
 // Tries the forms in order on an already trimmed text. On success fills
 // `match` and returns true.
 bool matchInstructionForm(std::string_view text, IRFormMatch& match);
+
+// The character classes of IR text: \s for the ASCII range, the start of an
+// identifier ([A-Za-z_]) and the rest of one (\w).
+bool isSpace(char c);
+bool isIdentifierStart(char c);
+bool isWordChar(char c);
 
 // If a string or character literal starts at `begin`, the index just past it;
 // otherwise `begin`. An unterminated string literal runs to the end of the

@@ -154,7 +154,7 @@ TEST(ValueMovement, FailuresNameTheValue) {
         {"_t0 = inttostring 1.5", "unknown IR value: 1.5"},
         {"_t0 = doubletostring true", "unknown double IR value: true"},
         {"_t0 = doubletostring \"s\"", "unknown double IR value: \"s\""},
-        {"_t0 = \"a\" \"b\"", "uninterned string literal"},
+        {"_t0 = \"a\" \"b\"", "unknown IR value: \"a\" \"b\""},
         {"param double B1", "no stack slot for double IR value: B1"},
         {"param int B1", "no stack slot for IR value: B1"},
         {"_t0 = x[1]", "unknown array: x"},

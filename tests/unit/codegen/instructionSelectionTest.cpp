@@ -172,9 +172,8 @@ TEST_F(InstructionSelection, JumpsAndReturns) {
     EXPECT_EQ(bodyOf(assembly), lines({"movq $1, %rax", "testq %rax, %rax", "jne .Lf_B3",
                                        "jmp .Lf_B2"}) +
                                     ".Lf_B2:\n" + lines({"movsd -8(%rbp), %xmm0", "jmp .Lf_return"}) +
-                                    ".Lf_B3:\n" + lines({"movq $1, %rax", "jmp .Lf_return"}) +
-                                    // Reached only by falling off the end of f.
-                                    lines({"xorl %eax, %eax", "pxor %xmm0, %xmm0"}));
+                                    // f cannot fall off its end: no zero result.
+                                    ".Lf_B3:\n" + lines({"movq $1, %rax", "jmp .Lf_return"}));
     EXPECT_THAT(assembly, HasSubstr(".Lmain_B1:\n\txorl %eax, %eax\n\tjmp .Lmain_return\n"));
 }
 

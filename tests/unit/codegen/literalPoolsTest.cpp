@@ -82,7 +82,7 @@ TEST_F(LiteralPools, TheStringScanHonoursEscapesAndCharacterLiterals) {
     }
 }
 
-TEST_F(LiteralPools, AnUnterminatedStringFailsBeforeAnythingIsWritten) {
+TEST_F(LiteralPools, AnUnterminatedStringFailsBeforeTheFunctionIsWritten) {
     addSimpleFunction({"_t0 = 1", R"(arg "abc\")"});
     std::ostringstream output;
     CodeGenerator generator(symbols);
@@ -92,7 +92,7 @@ TEST_F(LiteralPools, AnUnterminatedStringFailsBeforeAnythingIsWritten) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), R"(unterminated string literal in IR instruction: arg "abc\")");
     }
-    EXPECT_EQ(output.str(), "");
+    EXPECT_EQ(output.str(), "\t.text\n");
 }
 
 // Integer literals in a double context become double constants.

@@ -21,13 +21,6 @@ TEST_F(ModuleEmission, WritesHeaderPrologueBlocksAndEpilogue) {
               "\tpushq %rbp\n"
               "\tmovq %rsp, %rbp\n"
               "\tsubq $16, %rsp\n"
-              "\tmovq %rsp, %r10\n"
-              "\tmovq $2, %r11\n"
-              ".Lf_clear:\n"
-              "\tmovq $0, (%r10)\n"
-              "\taddq $8, %r10\n"
-              "\tdecq %r11\n"
-              "\tjnz .Lf_clear\n"
               ".Lf_B1:\n"
               "\tmovq $1, %rax\n"
               "\tmovq %rax, -8(%rbp)\n"
@@ -92,7 +85,7 @@ TEST_F(ModuleEmission, TwoRunsOnOneGeneratorWriteTheSameText) {
 
 TEST_F(ModuleEmission, AFailureInAnInstructionStopsTheModule) {
     declareFunction("g", "void");
-    addSimpleFunction({"_t0 = 1", "nop"});
+    addSimpleFunction({"_t0 = 1", "_t1 = x[1]"});
     addFunction("g", {{1, {"return"}}});
     std::ostringstream output;
     CodeGenerator generator(symbols);

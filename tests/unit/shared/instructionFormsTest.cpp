@@ -1,5 +1,5 @@
-#include "codegen/codeGenerator.h"
 #include "shared/vornir-cfg/ir-forms.h"
+#include "shared/vornir-cfg/ir-structured.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::optional<Reading> read(const std::string& text) {
     Reading reading{match.form, {}};
     for (std::string_view group : match.groups) {
         if (!group.empty()) {
-            reading.groups.push_back(CodeGenerator::trim(std::string(group)));
+            reading.groups.push_back(std::string(trimText(group)));
         }
     }
     return reading;
@@ -169,7 +169,7 @@ std::optional<Reading> readByRegex(const std::string& text) {
         }
         Reading reading{reference.form, {}};
         for (std::size_t i = 1; i < match.size(); ++i) {
-            const std::string group = CodeGenerator::trim(match[i].str());
+            const std::string group = std::string(trimText(match[i].str()));
             if (!group.empty()) {
                 reading.groups.push_back(group);
             }
@@ -194,7 +194,7 @@ std::string randomInstruction(std::mt19937& random) {
     for (std::size_t i = 0; i < length; ++i) {
         text += pieces[random() % pieces.size()];
     }
-    return CodeGenerator::trim(text);
+    return std::string(trimText(text));
 }
 
 // Common shapes, so that every form is matched often, not only by chance.
@@ -210,7 +210,7 @@ std::string shapedInstruction(std::mt19937& random) {
     for (std::size_t at = text.find("OP"); at != std::string::npos; at = text.find("OP")) {
         text.replace(at, 2, operators[random() % operators.size()]);
     }
-    return CodeGenerator::trim(text);
+    return std::string(trimText(text));
 }
 
 TEST(InstructionForms, AgreeWithTheRegularExpressionsOnOrdinaryTexts) {

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Run time of compiled Vorn kernels against their C twins.
+
+  bench/kernels.py --vorncc build/vorncc [--runs 5] [--kernel fib] [--mode NAME=COMMAND]
+
+Every kernel bench/kernels/<name>.vn has a twin <name>.c that computes the
+same thing the same way. Each kernel is built once per mode, the builds must
+print the same output, and then the executables run alternately --runs
+times, so that a change in the machine's load hits every mode alike. The
+table gives each mode's median time and its ratio to the baseline modes.
+
+A mode is a name and a build command; {source} is the kernel's .vn or .c
+file (by the command's first word: a vorncc builds the .vn), {output} the
+executable, {vorncc} the compiler given. Add a mode with --mode, for one
+`--mode 'vorncc -O={vorncc} -O {source} -o {output}'`, or in MODES below.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+KERNELS = os.path.join(HERE, 'kernels')
+
+# (name, command); a command whose first word is {vorncc} or a vorncc
+# executable builds the .vn file, any other the .c file.
+MODES = [
+    ('vorncc', '{vorncc} {source} -o {output}'),
+    ('gcc -O0', 'gcc -O0 {source} -o {output}'),
+    ('gcc -O2', 'gcc -O2 {source} -o {output}'),
+]
+# The modes every other one is compared with.
+BASELINES = ['gcc -O0', 'gcc -O2']
+
+
+def kernels(only):
+    names = sorted(f[:-3] for f in os.listdir(KERNELS) if f.endswith('.vn'))
+    return [n for n in names if not only or n in only]
+
+
+def build(mode_command, kernel, vorncc, work, mode_index):
+    first = mode_command.split()[0]
+    vorn = first == '{vorncc}' or os.path.basename(first).startswith('vorncc')
+    source = os.path.join(KERNELS, kernel + ('.vn' if vorn else '.c'))
+    output = os.path.join(work, '%s-%d' % (kernel, mode_index))
+    command = mode_command.format(vorncc=vorncc, source=source, output=output).split()
+    done = subprocess.run(command, capture_output=True, text=True, cwd=work)
+    if done.returncode != 0:
+        sys.exit('building %s failed: %s\n%s' % (kernel, ' '.join(command), done.stderr))
+    return output
+
+
+def run_once(executable):
+    start = time.perf_counter()
+    done = subprocess.run([executable], capture_output=True)
+    seconds = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit('%s ended with status %d' % (executable, done.returncode))
+    return seconds, done.stdout
+
+
+def measure(kernel, modes, args, work):
+    executables = [build(command, kernel, args.vorncc, work, i) for i, (_, command) in enumerate(modes)]
+    times = [[] for _ in modes]
+    outputs = [None for _ in modes]
+    for _ in range(args.runs):
+        for i, executable in enumerate(executables):
+            seconds, output = run_once(executable)
+            times[i].append(seconds)
+            outputs[i] = output
+    if len(set(outputs)) != 1:
+        sys.exit('%s: the modes print different output: %r' % (kernel, outputs))
+    return [statistics.median(t) for t in times]
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--vorncc', required=True)
+    parser.add_argument('--runs', type=int, default=5, help='runs of each executable (default 5)')
+    parser.add_argument('--kernel', action='append', help='only this kernel (repeatable)')
+    parser.add_argument('--mode', action='append', default=[], metavar='NAME=COMMAND',
+                        help='one more mode to build and time')
+    args = parser.parse_args(argv)
+    args.vorncc = os.path.abspath(args.vorncc)
+    modes = MODES + [tuple(m.split('=', 1)) for m in args.mode]
+    baselines = [i for i, (name, _) in enumerate(modes) if name in BASELINES]
+    header = ['kernel'] + ['%s (s)' % name for name, _ in modes]
+    header += ['%s / %s' % (name, modes[b][0]) for name, _ in modes for b in baselines
+               if name not in BASELINES]
+    print('  '.join('%-16s' % h for h in header))
+    with tempfile.TemporaryDirectory(prefix='vorn-kernels-') as work:
+        for kernel in kernels(args.kernel):
+            medians = measure(kernel, modes, args, work)
+            row = [kernel] + ['%.3f' % m for m in medians]
+            row += ['%.2f' % (medians[i] / medians[b]) for i, (name, _) in enumerate(modes)
+                    for b in baselines if name not in BASELINES]
+            print('  '.join('%-16s' % c for c in row), flush=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,231 @@
+// The one reader of IR instruction text: the first matching form decides,
+// and its groups become named fields and operands.
+#include "shared/vornir-cfg/ir-structured.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+using std::size_t;
+using std::string_view;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isTrimmedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t afterSign(string_view text) {
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+[[noreturn]] void unsupported(string_view text) {
+    throw std::runtime_error("unsupported IR instruction: " + std::string(text));
+}
+
+// A decimal number as written after "B" or in a call's argument count; one
+// too large for the field is no instruction.
+template <typename Number>
+Number decimal(string_view digits, string_view text) {
+    Number number = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (result.ec != std::errc()) {
+        unsupported(text);
+    }
+    return number;
+}
+
+struct UnterminatedString {};
+
+IROperand literal(IROperandKind kind, string_view text) {
+    IROperand operand;
+    operand.kind = kind;
+    operand.text = text;
+    return operand;
+}
+
+StructuredInstruction readFields(string_view text);
+
+} // namespace
+
+string_view trimText(string_view text) {
+    while (!text.empty() && isTrimmedSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isTrimmedSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool isIntegerLiteral(string_view text) {
+    const size_t start = afterSign(text);
+    if (start == text.size()) {
+        return false;
+    }
+    for (size_t i = start; i < text.size(); ++i) {
+        if (!isDigit(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isDoubleLiteral(string_view text) {
+    int points = 0;
+    int digits = 0;
+    for (size_t i = afterSign(text); i < text.size(); ++i) {
+        if (text[i] == '.') {
+            ++points;
+        } else if (isDigit(text[i])) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return points == 1 && digits > 0;
+}
+
+bool parseArrayAccess(string_view text, string_view& name, string_view& index) {
+    if (text.empty() || !isIdentifierStart(text[0]) || text.back() != ']') {
+        return false;
+    }
+    size_t nameEnd = 1;
+    while (nameEnd < text.size() && isWordChar(text[nameEnd])) {
+        ++nameEnd;
+    }
+    size_t open = nameEnd;
+    while (open < text.size() && isSpace(text[open])) {
+        ++open;
+    }
+    const size_t close = text.size() - 1;
+    if (open >= close || text[open] != '[' || open + 1 == close) {
+        return false;
+    }
+    name = text.substr(0, nameEnd);
+    index = trimText(text.substr(open + 1, close - open - 1));
+    return true;
+}
+
+// The literal kinds first (a quoted text is a literal whatever it holds),
+// then an element access, else a name.
+IROperand readOperand(string_view value) {
+    const string_view v = trimText(value);
+    if (!v.empty() && v.front() == '"') {
+        const size_t end = stringLiteralEnd(v, 0);
+        if (end == string_view::npos) {
+            throw UnterminatedString();
+        }
+        // Anything after the literal makes the text no operand at all.
+        if (end == v.size()) {
+            return literal(IROperandKind::String, v);
+        }
+    }
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
+        return literal(IROperandKind::Character, v);
+    }
+    if (isDoubleLiteral(v)) {
+        return literal(IROperandKind::Double, v);
+    }
+    if (isIntegerLiteral(v)) {
+        return literal(IROperandKind::Integer, v);
+    }
+    if (v == "true") {
+        return literal(IROperandKind::True, v);
+    }
+    if (v == "false") {
+        return literal(IROperandKind::False, v);
+    }
+    IROperand operand;
+    operand.text = v;
+    string_view arrayName, index;
+    if (parseArrayAccess(v, arrayName, index)) {
+        operand.kind = IROperandKind::Element;
+        operand.arrayName = arrayName;
+        operand.index.push_back(readOperand(index));
+    }
+    return operand;
+}
+
+StructuredInstruction readInstruction(string_view untrimmed) {
+    const string_view text = trimText(untrimmed);
+    try {
+        return readFields(text);
+    } catch (const UnterminatedString&) {
+        throw std::runtime_error("unterminated string literal in IR instruction: " +
+                                 std::string(text));
+    }
+}
+
+namespace {
+
+StructuredInstruction readFields(string_view text) {
+    IRFormMatch match;
+    if (!matchInstructionForm(text, match)) {
+        unsupported(text);
+    }
+    const auto& groups = match.groups;
+    StructuredInstruction instruction;
+    instruction.form = match.form;
+    switch (match.form) {
+    case IRForm::IntegerParameter:
+        instruction.type = groups[0];
+        instruction.destination = readOperand(groups[1]);
+        break;
+    case IRForm::DoubleParameter:
+        instruction.destination = readOperand(groups[0]);
+        break;
+    case IRForm::Argument:
+    case IRForm::ReturnValue:
+        instruction.left = readOperand(groups[0]);
+        break;
+    case IRForm::CallWithResult:
+        instruction.destination = readOperand(groups[0]);
+        instruction.callee = groups[1];
+        instruction.argumentCount = decimal<std::size_t>(groups[2], text);
+        break;
+    case IRForm::Call:
+        instruction.callee = groups[0];
+        instruction.argumentCount = decimal<std::size_t>(groups[1], text);
+        break;
+    case IRForm::ConditionalJump:
+        instruction.left = readOperand(groups[0]);
+        instruction.target = decimal<int>(groups[1], text);
+        break;
+    case IRForm::Jump:
+        instruction.target = decimal<int>(groups[0], text);
+        break;
+    case IRForm::Return:
+        break;
+    case IRForm::Conversion:
+    case IRForm::UnaryOperation:
+        instruction.destination = readOperand(groups[0]);
+        instruction.op = groups[1];
+        instruction.operatorRow = Operators::findUnary(instruction.op);
+        instruction.conversionRow = Operators::findConversion(instruction.op);
+        instruction.spacedOperator = !groups[2].empty() && isSpace(groups[2].front());
+        instruction.left = readOperand(groups[2]);
+        break;
+    case IRForm::IntegerToDouble:
+    case IRForm::DoubleToString:
+        instruction.destination = readOperand(groups[0]);
+        instruction.op = match.form == IRForm::IntegerToDouble ? "inttodouble" : "doubletostring";
+        instruction.conversionRow = Operators::findConversion(instruction.op);
+        instruction.left = readOperand(groups[1]);
+        break;
+    case IRForm::BinaryOperation:
+        instruction.destination = readOperand(groups[0]);
+        instruction.left = readOperand(groups[1]);
+        instruction.op = groups[2];
+        instruction.operatorRow = Operators::findBinary(instruction.op);
+        instruction.right = readOperand(groups[3]);
+        break;
+    case IRForm::ElementStore:
+    case IRForm::Copy:
+        instruction.destination = readOperand(groups[0]);
+        instruction.left = readOperand(groups[1]);
+        break;
+    }
+    return instruction;
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+// An IR instruction read into its parts: the form and named fields, with
+// every operand already told apart by kind. The back end reads each text
+// into one of these once and works from it; printInstruction writes it back
+// as the same text.
+#include "shared/operators/operators.h"
+#include "shared/vornir-cfg/ir-forms.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class IROperandKind { Name, Element, Integer, Double, String, Character, True, False };
+
+struct IROperand {
+    IROperandKind kind = IROperandKind::Name;
+    // As written, trimmed: a name, a literal with its quotes or sign, or
+    // name[index].
+    std::string text;
+    // Element: the array's name and its one index operand.
+    std::string arrayName;
+    std::vector<IROperand> index;
+
+    // Filled by the back end. The frame slot of a name, or of an element's
+    // array; none for a literal or a word that names no value.
+    std::optional<std::uint32_t> slot;
+    // The semantic type the value has where the instruction reads it.
+    std::string_view type;
+
+    // The name a slot is looked up by: the array's for an element.
+    const std::string& slotName() const { return kind == IROperandKind::Element ? arrayName : text; }
+    bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
+};
+
+struct StructuredInstruction {
+    IRForm form = IRForm::Copy;
+    // What an assignment, an element store or a parameter writes.
+    IROperand destination;
+    // A binary or unary operator, or a conversion's name, and its row in
+    // the operator or the conversion table.
+    std::string op;
+    const Operators::Operator* operatorRow = nullptr;
+    const Operators::Conversion* conversionRow = nullptr;
+    // Whether a space follows a unary operator: the lowering writes one
+    // after an operator of the source ("! x"), none in the negation of a
+    // condition ("!x").
+    bool spacedOperator = true;
+    // The one value of a copy, conversion, unary operation, argument, return
+    // or conditional jump; the left side of a binary operation.
+    IROperand left;
+    // The right side of a binary operation.
+    IROperand right;
+    // Calls.
+    std::string callee;
+    std::size_t argumentCount = 0;
+    // Jumps: the target block's number.
+    int target = 0;
+    // IntegerParameter: the parameter's type word.
+    std::string type;
+};
+
+// Reads one instruction text; throws std::runtime_error if no form matches.
+// String and character literals are single operands everywhere.
+StructuredInstruction readInstruction(std::string_view text);
+
+// Reads one operand text (surrounding white space is dropped).
+IROperand readOperand(std::string_view text);
+
+// The instruction as IR text, as the lowering writes it.
+std::string printInstruction(const StructuredInstruction& instruction);
+std::string printOperand(const IROperand& operand);
+
+// The literal spellings, as the operand reader tells them apart.
+bool isIntegerLiteral(std::string_view text);  // [+-]?[0-9]+
+bool isDoubleLiteral(std::string_view text);   // [+-]? digits with exactly one "."
+// ^([A-Za-z_]\w*)\s*\[\s*(.+)\s*\]$: the index is everything between the
+// first "[" and the final "]", trimmed, so a nested access stays whole.
+bool parseArrayAccess(std::string_view text, std::string_view& name, std::string_view& index);
+// Drops spaces, tabs, carriage returns and line feeds at both ends.
+std::string_view trimText(std::string_view text);
