@@ -7,6 +7,7 @@
 #include "shared/error/error.h"
 
 #include <exception>
+#include <malloc.h>
 #include <iostream>
 
 namespace CompilerDriver {
@@ -25,6 +26,16 @@ int lowerAndGenerate(StageHooks& hooks) {
     if (!hooks.lowered(program)) {
         return 1;
     }
+    // Nothing reads the tree once it is lowered (symbols keep copies of what
+    // they need), so it goes before the back end builds its own structures,
+    // and its pages go back to the system (the allocator keeps freed small
+    // blocks otherwise): the peak holds one representation of the program,
+    // not two.
+    delete ast;
+    ast = nullptr;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     std::ostream* output = hooks.assemblyOutput();
     if (!output) {
         return 1;
