@@ -16,6 +16,7 @@ bool isDouble(std::string_view type) { return type == "double"; }
 
 bool isRegister(std::string_view operand) { return operand.starts_with('%'); }
 bool isImmediate(std::string_view operand) { return operand.starts_with('$'); }
+bool isXmm(std::string_view operand) { return operand.starts_with("%xmm"); }
 
 // The condition code of the set instruction among `lines`: "l" for setl.
 std::string_view conditionCode(std::string_view lines) {
@@ -72,6 +73,10 @@ std::optional<std::string> CodeGenerator::directOperand(const IROperand& operand
             return std::nullopt;
         }
         if (const std::string_view held = registerOf(operand, context); !held.empty()) {
+            // A double in an xmm register is no operand of integer code.
+            if (isXmm(held)) {
+                return std::nullopt;
+            }
             return std::string(held);
         }
         return context.slots[*operand.slot].address;
@@ -131,7 +136,8 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size
         }
         break;
     case IRForm::ConditionalJump:
-        if (!registerOf(instruction.left, context).empty()) {
+        if (const std::string_view reg = registerOf(instruction.left, context);
+            !reg.empty() && !isXmm(reg)) {
             emitRegisterTest(instruction, context);
             return 1;
         }
@@ -212,9 +218,9 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
                                             FunctionContext& context) {
     const std::string_view mnemonic = twoAddressMnemonic(instruction.operatorRow->integerLines);
     const std::string_view destination = registerOf(instruction.destination, context);
-    if (mnemonic.empty() || destination.empty() || isDouble(instruction.left.type) ||
-        isDouble(instruction.right.type) || instruction.left.type == "string" ||
-        instruction.right.type == "string") {
+    if (mnemonic.empty() || destination.empty() || isXmm(destination) ||
+        isDouble(instruction.left.type) || isDouble(instruction.right.type) ||
+        instruction.left.type == "string" || instruction.right.type == "string") {
         return false;
     }
     std::optional<std::string> right = directOperand(instruction.right, context);
@@ -242,7 +248,7 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
     const Operators::Operator& op = *instruction.operatorRow;
     constexpr std::string_view OPERANDS = " %xmm1, %xmm0";
     const std::string_view destination = registerOf(instruction.destination, context);
-    if (!destination.starts_with("%xmm") || op.doubleComparison ||
+    if (!isXmm(destination) || op.doubleComparison ||
         op.doubleLines.find('\n') != std::string_view::npos ||
         !op.doubleLines.ends_with(OPERANDS) ||
         !(isDouble(instruction.left.type) || isDouble(instruction.right.type))) {
@@ -254,7 +260,7 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
         return false;
     }
     std::string source;
-    if (rightRegister.starts_with("%xmm")) {
+    if (isXmm(rightRegister)) {
         source = rightRegister;
     } else if (right.kind == IROperandKind::Double || right.kind == IROperandKind::Integer) {
         source = internDouble(right.text) + "(%rip)";
@@ -279,6 +285,9 @@ bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
     }
     const std::optional<std::string> source = directOperand(instruction.left, context);
     const std::string_view destination = registerOf(instruction.destination, context);
+    if (isXmm(destination)) {
+        return false;
+    }
     if (!destination.empty()) {
         if (!source) {
             loadValue(instruction.left, destination, context);
@@ -301,8 +310,7 @@ bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruct
         return false;
     }
     const std::optional<std::string> source = directOperand(instruction.left, context);
-    if (!source ||
-        !(isImmediate(*source) || (isRegister(*source) && !source->starts_with("%xmm")))) {
+    if (!source || !(isImmediate(*source) || isRegister(*source))) {
         return false;
     }
     emitLine("movq ", *source, ", ", elementAddress(instruction.destination, context));
