@@ -47,8 +47,8 @@ class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
 
-    // Selects the optimising back end; off by default, and off the output
-    // is exactly that of the plain back end.
+    // Selects the optimising back end (-O). It is off by default, and while
+    // it is off the output is exactly that of the plain back end.
     void setOptimize(bool optimise) { optimising = optimise; }
 
     void generate(const IRProgram& program, std::ostream& output);
