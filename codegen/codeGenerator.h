@@ -39,6 +39,9 @@ public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
 
     void generate(const IRProgram& program, std::ostream& output);
+    // Whether -O was given; the optimising back end reads it. Off by
+    // default, which keeps the plain code.
+    void setOptimize(bool value) { optimize = value; }
 
     static int alignTo(int value, int alignment);
     static std::string unquote(const std::string& text);
@@ -202,4 +205,5 @@ private:
     // Output not yet handed to `out`: the first pendingSize bytes.
     std::vector<char> pendingOutput;
     std::size_t pendingSize = 0;
+    bool optimize = false;
 };

@@ -4,6 +4,7 @@
 
 #include "VornIR/VornIR.h"
 #include "codegen/codeGenerator.h"
+#include "optimizer/optimizer.h"
 #include "parser/parser.h"
 #include "semantic_analyzer/semanticAnalyzer.h"
 #include "shared/error/error.h"
@@ -234,7 +235,12 @@ bool dumpIrProgram(const IRProgram& program, const fs::path& path) {
 int buildExecutable(const Options& options, const std::string& nativeCompiler,
                     const fs::path& runtime) {
     VornIR irGenerator;
-    const IRProgram& program = irGenerator.analyze(ast);
+    const IRProgram& lowered = irGenerator.analyze(ast);
+    IRProgram optimized;
+    if (options.optimize) {
+        optimized = Optimizer::optimizeProgram(lowered);
+    }
+    const IRProgram& program = options.optimize ? optimized : lowered;
     if (options.dumpIr && !dumpIrProgram(program, dumpPath(options.source, ".ir"))) {
         return 1;
     }
@@ -253,6 +259,7 @@ int buildExecutable(const Options& options, const std::string& nativeCompiler,
             return 1;
         }
         CodeGenerator generator(symbolTable);
+        generator.setOptimize(options.optimize);
         generator.generate(program, output);
         output.flush();
         if (!output) {

@@ -1,4 +1,5 @@
-// The command-line grammar: one .vn source, an optional -o, the dump flags.
+// The command-line grammar: one .vn source, an optional -o, the dump flags
+// and -O.
 #include "driver/compilerDriver.h"
 
 #include <string>
@@ -11,7 +12,8 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ast-dump           Write <source>.ast.json\n"
            << "  --ast-semantic-dump  Write <source>.semantic.json\n"
            << "  --ir-dump            Write <source>.ir\n"
-           << "  --asm-dump           Write <source>.s\n";
+           << "  --asm-dump           Write <source>.s\n"
+           << "  -O                   Optimise the generated code\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -33,6 +35,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dumpIr = true;
         } else if (argument == "--asm-dump") {
             options.dumpAssembly = true;
+        } else if (argument == "-O") {
+            options.optimize = true;
         } else {
             if (!argument.empty() && argument[0] == '-') {
                 return false;
