@@ -1,7 +1,9 @@
 // Common subexpressions within each block: an operation whose operands and
 // operator match one computed earlier into a name that still holds it
 // becomes a copy of that name. Element operands are left alone: every
-// access keeps its bounds check.
+// access keeps its bounds check. Nothing that makes a string takes part:
+// strings compare by identity, and two conversions or two joins give two
+// strings ("+" may be a join: its operands' types are not known here).
 #include "optimizer/operands.h"
 #include "optimizer/passes.h"
 
@@ -20,13 +22,16 @@ std::string expressionKey(const StructuredInstruction& code) {
     if (code.destination.kind != IROperandKind::Name) {
         return {};
     }
-    if (code.form == IRForm::BinaryOperation && isPlainOperand(code.left) &&
+    if (code.form == IRForm::BinaryOperation && code.op != "+" && isPlainOperand(code.left) &&
         isPlainOperand(code.right)) {
         return "b" + code.op + '\n' + code.left.text + '\n' + code.right.text;
     }
-    if ((code.form == IRForm::UnaryOperation || code.form == IRForm::Conversion ||
-         code.form == IRForm::IntegerToDouble || code.form == IRForm::DoubleToString) &&
-        isPlainOperand(code.left)) {
+    if (!isPlainOperand(code.left)) {
+        return {};
+    }
+    if (code.form == IRForm::UnaryOperation || code.form == IRForm::IntegerToDouble ||
+        (code.form == IRForm::Conversion &&
+         code.conversionRow->code == Operators::ConversionCode::Copy)) {
         return "u" + code.op + '\n' + code.left.text;
     }
     return {};
