@@ -22,6 +22,9 @@ bool removeDeadCode(Function& function);
 bool foldBranches(Function& function);
 // Blocks no path from the entry (the first block) reaches.
 bool removeUnreachableBlocks(Function& function);
+// Jumps to the next block go; a block nothing jumps to joins the one before
+// it if that one falls through.
+bool mergeBlocks(Function& function);
 
 // Every pass, rounds of them until nothing changes (a few at most).
 void optimizeFunction(Function& function);

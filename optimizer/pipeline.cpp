@@ -15,6 +15,7 @@ bool runRound(Function& function) {
     bool changed = false;
     changed = foldBranches(function) || changed;
     changed = removeUnreachableBlocks(function) || changed;
+    changed = mergeBlocks(function) || changed;
     changed = propagateCopies(function) || changed;
     changed = propagateConstants(function) || changed;
     changed = eliminateCommonSubexpressions(function) || changed;

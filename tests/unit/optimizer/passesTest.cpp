@@ -250,6 +250,44 @@ TEST(UnreachableBlocks, TheEntryStaysEvenIfNothingJumpsThere) {
               "B3:\n    return\n\n");
 }
 
+TEST(BlockMerging, JoinsBlocksEnteredOnlyByFallingThrough) {
+    EXPECT_EQ(afterPass(mergeBlocks, R"(
+B1:
+    x = 1
+    goto B2
+
+B2:
+    if c goto B4
+
+B3:
+    y = 2
+
+B4:
+    goto B6
+
+B5:
+    return
+
+B6:
+    return x
+)"),
+              R"(B1:
+    x = 1
+    if c goto B4
+    y = 2
+
+B4:
+    goto B6
+
+B5:
+    return
+
+B6:
+    return x
+
+)");
+}
+
 TEST(Pipeline, AFoldedConditionRemovesTheBranchNotTaken) {
     EXPECT_EQ(optimized(R"(
 B1:
@@ -267,16 +305,7 @@ B4:
     _t2 = x
     return _t2
 )"),
-              R"(B1:
-    goto B3
-
-B3:
-    x = 7
-
-B4:
-    return x
-
-)");
+              "B1:\n    return 7\n\n");
 }
 
 TEST(Pipeline, ALongChainOfDeadTemporariesGoesInOneRound) {
