@@ -1,11 +1,19 @@
 # Thin wrapper over CMake. `make run` builds everything and compiles and runs
-# the example; `make test` runs every test.
+# the example; `make test` runs every test; `make fuzz` runs the fuzz target.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The fuzz target: its clang build, how long and on how many workers it runs,
+# where its corpus grows, and extra libFuzzer flags (say -max_len=500).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 4
+FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
+FUZZ_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize bench bench-kernels bench-scaling install clean
+.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-kernels \
+  bench-scaling install clean
 
 all: build
 
@@ -34,6 +42,17 @@ test-sanitize: setup $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+fuzz-setup:
+	@bash scripts/setup.sh --fuzz
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVORNCC_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVORNCC_TESTS=OFF -DVORNCC_BENCH=OFF $(CMAKE_FLAGS)
+
+fuzz: fuzz-setup $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_fuzz vorncc
+	bash tests/fuzz/libfuzzer/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_CORPUS) $(FUZZ_FLAGS)
+
 bench: build
 	$(BUILD)/bench/codegen_bench
 
@@ -50,4 +69,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

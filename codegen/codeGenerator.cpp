@@ -41,7 +41,16 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
 // Every instruction text of the function, read once. String literals are
 // numbered here, in order of first appearance in the program.
 void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& context) {
+    // Exactly as many as the function has: a structured instruction is
+    // large, and a grown vector's spare room would double the peak memory
+    // of a long function.
+    std::size_t count = 0;
+    for (const IRBasicBlock& irBlock : function.getBlocks()) {
+        count += irBlock.getInstructions().size();
+    }
     instructions.clear();
+    instructions.shrink_to_fit();
+    instructions.reserve(count);
     for (const IRBasicBlock& irBlock : function.getBlocks()) {
         Block& block = context.blocks.emplace_back();
         block.number = irBlock.getNumber();

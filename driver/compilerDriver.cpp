@@ -1,179 +1,27 @@
-// The stage sequence of one compilation, its gates and dump files, and the
-// helpers that find and run the native toolchain.
+// What vorncc adds around the stages: the native toolchain it needs first,
+// the dump files between the stages, the assembly file and the native build.
 #include "driver/compilerDriver.h"
 
-#include "VornIR/VornIR.h"
-#include "codegen/codeGenerator.h"
-#include "optimizer/optimizer.h"
-#include "parser/parser.h"
-#include "semantic_analyzer/semanticAnalyzer.h"
-#include "shared/error/error.h"
+#include "driver/compilation.h"
+#include "driver/outputFile.h"
+#include "driver/stageStack.h"
+#include "driver/toolchain.h"
+#include "shared/ast/node.h"
+#include "shared/vornir-cfg/ir-program.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include <pthread.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace CompilerDriver {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A path as the messages show it: quoted, with '"' and '\' escaped.
-std::string quoted(const fs::path& path) {
-    std::string text = "\"";
-    for (char c : path.string()) {
-        if (c == '"' || c == '\\') {
-            text += '\\';
-        }
-        text += c;
-    }
-    return text + "\"";
-}
-
-bool isExecutable(const fs::path& path) {
-    return access(path.c_str(), X_OK) == 0;
-}
-
-std::string findProgram(const std::string& name) {
-    const char* value = std::getenv("PATH");
-    if (!value) {
-        return "";
-    }
-    const std::string searchPath = value;
-    std::string::size_type position = 0;
-    while (position <= searchPath.size()) {
-        const std::string::size_type end = searchPath.find(':', position);
-        const std::string entry = searchPath.substr(
-            position, end == std::string::npos ? std::string::npos : end - position);
-        // An empty entry means the current directory.
-        const fs::path directory = entry.empty() ? fs::path(".") : fs::path(entry);
-        const fs::path candidate = directory / name;
-        if (isExecutable(candidate)) {
-            return candidate.string();
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        position = end + 1;
-    }
-    return "";
-}
-
-fs::path currentDirectoryOrEmpty() {
-    std::error_code error;
-    fs::path directory = fs::current_path(error);
-    return error ? fs::path() : directory;
-}
-
-fs::path executableDirectory(const char* executableName) {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        return self.parent_path();
-    }
-    const fs::path absolute = fs::absolute(executableName, error);
-    if (error) {
-        return currentDirectoryOrEmpty();
-    }
-    return absolute.parent_path();
-}
-
-fs::path findRuntime(const char* executableName) {
-    const fs::path directory = executableDirectory(executableName);
-    const fs::path relative = fs::path("codegen") / "runtime.o";
-    const std::vector<fs::path> candidates = {
-        directory / relative,
-        directory.parent_path() / relative,
-        currentDirectoryOrEmpty() / relative,
-    };
-    for (const fs::path& candidate : candidates) {
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error) && !error) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
-// Owns the temporary assembly file and deletes it on every way out.
-class TemporaryAssembly {
-public:
-    TemporaryAssembly() {
-        const fs::path pattern = fs::temp_directory_path() / "vorncc-XXXXXX.s";
-        std::string buffer = pattern.string();
-        const int descriptor = mkstemps(buffer.data(), 2);
-        if (descriptor < 0) {
-            throw std::runtime_error(std::string("could not create temporary assembly file: ") +
-                                     std::strerror(errno));
-        }
-        close(descriptor);
-        path_ = buffer;
-    }
-    ~TemporaryAssembly() {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-    TemporaryAssembly(const TemporaryAssembly&) = delete;
-    TemporaryAssembly& operator=(const TemporaryAssembly&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// The child gets its arguments as a vector through execv: no shell ever
-// sees a path.
-int runNativeCompiler(const std::string& compiler, const fs::path& assembly,
-                      const fs::path& runtime, const fs::path& output) {
-    std::vector<std::string> arguments = {compiler, assembly.string(), runtime.string(), "-o",
-                                          output.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    std::cout.flush();
-    const pid_t child = fork();
-    if (child < 0) {
-        std::cerr << "Could not start " << compiler << ": " << std::strerror(errno) << '\n';
-        return 1;
-    }
-    if (child == 0) {
-        execv(compiler.c_str(), argv.data());
-        const std::string message =
-            "Could not run " + compiler + ": " + std::strerror(errno) + "\n";
-        ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
-        (void)ignored;
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            std::cerr << "Could not wait for " << compiler << ": " << std::strerror(errno)
-                      << '\n';
-            return 1;
-        }
-    }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    return 1;
-}
 
 // A directory opens as a stream on Linux but cannot be read; report it like
 // any other unreadable source instead of letting the scanner fail on it.
@@ -188,28 +36,14 @@ FILE* openSource(const fs::path& source) {
     return file;
 }
 
-fs::path dumpPath(const fs::path& source, const std::string& suffix) {
-    return fs::path(source.stem().string() + suffix);
-}
-
-bool openDumpFile(const fs::path& path, std::ofstream& output) {
-    output.open(path, std::ios::out | std::ios::trunc);
-    if (!output) {
-        std::cerr << "Could not open " << quoted(path) << " for writing.\n";
-        return false;
-    }
-    return true;
-}
-
-bool dumpAst(const fs::path& path) {
+bool dumpAst(const Node& program, const fs::path& path) {
     std::ofstream output;
-    if (!openDumpFile(path, output)) {
+    if (!openOutputFile(path, output)) {
         return false;
     }
-    ast->printJSON(output, 0);
+    program.printJSON(output, 0);
     output << '\n';
-    if (!output) {
-        std::cerr << "Could not write " << quoted(path) << ".\n";
+    if (!closeOutputFile(path, output)) {
         return false;
     }
     std::cout << "AST written to " << quoted(path) << ".\n";
@@ -218,106 +52,67 @@ bool dumpAst(const fs::path& path) {
 
 bool dumpIrProgram(const IRProgram& program, const fs::path& path) {
     std::ofstream output;
-    if (!openDumpFile(path, output)) {
+    if (!openOutputFile(path, output)) {
         return false;
     }
     program.print(output);
-    if (!output) {
-        std::cerr << "Could not write " << quoted(path) << ".\n";
+    if (!closeOutputFile(path, output)) {
         return false;
     }
     std::cout << "VornIR written to " << quoted(path) << ".\n";
     return true;
 }
 
-// Lowering, code generation and the native build; internal errors of these
-// stages arrive as exceptions and are reported once, by the caller.
-int buildExecutable(const Options& options, const std::string& nativeCompiler,
-                    const fs::path& runtime) {
-    VornIR irGenerator;
-    const IRProgram& lowered = irGenerator.analyze(ast);
-    IRProgram optimized;
-    if (options.optimize) {
-        optimized = Optimizer::optimizeProgram(lowered);
-    }
-    const IRProgram& program = options.optimize ? optimized : lowered;
-    if (options.dumpIr && !dumpIrProgram(program, dumpPath(options.source, ".ir"))) {
-        return 1;
-    }
+// The dumps the options ask for, each next to the current directory's
+// <source stem><suffix>, and the assembly file: the dumped one, or a
+// temporary one that lives as long as these hooks.
+class DriverHooks : public StageHooks {
+public:
+    explicit DriverHooks(const Options& options) : options_(options) {}
 
-    std::unique_ptr<TemporaryAssembly> temporaryAssembly;
-    fs::path assemblyPath;
-    if (options.dumpAssembly) {
-        assemblyPath = dumpPath(options.source, ".s");
-    } else {
-        temporaryAssembly = std::make_unique<TemporaryAssembly>();
-        assemblyPath = temporaryAssembly->path();
+    bool parsed(const Node& program) override {
+        return !options_.dumpParserAst || dumpAst(program, dumpPath(".ast.json"));
     }
-    {
-        std::ofstream output;
-        if (!openDumpFile(assemblyPath, output)) {
-            return 1;
+    bool analysed(const Node& program) override {
+        return !options_.dumpSemanticAst || dumpAst(program, dumpPath(".semantic.json"));
+    }
+    bool lowered(const IRProgram& program) override {
+        return !options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"));
+    }
+    std::ostream* assemblyOutput() override {
+        if (options_.dumpAssembly) {
+            assemblyPath_ = dumpPath(".s");
+        } else {
+            temporaryAssembly_ = std::make_unique<TemporaryAssembly>();
+            assemblyPath_ = temporaryAssembly_->path();
         }
-        CodeGenerator generator(symbolTable);
-        generator.setOptimize(options.optimize);
-        generator.generate(program, output);
-        output.flush();
-        if (!output) {
-            throw std::runtime_error("could not write assembly file");
+        return openOutputFile(assemblyPath_, assembly_) ? &assembly_ : nullptr;
+    }
+    bool assemblyGenerated() override {
+        if (!closeOutputFile(assemblyPath_, assembly_)) {
+            return false;
         }
+        if (options_.dumpAssembly) {
+            std::cout << "Assembly written to " << quoted(assemblyPath_) << ".\n";
+        }
+        return true;
     }
-    if (options.dumpAssembly) {
-        std::cout << "Assembly written to " << quoted(assemblyPath) << ".\n";
-    }
-    const int result = runNativeCompiler(nativeCompiler, assemblyPath, runtime, options.output);
-    if (result != 0) {
-        std::cerr << "Native compilation failed.\n";
-        return result;
-    }
-    return 0;
-}
 
-int compileOnThisStack(const Options& options, const char* compilerExecutable);
+    const fs::path& assemblyPath() const { return assemblyPath_; }
 
-struct CompileCall {
-    const Options& options;
-    const char* compilerExecutable;
-    int status;
+private:
+    fs::path dumpPath(const std::string& suffix) const {
+        return fs::path(options_.source.stem().string() + suffix);
+    }
+
+    const Options& options_;
+    std::unique_ptr<TemporaryAssembly> temporaryAssembly_;
+    fs::path assemblyPath_;
+    std::ofstream assembly_;
 };
 
-void* compileOnThread(void* argument) {
-    auto* call = static_cast<CompileCall*>(argument);
-    call->status = compileOnThisStack(call->options, call->compilerExecutable);
-    return nullptr;
-}
-
-} // namespace
-
-// Every stage walks the tree recursively, and the parser accepts nesting
-// thousands of levels deep; a large stack keeps such sources from
-// overflowing it.
-int compile(const Options& options, const char* compilerExecutable) {
-    constexpr std::size_t STAGE_STACK_SIZE = std::size_t(512) << 20;
-    CompileCall call{options, compilerExecutable, 1};
-    pthread_attr_t attributes;
-    pthread_t thread;
-    if (pthread_attr_init(&attributes) == 0 &&
-        pthread_attr_setstacksize(&attributes, STAGE_STACK_SIZE) == 0 &&
-        pthread_create(&thread, &attributes, compileOnThread, &call) == 0) {
-        pthread_join(thread, nullptr);
-        pthread_attr_destroy(&attributes);
-        return call.status;
-    }
-    return compileOnThisStack(options, compilerExecutable);
-}
-
-namespace {
-
-int compileOnThisStack(const Options& options, const char* compilerExecutable) {
-    std::string nativeCompiler = findProgram("gcc");
-    if (nativeCompiler.empty()) {
-        nativeCompiler = findProgram("clang");
-    }
+int compileToExecutable(const Options& options, const char* compilerExecutable) {
+    const std::string nativeCompiler = findNativeCompiler();
     if (nativeCompiler.empty()) {
         std::cerr << "No native compiler found (install gcc or clang).\n";
         return 1;
@@ -328,39 +123,24 @@ int compileOnThisStack(const Options& options, const char* compilerExecutable) {
         return 1;
     }
 
-    Error::setSourceFile(options.source.string());
-    yyin = openSource(options.source);
-    if (!yyin) {
+    FILE* source = openSource(options.source);
+    if (!source) {
         std::perror(options.source.c_str());
         return 1;
     }
-    const int parseResult = yyparse();
-    std::fclose(yyin);
-    yyin = nullptr;
-    if (parseResult != 0 || Error::hasErrors() || !ast) {
-        return 1;
-    }
-    if (options.dumpParserAst && !dumpAst(dumpPath(options.source, ".ast.json"))) {
-        return 1;
+    DriverHooks hooks(options);
+    const int status =
+        compileInProcess(source, options.source.string(), hooks, {.optimize = options.optimize});
+    std::fclose(source);
+    if (status != 0) {
+        return status;
     }
 
-    SemanticAnalyzer analyzer(symbolTable);
-    analyzer.analyze(ast);
-    if (Error::hasErrors()) {
-        return 1;
-    }
-    if (options.dumpSemanticAst && !dumpAst(dumpPath(options.source, ".semantic.json"))) {
-        return 1;
-    }
-
-    try {
-        const int result = buildExecutable(options, nativeCompiler, runtime);
-        if (result != 0) {
-            return result;
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "Compilation error: " << error.what() << '\n';
-        return 1;
+    const int result =
+        runNativeCompiler(nativeCompiler, hooks.assemblyPath(), runtime, options.output);
+    if (result != 0) {
+        std::cerr << "Native compilation failed.\n";
+        return result;
     }
     std::cout << "Compiled " << quoted(options.source) << " to " << quoted(options.output)
               << ".\n";
@@ -368,4 +148,10 @@ int compileOnThisStack(const Options& options, const char* compilerExecutable) {
 }
 
 } // namespace
+
+int compile(const Options& options, const char* compilerExecutable) {
+    return runOnStageStack(
+        [&] { return compileToExecutable(options, compilerExecutable); });
+}
+
 } // namespace CompilerDriver

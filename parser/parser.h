@@ -18,6 +18,10 @@ extern SymbolTable symbolTable;
 
 extern FILE* yyin;
 int yyparse();
+// Frees the tree, the queued and filed symbols and the scanner's buffers, and
+// rewinds the scanner and the parser's location to the first line: the next
+// parse starts as the first parse of a process does.
+void resetFrontEnd();
 
 char decodeEscape(char c);
 std::string decodeQuotedLiteral(const char* text);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing vorncc needs and the machine lacks.
+# Installs what building and testing vorncc needs and the machine lacks;
+# with --fuzz, also clang and libFuzzer's runtime for the fuzz target.
 set -euo pipefail
 
 need=()
@@ -14,6 +15,14 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/lib/llvm-14/bin/FileCheck ] && [ -x /usr/lib/llvm-14/bin/not ] \
   && [ -e /usr/lib/llvm-14/build/utils/lit/lit.py ] || need+=(llvm-14-tools)
+if [ "${1:-}" = "--fuzz" ]; then
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  # clang prints the runtime's full path only if it is installed.
+  case "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null)" in
+    /*) ;;
+    *) need+=(libclang-rt-14-dev) ;;
+  esac
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

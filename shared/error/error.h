@@ -12,6 +12,9 @@ public:
     static void setSourceFile(const std::string& path);
     static const std::string& getSourceFile() { return sourceFile; }
     static bool hasErrors() { return errorCount > 0; }
+    // Forgets the errors counted so far, for the next compilation in this
+    // process.
+    static void clear() { errorCount = 0; }
 
     static void lexer(const std::string& message, int line);
     static void parser(const std::string& message, int line);

@@ -16,11 +16,16 @@ const Symbol* SymbolTable::Scope::find(std::string_view name) const {
 }
 
 SymbolTable::~SymbolTable() {
+    clear();
+}
+
+void SymbolTable::clear() {
     for (auto& [name, scope] : symbolTable) {
         for (Symbol* symbol : scope.symbols) {
             delete symbol;
         }
     }
+    symbolTable.clear();
 }
 
 void SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbol) {

@@ -29,6 +29,8 @@ public:
     const std::vector<Symbol*>* symbolsOf(const std::string& scope) const;
 
     void printSymbolTable() const;
+    // Drops every scope and symbol, for the next compilation in this process.
+    void clear();
 
 private:
     // The list keeps the filing order for printing and symbolsOf; the index

@@ -1,0 +1,85 @@
+#include "driver/compilation.h"
+
+#include "VornIR/VornIR.h"
+#include "codegen/codeGenerator.h"
+#include "optimizer/optimizer.h"
+#include "parser/parser.h"
+#include "semantic_analyzer/semanticAnalyzer.h"
+#include "shared/error/error.h"
+
+#include <exception>
+#include <malloc.h>
+#include <iostream>
+
+namespace CompilerDriver {
+namespace {
+
+// The scanner, the parser's tree and symbols, and the error count are
+// globals; this leaves them as a new process has them.
+void discardCompilationState() {
+    resetFrontEnd();
+    Error::clear();
+}
+
+int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
+    VornIR irGenerator;
+    const IRProgram& lowered = irGenerator.analyze(ast);
+    IRProgram optimized;
+    if (options.optimize) {
+        optimized = Optimizer::optimizeProgram(lowered);
+    }
+    const IRProgram& program = options.optimize ? optimized : lowered;
+    if (!hooks.lowered(program)) {
+        return 1;
+    }
+    // Nothing reads the tree once it is lowered (symbols keep copies of what
+    // they need), so it goes before the back end builds its own structures,
+    // and its pages go back to the system (the allocator keeps freed small
+    // blocks otherwise): the peak holds one representation of the program,
+    // not two.
+    delete ast;
+    ast = nullptr;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    std::ostream* output = hooks.assemblyOutput();
+    if (!output) {
+        return 1;
+    }
+    CodeGenerator generator(symbolTable);
+    generator.setOptimize(options.optimize);
+    generator.generate(program, *output);
+    return hooks.assemblyGenerated() ? 0 : 1;
+}
+
+int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks,
+              const CompilationOptions& options) {
+    Error::setSourceFile(sourcePath);
+    yyin = source;
+    if (yyparse() != 0 || Error::hasErrors() || !ast || !hooks.parsed(*ast)) {
+        return 1;
+    }
+    SemanticAnalyzer analyzer(symbolTable);
+    analyzer.analyze(ast);
+    if (Error::hasErrors() || !hooks.analysed(*ast)) {
+        return 1;
+    }
+    try {
+        return lowerAndGenerate(hooks, options);
+    } catch (const std::exception& error) {
+        std::cerr << "Compilation error: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+} // namespace
+
+int compileInProcess(FILE* source, const std::string& sourcePath, StageHooks& hooks,
+                     const CompilationOptions& options) {
+    discardCompilationState();
+    const int status = runStages(source, sourcePath, hooks, options);
+    discardCompilationState();
+    return status;
+}
+
+} // namespace CompilerDriver
