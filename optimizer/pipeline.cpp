@@ -26,7 +26,10 @@ bool runRound(Function& function) {
 } // namespace
 
 void optimizeFunction(Function& function) {
-    for (int round = 0; round < MAX_ROUNDS && runRound(function); ++round) {
+    for (int round = 0; round < MAX_ROUNDS; ++round) {
+        if (!runRound(function)) {
+            return;
+        }
     }
 }
 

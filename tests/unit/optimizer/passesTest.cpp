@@ -308,6 +308,37 @@ B4:
               "B1:\n    return 7\n\n");
 }
 
+TEST(Pipeline, ValuesKeepTheKindThatPicksTheirCodePath) {
+    // The back end picks the double path and string joins by the operands'
+    // types: what is carried in is a literal of the same kind, and a
+    // negated double zero is no literal that could be written exactly.
+    EXPECT_EQ(optimized(R"(
+B1:
+    _t0 = - 1.5
+    d = _t0
+    _t1 = d * 2
+    _t2 = - 0.0
+    s = "a"
+    _t3 = s + _t1
+    _t4 = 1 == 1
+    _t5 = _t4 && 1
+    arg _t2
+    arg _t3
+    arg _t5
+    call f, 3
+)"),
+              R"(B1:
+    _t1 = -1.5 * 2
+    _t2 = - 0.0
+    _t3 = "a" + _t1
+    arg _t2
+    arg _t3
+    arg true
+    call f, 3
+
+)");
+}
+
 TEST(Pipeline, ALongChainOfDeadTemporariesGoesInOneRound) {
     std::string text = "B1:\n    _t0 = p\n";
     for (int i = 1; i < 2000; ++i) {
