@@ -10,6 +10,7 @@
 #include <exception>
 #include <malloc.h>
 #include <iostream>
+#include <memory>
 
 namespace CompilerDriver {
 namespace {
@@ -21,34 +22,41 @@ void discardCompilationState() {
     Error::clear();
 }
 
-int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
-    VornIR irGenerator;
-    const IRProgram& lowered = irGenerator.analyze(ast);
-    IRProgram optimized;
-    if (options.optimize) {
-        optimized = Optimizer::optimizeProgram(lowered);
-    }
-    const IRProgram& program = options.optimize ? optimized : lowered;
-    if (!hooks.lowered(program)) {
-        return 1;
-    }
-    // Nothing reads the tree once it is lowered (symbols keep copies of what
-    // they need), so it goes before the back end builds its own structures,
-    // and its pages go back to the system (the allocator keeps freed small
-    // blocks otherwise): the peak holds one representation of the program,
-    // not two.
-    delete ast;
-    ast = nullptr;
+// Pages freed go back to the system (the allocator keeps freed small blocks
+// otherwise), so that the peak holds one representation of the program at a
+// time.
+void returnFreedPages() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
+    auto irGenerator = std::make_unique<VornIR>();
+    const IRProgram* program = &irGenerator->analyze(ast);
+    // Nothing reads the tree once it is lowered (symbols keep copies of what
+    // they need), so it goes before the optimiser and the back end build
+    // their own structures.
+    delete ast;
+    ast = nullptr;
+    returnFreedPages();
+    IRProgram optimized;
+    if (options.optimize) {
+        optimized = Optimizer::optimizeProgram(*program);
+        program = &optimized;
+        irGenerator.reset();
+        returnFreedPages();
+    }
+    if (!hooks.lowered(*program)) {
+        return 1;
+    }
     std::ostream* output = hooks.assemblyOutput();
     if (!output) {
         return 1;
     }
     CodeGenerator generator(symbolTable);
     generator.setOptimize(options.optimize);
-    generator.generate(program, *output);
+    generator.generate(*program, *output);
     return hooks.assemblyGenerated() ? 0 : 1;
 }
 
