@@ -17,6 +17,7 @@ reported as such, and the table goes on.
 
 import argparse
 import os
+import shlex
 import signal
 import statistics
 import subprocess
@@ -254,7 +255,7 @@ def measure_size(generate, size, status, vorncc, arguments, directory):
         file.write(text)
     lines, length = text.count("\n"), len(text)
     del text  # the script's own size counts in the fallback measure
-    command = [vorncc, source, "-o", os.path.join(directory, "prog")]
+    command = [vorncc, source, "-o", os.path.join(directory, "prog")] + arguments.flags
     front = measure(command, stand_in_toolchain(directory), arguments.runs, arguments.timeout,
                     status, directory)
     # A source that is refused never reaches the native tools.
@@ -295,6 +296,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--vorncc", default="build/vorncc")
+    parser.add_argument("--flags", default="", help="extra vorncc options, e.g. --flags=-O")
     parser.add_argument("--runs", type=int, default=3, help="runs per size (median)")
     parser.add_argument("--timeout", type=float, default=300, help="seconds per run")
     parser.add_argument("--scale", type=float, default=1.0,
@@ -305,6 +307,7 @@ def main():
     arguments = parser.parse_args()
 
     vorncc = os.path.abspath(arguments.vorncc)
+    arguments.flags = shlex.split(arguments.flags)
     if not os.access(vorncc, os.X_OK):
         sys.exit(f"no vorncc at {vorncc}: build it first")
     shapes = [s for s in SHAPES

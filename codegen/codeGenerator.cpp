@@ -72,7 +72,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     readFunction(function, context);
     planFrame(context);
     typeOperands(context);
-    if (optimising) {
+    if (optimize) {
         emitOptimisedFunction(context);
         return;
     }

@@ -47,11 +47,10 @@ class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
 
-    // Selects the optimising back end (-O). It is off by default, and while
-    // it is off the output is exactly that of the plain back end.
-    void setOptimize(bool optimise) { optimising = optimise; }
-
     void generate(const IRProgram& program, std::ostream& output);
+    // Whether -O was given; the optimising back end reads it. Off by
+    // default, which keeps the plain code.
+    void setOptimize(bool value) { optimize = value; }
 
     static int alignTo(int value, int alignment);
     static std::string unquote(const std::string& text);
@@ -280,5 +279,5 @@ private:
     // Output not yet handed to `out`: the first pendingSize bytes.
     std::vector<char> pendingOutput;
     std::size_t pendingSize = 0;
-    bool optimising = false;
+    bool optimize = false;
 };

@@ -154,7 +154,7 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
     }
     const IROperand& index = element.index.front();
     const FrameSlot& array = context.slots[*element.slot];
-    if (optimising) {
+    if (optimize) {
         if (isIndexKnownInRange(index, length)) {
             const std::int64_t offset = array.offset + 8 * std::stoll(index.text);
             return std::to_string(offset) + "(%rbp)";

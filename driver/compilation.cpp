@@ -2,6 +2,7 @@
 
 #include "VornIR/VornIR.h"
 #include "codegen/codeGenerator.h"
+#include "optimizer/optimizer.h"
 #include "parser/parser.h"
 #include "semantic_analyzer/semanticAnalyzer.h"
 #include "shared/error/error.h"
@@ -9,6 +10,7 @@
 #include <exception>
 #include <malloc.h>
 #include <iostream>
+#include <memory>
 
 namespace CompilerDriver {
 namespace {
@@ -20,33 +22,46 @@ void discardCompilationState() {
     Error::clear();
 }
 
-int lowerAndGenerate(StageHooks& hooks) {
-    VornIR irGenerator;
-    const IRProgram& program = irGenerator.analyze(ast);
-    if (!hooks.lowered(program)) {
-        return 1;
-    }
-    // Nothing reads the tree once it is lowered (symbols keep copies of what
-    // they need), so it goes before the back end builds its own structures,
-    // and its pages go back to the system (the allocator keeps freed small
-    // blocks otherwise): the peak holds one representation of the program,
-    // not two.
-    delete ast;
-    ast = nullptr;
+// Pages freed go back to the system (the allocator keeps freed small blocks
+// otherwise), so that the peak holds one representation of the program at a
+// time.
+void returnFreedPages() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
+    auto irGenerator = std::make_unique<VornIR>();
+    const IRProgram* program = &irGenerator->analyze(ast);
+    // Nothing reads the tree once it is lowered (symbols keep copies of what
+    // they need), so it goes before the optimiser and the back end build
+    // their own structures.
+    delete ast;
+    ast = nullptr;
+    returnFreedPages();
+    IRProgram optimized;
+    if (options.optimize) {
+        optimized = Optimizer::optimizeProgram(*program);
+        program = &optimized;
+        irGenerator.reset();
+        returnFreedPages();
+    }
+    if (!hooks.lowered(*program)) {
+        return 1;
+    }
     std::ostream* output = hooks.assemblyOutput();
     if (!output) {
         return 1;
     }
     CodeGenerator generator(symbolTable);
-    generator.setOptimize(hooks.optimising());
-    generator.generate(program, *output);
+    generator.setOptimize(options.optimize);
+    generator.generate(*program, *output);
     return hooks.assemblyGenerated() ? 0 : 1;
 }
 
-int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks) {
+int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks,
+              const CompilationOptions& options) {
     Error::setSourceFile(sourcePath);
     yyin = source;
     if (yyparse() != 0 || Error::hasErrors() || !ast || !hooks.parsed(*ast)) {
@@ -58,7 +73,7 @@ int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks) {
         return 1;
     }
     try {
-        return lowerAndGenerate(hooks);
+        return lowerAndGenerate(hooks, options);
     } catch (const std::exception& error) {
         std::cerr << "Compilation error: " << error.what() << '\n';
         return 1;
@@ -67,9 +82,10 @@ int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks) {
 
 } // namespace
 
-int compileInProcess(FILE* source, const std::string& sourcePath, StageHooks& hooks) {
+int compileInProcess(FILE* source, const std::string& sourcePath, StageHooks& hooks,
+                     const CompilationOptions& options) {
     discardCompilationState();
-    const int status = runStages(source, sourcePath, hooks);
+    const int status = runStages(source, sourcePath, hooks, options);
     discardCompilationState();
     return status;
 }

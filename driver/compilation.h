@@ -21,12 +21,17 @@ public:
     virtual bool parsed(const Node& /*program*/) { return true; }
     virtual bool analysed(const Node& /*program*/) { return true; }
     virtual bool lowered(const IRProgram& /*program*/) { return true; }
-    // Whether code generation uses the optimising back end (-O).
-    virtual bool optimising() const { return false; }
     // Where code generation writes; null ends the compilation.
     virtual std::ostream* assemblyOutput() = 0;
     // Called once the whole assembly has been generated into that stream.
     virtual bool assemblyGenerated() { return true; }
+};
+
+// What changes the code a compilation writes.
+struct CompilationOptions {
+    // -O: the lowered IR goes through the optimiser (the lowered hook sees
+    // the optimised IR), and the back end is told.
+    bool optimize = false;
 };
 
 // Scans, parses, analyses, lowers and generates `source`, whose diagnostics
@@ -34,6 +39,7 @@ public:
 // of lowering and code generation, hooks included, are reported here. Nothing
 // of the compilation outlives the call: the next one in this process starts
 // as in a new process.
-int compileInProcess(FILE* source, const std::string& sourcePath, StageHooks& hooks);
+int compileInProcess(FILE* source, const std::string& sourcePath, StageHooks& hooks,
+                     const CompilationOptions& options = {});
 
 } // namespace CompilerDriver

@@ -79,7 +79,6 @@ public:
     bool lowered(const IRProgram& program) override {
         return !options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"));
     }
-    bool optimising() const override { return options_.optimise; }
     std::ostream* assemblyOutput() override {
         if (options_.dumpAssembly) {
             assemblyPath_ = dumpPath(".s");
@@ -130,7 +129,8 @@ int compileToExecutable(const Options& options, const char* compilerExecutable) 
         return 1;
     }
     DriverHooks hooks(options);
-    const int status = compileInProcess(source, options.source.string(), hooks);
+    const int status =
+        compileInProcess(source, options.source.string(), hooks, {.optimize = options.optimize});
     std::fclose(source);
     if (status != 0) {
         return status;

@@ -12,8 +12,8 @@ struct Options {
     bool dumpSemanticAst = false;
     bool dumpIr = false;
     bool dumpAssembly = false;
-    // -O: the optimising back end.
-    bool optimise = false;
+    // -O: the IR goes through the optimiser, and the back end is told.
+    bool optimize = false;
 };
 
 // Fills `options` as it goes; after a false result its contents mean nothing.

@@ -1,4 +1,5 @@
-// The command-line grammar: one .vn source, an optional -o, the dump flags.
+// The command-line grammar: one .vn source, an optional -o, the dump flags
+// and -O.
 #include "driver/compilerDriver.h"
 
 #include <string>
@@ -35,7 +36,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (argument == "--asm-dump") {
             options.dumpAssembly = true;
         } else if (argument == "-O") {
-            options.optimise = true;
+            options.optimize = true;
         } else {
             if (!argument.empty() && argument[0] == '-') {
                 return false;

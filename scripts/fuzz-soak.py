@@ -2,6 +2,7 @@
 """Long random fuzz runs of vorncc: differential and mutation, in parallel.
 
   scripts/fuzz-soak.py --vorncc build/vorncc --programs 20000 --mutants 20000
+  scripts/fuzz-soak.py --vorncc build/vorncc --programs 3000 --mutants 1000 --flags=-O
 
 Seeds are consecutive from a random start (or --start), printed first, so
 any run can be repeated exactly: a seed range fixes every program. The

@@ -23,6 +23,7 @@ import multiprocessing
 import os
 import re
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -257,7 +258,7 @@ def differential(seed, settings):
         f.write(vorn)
     with open(os.path.join(work, 'twin.c'), 'w') as f:
         f.write(twin)
-    compiled = run([settings['vorncc'], 'prog.vn', '-o', 'prog'], work, settings['compile_timeout'],
+    compiled = run([settings['vorncc'], 'prog.vn', '-o', 'prog'] + settings['flags'], work, settings['compile_timeout'],
                    compiler_environment())
     problem = compiler_problem(compiled)
     if not problem and compiled.status != 0:
@@ -317,9 +318,11 @@ def diff_failure(seed, settings, work, kind, detail, outputs):
         with open(os.path.join(work, name), 'rb') as f:
             files[name] = f.read()
     files.update(outputs)
+    flags = ' '.join(settings['flags'])
     info = ('differential seed %d: %s\n%s\n\nreproduce:\n  python3 %s diff --vorncc %s --seeds %d --work /tmp/w '
-            '--failures /tmp/f\n  (or: vorncc prog.vn -o prog && ./prog; gcc %s -I %s twin.c -o twin -lm && ./twin)'
+            '--failures /tmp/f%s\n  (or: vorncc prog.vn -o prog%s && ./prog; gcc %s -I %s twin.c -o twin -lm && ./twin)'
             % (seed, kind, detail, os.path.join(HERE, 'fuzzrun.py'), settings['vorncc'], seed,
+               " --flags='%s'" % flags if flags else '', ' ' + flags if flags else '',
                ' '.join(TWIN_FLAGS), settings['header_dir']))
     saved = save_failure(settings['failures'], 'diff-%d' % seed, files, info)
     shutil.rmtree(work, ignore_errors=True)
@@ -336,7 +339,7 @@ def mutation(seed, settings):
     source = 'm%d.vn' % seed
     with open(os.path.join(work, source), 'wb') as f:
         f.write(data)
-    compiled = run([settings['vorncc'], source, '-o', 'prog'], work, settings['compile_timeout'],
+    compiled = run([settings['vorncc'], source, '-o', 'prog'] + settings['flags'], work, settings['compile_timeout'],
                    compiler_environment())
     problems = []
     crash = compiler_problem(compiled)
@@ -354,9 +357,10 @@ def mutation(seed, settings):
     note = first_diagnostic_kind(compiled)
     if problems:
         info = ('mutant seed %d (%s): %s\nvorncc %s in %.1fs\n\nreproduce:\n  python3 %s %d --big-share %g'
-                ' --out %s\n  vorncc %s -o prog' % (seed, ' '.join(done), '\n'.join(problems), describe(compiled),
-                                                   compiled.seconds, os.path.join(HERE, 'mutator.py'), seed,
-                                                   settings['big_share'], source, source))
+                ' --out %s\n  vorncc %s -o prog%s' % (seed, ' '.join(done), '\n'.join(problems), describe(compiled),
+                                                     compiled.seconds, os.path.join(HERE, 'mutator.py'), seed,
+                                                     settings['big_share'], source, source,
+                                                     ''.join(' ' + f for f in settings['flags'])))
         files = {source: data, 'base.vn': base, 'vorncc.stdout': compiled.out, 'vorncc.stderr': compiled.err}
         saved = save_failure(settings['failures'], 'mutant-%d' % seed, files, info)
         shutil.rmtree(work, ignore_errors=True)
@@ -432,7 +436,7 @@ def settings_from(args):
     return {'vorncc': os.path.abspath(args.vorncc), 'work': os.path.abspath(args.work),
             'failures': os.path.abspath(args.failures), 'header_dir': os.path.abspath(args.header_dir),
             'compile_timeout': args.compile_timeout, 'run_timeout': args.run_timeout,
-            'big_share': args.big_share}
+            'big_share': args.big_share, 'flags': shlex.split(args.flags)}
 
 
 def add_common_arguments(parser, work_required=True):
@@ -445,6 +449,7 @@ def add_common_arguments(parser, work_required=True):
     parser.add_argument('--run-timeout', type=float, default=10.0)
     parser.add_argument('--big-share', type=float, default=0.08,
                         help='share of mutations that build huge or very deep inputs')
+    parser.add_argument('--flags', default='', help='extra vorncc options for every compilation, e.g. --flags=-O')
 
 
 def summarize(outcomes, out=sys.stdout):

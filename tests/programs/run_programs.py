@@ -12,6 +12,7 @@ status is 1 when anything failed.
 import argparse
 import concurrent.futures
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -81,9 +82,10 @@ def compare(expected, actual):
     return ""
 
 
-def compile_vorn(vorncc, source, directory):
+def compile_vorn(options, source, directory):
     program = directory / "vorn-program"
-    built = run([vorncc, str(source), "-o", str(program)], directory, COMPILE_TIMEOUT)
+    built = run([options.vorncc, str(source), "-o", str(program)] + options.flags, directory,
+                COMPILE_TIMEOUT)
     if built.problem or built.status != 0:
         reason = built.problem or "status %s" % built.status
         return None, "vorncc failed (%s): %s" % (reason, excerpt(built.stderr + built.stdout))
@@ -105,7 +107,7 @@ def check_example(source, options):
         return "no expected-output file " + expected_file.name
     directory = options.work / "examples" / source.stem
     directory.mkdir(parents=True, exist_ok=True)
-    program, problem = compile_vorn(options.vorncc, source, directory)
+    program, problem = compile_vorn(options, source, directory)
     if not program:
         return problem
     actual = run([str(program)], directory, options.timeout)
@@ -124,7 +126,7 @@ def check_program(source, options):
     expected = run([str(twin)], directory, options.timeout)
     if expected.problem:
         return "C twin " + expected.problem
-    program, problem = compile_vorn(options.vorncc, source, directory)
+    program, problem = compile_vorn(options, source, directory)
     if not program:
         return problem
     return compare(expected, run([str(program)], directory, options.timeout))
@@ -148,7 +150,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--filter", default="",
                         help="only the programs whose name contains this text")
+    parser.add_argument("--flags", default="",
+                        help="extra vorncc options for every compilation, e.g. --flags=-O")
     options = parser.parse_args()
+    options.flags = shlex.split(options.flags)
     if not os.access(options.vorncc, os.X_OK):
         sys.exit("run_programs.py: no compiler at %s" % options.vorncc)
     options.vorncc = str(options.vorncc.resolve())

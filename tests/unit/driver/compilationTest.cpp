@@ -58,12 +58,12 @@ private:
     std::ostringstream assembly_;
 };
 
-Outcome compile(const std::string& source) {
+Outcome compile(const std::string& source, CompilerDriver::CompilationOptions options = {}) {
     Outcome outcome;
     RecordingHooks hooks(outcome);
     FILE* input = fmemopen(const_cast<char*>(source.data()), source.size(), "r");
     testing::internal::CaptureStderr();
-    outcome.status = CompilerDriver::compileInProcess(input, "prog.vn", hooks);
+    outcome.status = CompilerDriver::compileInProcess(input, "prog.vn", hooks, options);
     outcome.diagnostics = testing::internal::GetCapturedStderr();
     std::fclose(input);
     return outcome;
@@ -104,6 +104,20 @@ TEST(Compilation, LeavesNothingForTheNextOne) {
         EXPECT_EQ(compile(SOURCE), first) << "after a compilation that leaves "
                                           << predecessor.leaves;
     }
+}
+
+// With -O the lowered hook, which the IR dump hangs on, sees the optimised
+// IR, and the assembly is written from it.
+TEST(Compilation, OptimisingHandsOnTheOptimisedIr) {
+    const Outcome plain = compile(SOURCE);
+    const Outcome optimized = compile(SOURCE, {.optimize = true});
+    ASSERT_EQ(optimized.status, 0) << optimized;
+    EXPECT_NE(plain.lowered.find("    doubled = _t0\n"), std::string::npos) << plain;
+    EXPECT_EQ(optimized.lowered.find("doubled"), std::string::npos) << optimized;
+    EXPECT_NE(optimized.lowered.find("    _t0 = n * 2\n    return _t0\n"), std::string::npos)
+        << optimized;
+    EXPECT_NE(optimized.assembly, plain.assembly);
+    EXPECT_EQ(optimized.parsed, plain.parsed);
 }
 
 } // namespace

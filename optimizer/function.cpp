@@ -1,0 +1,89 @@
+// Reading a function's text into the optimiser's form and writing it back.
+#include "optimizer/function.h"
+
+#include "shared/vornir-cfg/ir-program.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace Optimizer {
+
+Function readFunction(const IRFunction& function) {
+    Function result{function.getName(), {}};
+    result.blocks.reserve(function.getBlocks().size());
+    for (const IRBasicBlock& irBlock : function.getBlocks()) {
+        Block& block = result.blocks.emplace_back();
+        block.number = irBlock.getNumber();
+        block.instructions.reserve(irBlock.getInstructions().size());
+        for (const IRInstruction& instruction : irBlock.getInstructions()) {
+            block.instructions.push_back(
+                {readInstruction(instruction.getText()), instruction.isSeparated(), false});
+        }
+    }
+    return result;
+}
+
+void writeFunction(const Function& function, IRProgram& program) {
+    IRFunction& irFunction = program.addFunction(function.name);
+    for (const Block& block : function.blocks) {
+        IRBasicBlock& irBlock = irFunction.addBlock(block.number);
+        for (const Instruction& instruction : block.instructions) {
+            irBlock.addInstruction(printInstruction(instruction.code), instruction.separated);
+        }
+    }
+    irFunction.rebuildCFG();
+}
+
+Function parseFunction(const std::string& name, const std::string& text) {
+    Function function{name, {}};
+    std::istringstream lines(text);
+    std::string line;
+    bool separated = false;
+    while (std::getline(lines, line)) {
+        const std::string_view trimmed = trimText(line);
+        if (trimmed.empty()) {
+            separated = !function.blocks.empty() && !function.blocks.back().instructions.empty();
+            continue;
+        }
+        if (trimmed.front() == 'B' && trimmed.back() == ':') {
+            function.blocks.push_back({std::stoi(std::string(trimmed.substr(1))), {}});
+            separated = false;
+            continue;
+        }
+        if (function.blocks.empty()) {
+            throw std::runtime_error("instruction before the first block: " + line);
+        }
+        function.blocks.back().instructions.push_back({readInstruction(trimmed), separated, false});
+        separated = false;
+    }
+    return function;
+}
+
+std::string functionText(const Function& function) {
+    IRProgram program;
+    writeFunction(function, program);
+    const std::string text = program.toString();
+    // Without the "name:" line.
+    return text.substr(text.find('\n') + 1);
+}
+
+void removeMarked(Block& block) {
+    std::size_t kept = 0;
+    bool carrySeparation = false;
+    for (std::size_t i = 0; i < block.instructions.size(); ++i) {
+        Instruction& instruction = block.instructions[i];
+        if (instruction.removed) {
+            carrySeparation = carrySeparation || instruction.separated;
+            continue;
+        }
+        instruction.separated = instruction.separated || carrySeparation;
+        carrySeparation = false;
+        if (kept != i) {
+            block.instructions[kept] = std::move(instruction);
+        }
+        ++kept;
+    }
+    block.instructions.resize(kept);
+}
+
+} // namespace Optimizer

@@ -1,0 +1,44 @@
+#pragma once
+
+// The optimiser's view of one function: its blocks in fall-through order,
+// each instruction already read into its structured form. The passes edit
+// this and the result is written back as IR text.
+#include "shared/vornir-cfg/ir-program.h"
+#include "shared/vornir-cfg/ir-structured.h"
+
+#include <string>
+#include <vector>
+
+namespace Optimizer {
+
+struct Instruction {
+    StructuredInstruction code;
+    // The dump's empty line before this instruction (after the parameters).
+    bool separated = false;
+    // Set by a pass that drops the instruction; removeMarked compacts.
+    bool removed = false;
+};
+
+struct Block {
+    int number = 0;
+    std::vector<Instruction> instructions;
+};
+
+struct Function {
+    std::string name;
+    std::vector<Block> blocks;
+};
+
+Function readFunction(const IRFunction& function);
+// Appends the function, as text, to `program`.
+void writeFunction(const Function& function, IRProgram& program);
+// Function text in the dump's layout: "B1:" lines and one instruction a line;
+// an empty line before an instruction marks it separated. For tests.
+Function parseFunction(const std::string& name, const std::string& text);
+std::string functionText(const Function& function);
+
+// Drops the instructions marked removed; an empty line before a dropped
+// instruction moves to the next one kept in its block.
+void removeMarked(Block& block);
+
+} // namespace Optimizer

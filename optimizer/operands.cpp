@@ -1,0 +1,129 @@
+// Reads, writes and effects of the instruction forms.
+#include "optimizer/operands.h"
+
+namespace Optimizer {
+namespace {
+
+bool readsLeft(IRForm form) {
+    switch (form) {
+    case IRForm::Argument:
+    case IRForm::ConditionalJump:
+    case IRForm::ReturnValue:
+    case IRForm::Conversion:
+    case IRForm::IntegerToDouble:
+    case IRForm::DoubleToString:
+    case IRForm::BinaryOperation:
+    case IRForm::UnaryOperation:
+    case IRForm::ElementStore:
+    case IRForm::Copy:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void visitNames(const IROperand& operand, const std::function<void(const std::string&)>& visit) {
+    if (operand.kind == IROperandKind::Name) {
+        visit(operand.text);
+    } else if (operand.kind == IROperandKind::Element) {
+        visit(operand.arrayName);
+        for (const IROperand& index : operand.index) {
+            visitNames(index, visit);
+        }
+    }
+}
+
+bool isNonZeroIntegerLiteral(const IROperand& operand) {
+    if (operand.kind != IROperandKind::Integer) {
+        return false;
+    }
+    return operand.text.find_first_not_of("+-0") != std::string::npos;
+}
+
+} // namespace
+
+void forEachValueRead(StructuredInstruction& instruction,
+                      const std::function<void(IROperand&)>& visit) {
+    if (readsLeft(instruction.form)) {
+        visit(instruction.left);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visit(instruction.right);
+    }
+}
+
+void forEachNameRead(const StructuredInstruction& instruction,
+                     const std::function<void(const std::string&)>& visit) {
+    if (readsLeft(instruction.form)) {
+        visitNames(instruction.left, visit);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visitNames(instruction.right, visit);
+    }
+    if (instruction.destination.kind == IROperandKind::Element) {
+        visitNames(instruction.destination, visit);
+    }
+}
+
+const std::string* writtenName(const StructuredInstruction& instruction) {
+    switch (instruction.form) {
+    case IRForm::IntegerParameter:
+    case IRForm::DoubleParameter:
+    case IRForm::CallWithResult:
+    case IRForm::Conversion:
+    case IRForm::IntegerToDouble:
+    case IRForm::DoubleToString:
+    case IRForm::BinaryOperation:
+    case IRForm::UnaryOperation:
+    case IRForm::Copy:
+        if (instruction.destination.kind == IROperandKind::Name) {
+            return &instruction.destination.text;
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+bool hasEffect(const StructuredInstruction& instruction) {
+    switch (instruction.form) {
+    case IRForm::Conversion:
+    case IRForm::IntegerToDouble:
+    case IRForm::DoubleToString:
+    case IRForm::UnaryOperation:
+    case IRForm::Copy:
+        break;
+    case IRForm::BinaryOperation:
+        if (instruction.right.kind == IROperandKind::Element ||
+            (instruction.op == "/" && !isNonZeroIntegerLiteral(instruction.right) &&
+             instruction.right.kind != IROperandKind::Double)) {
+            return true;
+        }
+        break;
+    default:
+        return true;
+    }
+    return instruction.left.kind == IROperandKind::Element ||
+           instruction.destination.kind != IROperandKind::Name;
+}
+
+IROperand literalOperand(IROperandKind kind, std::string text) {
+    IROperand operand;
+    operand.kind = kind;
+    operand.text = std::move(text);
+    return operand;
+}
+
+IROperand nameOperand(const std::string& name) {
+    return literalOperand(IROperandKind::Name, name);
+}
+
+void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {
+    StructuredInstruction copy;
+    copy.form = IRForm::Copy;
+    copy.destination = std::move(instruction.destination);
+    copy.left = std::move(value);
+    instruction = std::move(copy);
+}
+
+} // namespace Optimizer

@@ -1,0 +1,32 @@
+#pragma once
+
+// The passes, each on one function. Each returns whether it changed
+// anything, so the pipeline knows when to stop.
+#include "optimizer/function.h"
+
+namespace Optimizer {
+
+// Within a block: names holding a known literal are replaced by it, and
+// operations whose operands are all literals become copies of their value.
+bool propagateConstants(Function& function);
+// Within a block: after x = y, reads of x read y while neither changes.
+bool propagateCopies(Function& function);
+// Within a block: an operation already computed into a temporary whose
+// operands have not changed since is a copy of that temporary.
+bool eliminateCommonSubexpressions(Function& function);
+// Whole function: writes of names nothing reads, where the write has no
+// other effect.
+bool removeDeadCode(Function& function);
+// A conditional jump on a literal becomes a jump or nothing; what follows a
+// jump or a return in its block is dropped.
+bool foldBranches(Function& function);
+// Blocks no path from the entry (the first block) reaches.
+bool removeUnreachableBlocks(Function& function);
+// Jumps to the next block go; a block nothing jumps to joins the one before
+// it if that one falls through.
+bool mergeBlocks(Function& function);
+
+// Every pass, rounds of them until nothing changes (a few at most).
+void optimizeFunction(Function& function);
+
+} // namespace Optimizer
