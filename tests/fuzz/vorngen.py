@@ -1145,25 +1145,6 @@ class VornWriter:
             return '%s %s %s' % (left, e.op, right)
         raise TypeError(e)
 
-    def in_order(self, exprs, pre):
-        """The C texts of exprs, evaluated left to right as Vorn does. A call
-        is hoisted into `pre`, so the values to its left are computed into
-        temporaries ahead of it: a division that traps, or an index out of
-        range, must stop the program before the call prints anything."""
-        texts = []
-        for e in exprs:
-            mark = len(pre)
-            text = self.expr(e, pre)
-            if len(pre) > mark:
-                held = []
-                for i, (earlier, t) in enumerate(texts):
-                    temp = self.temp()
-                    held.append('%s %s = %s;' % (C_TYPES[t], temp, earlier))
-                    texts[i] = (temp, t)
-                pre[mark:mark] = held
-            texts.append((text, e.t))
-        return [text for text, _ in texts]
-
     def place(self, target):
         return self.bare(target)
 
