@@ -1268,7 +1268,7 @@ class CWriter:
                 return 'u_%s[twin_index(u_%s, %d)]' % (e.array, e.index, e.size)
             return 'u_%s[%s]' % (e.array, e.index)
         if isinstance(e, Call):
-            args = [self.expr(a, pre) for a in e.args]
+            args = self.in_order(e.args, pre)
             t = self.temp()
             pre.append('%s %s = u_%s(%s);' % (C_TYPES[e.t], t, e.function.name, ', '.join(args)))
             return t
@@ -1280,8 +1280,7 @@ class CWriter:
                 return 'twin_not(%s)' % o
             return ('twin_dneg(%s)' if e.t == DBL else 'twin_neg(%s)') % o
         if isinstance(e, Binary):
-            left = self.expr(e.left, pre)
-            right = self.expr(e.right, pre)
+            left, right = self.in_order([e.left, e.right], pre)
             operands = e.left.t
             if e.op in COMPARISONS:
                 if operands == DBL:
@@ -1304,6 +1303,25 @@ class CWriter:
                 return '((double)%s)' % o
             return o
         raise TypeError(e)
+
+    def in_order(self, exprs, pre):
+        """The C texts of exprs, evaluated left to right as Vorn does. A call
+        is hoisted into `pre`, so the values to its left are computed into
+        temporaries ahead of it: a division that traps, or an index out of
+        range, must stop the program before the call prints anything."""
+        texts = []
+        for e in exprs:
+            mark = len(pre)
+            text = self.expr(e, pre)
+            if len(pre) > mark:
+                held = []
+                for i, (earlier, t) in enumerate(texts):
+                    temp = self.temp()
+                    held.append('%s %s = %s;' % (C_TYPES[t], temp, earlier))
+                    texts[i] = (temp, t)
+                pre[mark:mark] = held
+            texts.append((text, e.t))
+        return [text for text, _ in texts]
 
     def place(self, target):
         return self.expr(target, [])
@@ -1364,8 +1382,7 @@ class CWriter:
         elif isinstance(s, Print):
             pre = []
             parts = []
-            for a in s.args:
-                v = self.expr(a, pre)
+            for a, v in zip(s.args, self.in_order(s.args, pre)):
                 parts.append(v if a.t == STR else '%s(%s)' % (TWIN_TO_STRING[a.t], v))
             text = parts[0]
             for p in parts[1:]:
