@@ -1,9 +1,15 @@
 #include "shared/ast/node.h"
 
+#include <unordered_set>
 #include <utility>
 
 Node::Node(const std::string& kind, ValueType valueType, int line)
-    : kind(kind), valueType(valueType), line(line) {}
+    : kind(interned(kind)), semanticType(interned("")), line(line), valueType(valueType) {}
+
+const std::string* Node::interned(const std::string& text) {
+    static std::unordered_set<std::string> texts;
+    return &*texts.insert(text).first;
+}
 
 Node::Node(const std::string& kind, int line) : Node(kind, ValueType::None, line) {}
 

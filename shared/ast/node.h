@@ -34,12 +34,12 @@ public:
     void removeChild(std::size_t index);
     Node* replaceChild(std::size_t index, Node* child);
 
-    bool hasSemanticType() const { return !semanticType.empty(); }
-    void setSemanticType(const std::string& type) { semanticType = type; }
-    void setKind(const std::string& newKind) { kind = newKind; }
+    bool hasSemanticType() const { return !semanticType->empty(); }
+    void setSemanticType(const std::string& type) { semanticType = interned(type); }
+    void setKind(const std::string& newKind) { kind = interned(newKind); }
 
-    const std::string& getKind() const { return kind; }
-    const std::string& getSemanticType() const { return semanticType; }
+    const std::string& getKind() const { return *kind; }
+    const std::string& getSemanticType() const { return *semanticType; }
     const std::string& getStringValue() const { return stringValue; }
     ValueType getValueType() const { return valueType; }
     int getIntValue() const { return intValue; }
@@ -62,16 +62,21 @@ private:
 
     void writeJSON(std::ostream& out, int level) const;
 
-    std::string kind;
-    ValueType valueType;
+    // Kinds and semantic types come from a small vocabulary, and a large
+    // program has millions of nodes: each text is stored once, and a node
+    // points at it.
+    static const std::string* interned(const std::string& text);
+
+    const std::string* kind;
+    const std::string* semanticType;
     std::string stringValue;
-    int intValue = 0;
+    std::vector<Node*> children;
     double doubleValue = 0.0;
+    int intValue = 0;
+    int line;
+    ValueType valueType;
     char charValue = '\0';
     bool boolValue = false;
-    std::string semanticType;
-    std::vector<Node*> children;
-    int line;
 };
 
 // A double in the general format with 15 significant digits, as the dumps
