@@ -54,12 +54,6 @@ bool foldInBlock(Block& block) {
 
 } // namespace
 
-bool foldBranches(Function& function) {
-    bool changed = false;
-    for (Block& block : function.blocks) {
-        changed = foldInBlock(block) || changed;
-    }
-    return changed;
-}
+bool foldBranches(Function& function) { return changeEachBlock(function, foldInBlock); }
 
 } // namespace Optimizer

@@ -102,12 +102,6 @@ bool eliminateInBlock(Block& block) {
 
 } // namespace
 
-bool eliminateCommonSubexpressions(Function& function) {
-    bool changed = false;
-    for (Block& block : function.blocks) {
-        changed = eliminateInBlock(block) || changed;
-    }
-    return changed;
-}
+bool eliminateCommonSubexpressions(Function& function) { return changeEachBlock(function, eliminateInBlock); }
 
 } // namespace Optimizer

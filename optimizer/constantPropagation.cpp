@@ -57,12 +57,6 @@ bool propagateInBlock(Block& block) {
 
 } // namespace
 
-bool propagateConstants(Function& function) {
-    bool changed = false;
-    for (Block& block : function.blocks) {
-        changed = propagateInBlock(block) || changed;
-    }
-    return changed;
-}
+bool propagateConstants(Function& function) { return changeEachBlock(function, propagateInBlock); }
 
 } // namespace Optimizer

@@ -71,12 +71,6 @@ bool propagateInBlock(Block& block) {
 
 } // namespace
 
-bool propagateCopies(Function& function) {
-    bool changed = false;
-    for (Block& block : function.blocks) {
-        changed = propagateInBlock(block) || changed;
-    }
-    return changed;
-}
+bool propagateCopies(Function& function) { return changeEachBlock(function, propagateInBlock); }
 
 } // namespace Optimizer

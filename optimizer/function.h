@@ -29,6 +29,17 @@ struct Function {
     std::vector<Block> blocks;
 };
 
+// Runs a block-local pass on every block; true if it changed any. Every
+// block is visited, changed or not.
+template <typename BlockPass>
+bool changeEachBlock(Function& function, BlockPass pass) {
+    bool changed = false;
+    for (Block& block : function.blocks) {
+        changed = pass(block) || changed;
+    }
+    return changed;
+}
+
 Function readFunction(const IRFunction& function);
 // Appends the function, as text, to `program`.
 void writeFunction(const Function& function, IRProgram& program);
