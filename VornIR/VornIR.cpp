@@ -39,12 +39,14 @@ void VornIR::visitFunctionDeclaration(Node* node) {
     loops.clear();
     currentFunction = &program.addFunction(node->getStringValue());
     currentBlock = nullptr;
+    const SourceLine here(*this, node);
     emitLabel(newBlock());
 
     for (Node* parameter : parameters->getChildren()) {
         if (!parameter->hasChildren()) {
             internalError("FunctionDeclaration node has malformed parameter.");
         }
+        const SourceLine declared(*this, parameter);
         emit("param " + parameter->getChildren()[0]->getStringValue() + " " +
              parameter->getStringValue());
     }

@@ -59,6 +59,20 @@ private:
     void emit(const std::string& instruction);
     void separateInstructions();
     std::string newTemporary();
+    // Gives the instructions emitted while it lives the line of `node`; the
+    // enclosing construct's line comes back when it ends, so a loop's jump
+    // back carries the loop's line, not its last statement's.
+    class SourceLine {
+    public:
+        SourceLine(VornIR& lowering, const Node* node);
+        ~SourceLine();
+        SourceLine(const SourceLine&) = delete;
+        SourceLine& operator=(const SourceLine&) = delete;
+
+    private:
+        VornIR& lowering;
+        int saved;
+    };
     static std::string updateOperator(const std::string& kind);
 
     IRProgram program;
@@ -66,6 +80,8 @@ private:
     IRBasicBlock* currentBlock = nullptr;
     bool separateNextInstruction = false;
     int temporaryCounter = 0;
+    // The source line of the instructions being emitted.
+    int currentLine = 0;
     int blockCounter = 0;
     // One entry per enclosing loop: (continue target, break target).
     std::vector<std::pair<int, int>> loops;

@@ -23,7 +23,7 @@ void VornIR::emit(const std::string& instruction) {
     if (!currentBlock) {
         internalError("IR instruction emitted outside a basic block");
     }
-    currentBlock->addInstruction(instruction, separateNextInstruction);
+    currentBlock->addInstruction(instruction, separateNextInstruction, currentLine);
     separateNextInstruction = false;
 }
 
@@ -31,6 +31,15 @@ void VornIR::emit(const std::string& instruction) {
 // when the next instruction lands in the same, non-empty block.
 void VornIR::separateInstructions() {
     separateNextInstruction = currentBlock && !currentBlock->getInstructions().empty();
+}
+
+VornIR::SourceLine::SourceLine(VornIR& lowering, const Node* node)
+    : lowering(lowering), saved(lowering.currentLine) {
+    lowering.currentLine = node->getLine();
+}
+
+VornIR::SourceLine::~SourceLine() {
+    lowering.currentLine = saved;
 }
 
 std::string VornIR::newTemporary() {

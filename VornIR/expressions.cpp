@@ -49,6 +49,9 @@ std::span<Node* const> VornIR::operandsOf(Node* node) {
 // The value of one node of an expression, given its operands' values if it
 // is an operator.
 std::string VornIR::value(Node* node, Operands operands) {
+    // The fold lowers operands first, so each operator's own instruction
+    // gets its own line; the statement's scope restores the statement's.
+    currentLine = node->getLine();
     const std::string& kind = node->getKind();
     if (isLiteral(node)) {
         return literal(node);
@@ -229,6 +232,7 @@ std::string VornIR::negatedCondition(Node* node) {
             const std::string left = expression(node->getChildren()[0]);
             const std::string right = expression(node->getChildren()[1]);
             const std::string result = newTemporary();
+            currentLine = node->getLine();
             emit(result + " = " + left + " " + std::string(op->negation) + " " + right);
             return result;
         }

@@ -15,6 +15,7 @@ void VornIR::visitBlock(Node* node) {
 }
 
 void VornIR::visitStatement(Node* node) {
+    const SourceLine here(*this, node);
     const std::string& kind = node->getKind();
     if (kind == "Declaration") {
         visitDeclaration(node);

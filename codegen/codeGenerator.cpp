@@ -56,7 +56,10 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
         block.number = irBlock.getNumber();
         block.begin = instructions.size();
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            internStrings(instructions.emplace_back(readInstruction(instruction.getText())));
+            StructuredInstruction& read =
+                instructions.emplace_back(readInstruction(instruction.getText()));
+            read.line = instruction.getLine();
+            internStrings(read);
         }
         block.end = instructions.size();
     }

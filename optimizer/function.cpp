@@ -16,8 +16,9 @@ Function readFunction(const IRFunction& function) {
         block.number = irBlock.getNumber();
         block.instructions.reserve(irBlock.getInstructions().size());
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            block.instructions.push_back(
-                {readInstruction(instruction.getText()), instruction.isSeparated(), false});
+            StructuredInstruction code = readInstruction(instruction.getText());
+            code.line = instruction.getLine();
+            block.instructions.push_back({std::move(code), instruction.isSeparated(), false});
         }
     }
     return result;
@@ -28,7 +29,8 @@ void writeFunction(const Function& function, IRProgram& program) {
     for (const Block& block : function.blocks) {
         IRBasicBlock& irBlock = irFunction.addBlock(block.number);
         for (const Instruction& instruction : block.instructions) {
-            irBlock.addInstruction(printInstruction(instruction.code), instruction.separated);
+            irBlock.addInstruction(printInstruction(instruction.code), instruction.separated,
+                                   instruction.code.line);
         }
     }
     irFunction.rebuildCFG();

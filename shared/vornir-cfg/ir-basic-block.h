@@ -14,8 +14,8 @@ public:
     // Valid after IRFunction::rebuildCFG.
     const std::vector<int>& getSuccessors() const { return successors; }
 
-    void addInstruction(const std::string& text, bool separated) {
-        instructions.emplace_back(text, separated);
+    void addInstruction(const std::string& text, bool separated, int line = 0) {
+        instructions.emplace_back(text, separated, line);
     }
 
 private:

@@ -61,6 +61,9 @@ struct StructuredInstruction {
     int target = 0;
     // IntegerParameter: the parameter's type word.
     std::string type;
+    // The source line the instruction came from (0 when unknown); carried
+    // beside the text, not read from it.
+    int line = 0;
 };
 
 // Reads one instruction text; throws std::runtime_error if no form matches.
