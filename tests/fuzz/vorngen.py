@@ -789,7 +789,8 @@ class Generator:
         if [v for v in ctx.visible() if v.kind == 'index']:
             options += [(2, self.clamp)]
         options += [(1, self.early_return), (0.08, self.exit_statement)]
-        options += [(1.5, self.dead_branch), (1, self.live_across_call), (0.7, self.deep_expression)]
+        options += [(1.5, self.dead_branch), (1, self.live_across_call), (0.7, self.deep_expression),
+                    (0.03, self.unread_fault)]
         if ctx.nest <= 1 and ctx.mult <= 4 and ctx.many_locals < 2:
             options += [(0.3, self.many_locals)]
         return self.weighted(options)(ctx)
@@ -997,6 +998,24 @@ class Generator:
         ret = ctx.function.ret
         value = None if ret == VOID else self.expr(ctx, ret, 2)
         return [If([(self.always(), [Return(value)])], None)] + self.dead_code(ctx)
+
+    def unread_fault(self, ctx):
+        """A result nothing reads, whose computation fails: the division by a
+        variable holding zero, or the element read out of range, must still
+        stop the program."""
+        out = []
+        arrays = [a for a in ctx.visible() if a.kind == 'array']
+        if arrays and self.chance(0.5):
+            array = self.pick(arrays)
+            index = Var(self.fresh('far'), INT, 'scalar')
+            out.append(Decl(INT, [(index.name, self.int_lit(array.size + self.rng.randint(0, 9)))]))
+            value = Elem(array, index.name, True)
+        else:
+            zero = Var(self.fresh('zero'), INT, 'scalar')
+            out.append(Decl(INT, [(zero.name, self.int_lit(0))]))
+            value = Binary('/', self.expr(ctx, INT, 1), Ref(zero), INT)
+        out.append(Decl(value.t, [(self.fresh('unread'), value)]))
+        return out
 
     def live_across_call(self, ctx):
         """Locals written before a call and read after it."""
