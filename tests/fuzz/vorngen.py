@@ -1520,8 +1520,14 @@ class Generator:
         n = ctx.add(Var(self.fresh('n'), INT, 'depth'))
         f.depth_param, f.depth_var = n.name, n
         params = [Var(self.fresh('p'), t, 'param')]
-        params += [Var(self.fresh('p'), self.pick((INT, INT, DBL)), 'param')
-                   for _ in range(self.rng.randint(0, 3))]
+        # Now and then every argument register (calls take six integers or
+        # pointers and eight doubles at most): a tail call rewrites them all.
+        if self.chance(0.8):
+            extra = [self.pick((INT, INT, DBL)) for _ in range(self.rng.randint(0, 3))]
+        else:
+            extra = [INT] * (5 if t == DBL else 4) + [DBL] * (7 if t == DBL else 8)
+            self.rng.shuffle(extra)
+        params += [Var(self.fresh('p'), pt, 'param') for pt in extra]
         f.params = [(n.name, INT)] + [(p.name, p.t) for p in params]
         for p in params:
             ctx.add(p)
