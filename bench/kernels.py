@@ -13,8 +13,8 @@ and its last line the geometric mean of each ratio over the kernels.
 A mode is a name and a build command; {source} is the kernel's .vn or .c
 file (by the command's first word: a vorncc builds the .vn), {output} the
 executable, {vorncc} the compiler given, {twin} the directory of
-vorn_twin.h (the helpers a twin uses for Vorn's semantics). Add a mode with --mode, for one
-`--mode 'vorncc -O -o={vorncc} -O {source} -o {output}'`, or in MODES below.
+vorn_twin.h (the helpers a twin uses for Vorn's semantics). Add a mode
+with --mode, for one `--mode 'gcc -O1=gcc -O1 -I {twin} {source} -o {output}'`, or in MODES below.
 """
 
 import argparse
