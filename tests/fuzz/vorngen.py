@@ -618,7 +618,8 @@ class Generator:
             if depth <= 0 or self.chance(0.3):
                 return self.char_lit()
             if self.chance(0.3):
-                return Binary('/', self.constant(CHR, depth - 1), self.char_lit(self.rng.randint(1, 126)), CHR)
+                return Binary('/', self.constant(CHR, depth - 1),
+                              self.char_lit(self.rng.randint(1, 126)), CHR)
             return Binary(self.pick(('+', '-', '*', '<', '==')), self.constant(CHR, depth - 1),
                           self.constant(CHR, depth - 1), CHR)
         if depth <= 0 or self.chance(0.4):
@@ -637,7 +638,8 @@ class Generator:
             return Binary(self.pick(COMPARISONS), left, self.constant_int(depth - 1), INT)
         if shape == 'minus_one':
             return Binary('/', left, Unary('-', self.int_lit(1)), INT)
-        divisor = self.int_lit(self.rng.randint(1, 100) if self.chance(0.8) else self.pick([2147483647, 65536]))
+        divisor = self.int_lit(self.rng.randint(1, 100) if self.chance(0.8)
+                               else self.pick([2147483647, 65536]))
         if self.chance(0.2):
             divisor = Unary('-', divisor)
         if shape == 'div':
@@ -1069,7 +1071,8 @@ class Generator:
         else:
             level = leaves
             while len(level) > 1:
-                pairs = [Binary(self.pick(ops), level[i], level[i + 1], t) for i in range(0, len(level) - 1, 2)]
+                pairs = [Binary(self.pick(ops), level[i], level[i + 1], t)
+                         for i in range(0, len(level) - 1, 2)]
                 level = pairs + ([level[-1]] if len(level) % 2 else [])
             e = level[0]
         var = ctx.add(Var(self.fresh('deep'), t, 'scalar'))
@@ -1554,7 +1557,8 @@ class Generator:
         else:
             other = self.expr(ctx, t, 1)
             op = self.pick(('+', '+', '-', '*'))
-            body.append(Return(Binary(op, other, call, t) if self.chance(0.6) else Binary(op, call, other, t)))
+            combined = Binary(op, other, call, t) if self.chance(0.6) else Binary(op, call, other, t)
+            body.append(Return(combined))
         f.body = body
         return f
 
