@@ -444,28 +444,33 @@ bool matchCopy(string_view text, const AssignmentHead& head, IRFormMatch& match)
     return true;
 }
 
+// `keyword` is the first word of every text the form matches: each of
+// those matchers begins with its keyword and then white space (or the end,
+// for "return"), so no text whose first word is another can match it. The
+// forms that begin with a destination have none.
 struct FormMatcher {
     IRForm form;
+    string_view keyword;
     bool (*matches)(string_view text, const AssignmentHead& head, IRFormMatch& match);
 };
 
 constexpr std::array<FormMatcher, 16> FORMS = {{
-    {IRForm::IntegerParameter, matchIntegerParameter},
-    {IRForm::DoubleParameter, matchDoubleParameter},
-    {IRForm::Argument, matchArgument},
-    {IRForm::CallWithResult, matchCallWithResult},
-    {IRForm::Call, matchCall},
-    {IRForm::ConditionalJump, matchConditionalJump},
-    {IRForm::Jump, matchJump},
-    {IRForm::Return, matchReturn},
-    {IRForm::ReturnValue, matchReturnValue},
-    {IRForm::Conversion, matchConversion},
-    {IRForm::IntegerToDouble, matchIntegerToDouble},
-    {IRForm::DoubleToString, matchDoubleToString},
-    {IRForm::BinaryOperation, matchBinaryOperation},
-    {IRForm::UnaryOperation, matchUnaryOperation},
-    {IRForm::ElementStore, matchElementStore},
-    {IRForm::Copy, matchCopy},
+    {IRForm::IntegerParameter, "param", matchIntegerParameter},
+    {IRForm::DoubleParameter, "param", matchDoubleParameter},
+    {IRForm::Argument, "arg", matchArgument},
+    {IRForm::CallWithResult, "", matchCallWithResult},
+    {IRForm::Call, "call", matchCall},
+    {IRForm::ConditionalJump, "if", matchConditionalJump},
+    {IRForm::Jump, "goto", matchJump},
+    {IRForm::Return, "return", matchReturn},
+    {IRForm::ReturnValue, "return", matchReturnValue},
+    {IRForm::Conversion, "", matchConversion},
+    {IRForm::IntegerToDouble, "", matchIntegerToDouble},
+    {IRForm::DoubleToString, "", matchDoubleToString},
+    {IRForm::BinaryOperation, "", matchBinaryOperation},
+    {IRForm::UnaryOperation, "", matchUnaryOperation},
+    {IRForm::ElementStore, "", matchElementStore},
+    {IRForm::Copy, "", matchCopy},
 }};
 
 } // namespace
@@ -478,10 +483,16 @@ bool isIdentifierStart(char c) {
 
 bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
 
-// The assignment head is read once and shown to every matcher.
+// The assignment head is read once and shown to every matcher. The forms
+// are still tried in order, but only those that could match a text with
+// this first word: skipping the others changes no result.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     const AssignmentHead head = readAssignmentHead(text);
+    const string_view firstWord = text.substr(0, head.nameEnd);
     for (const FormMatcher& candidate : FORMS) {
+        if (!candidate.keyword.empty() && candidate.keyword != firstWord) {
+            continue;
+        }
         // A matcher writes its groups only once it has matched.
         match.groups = {};
         if (candidate.matches(text, head, match)) {
