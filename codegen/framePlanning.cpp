@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -88,11 +90,18 @@ public:
                 declaresIrWords = declaresIrWords || isIrWord(symbol->getName());
             }
         }
+        // Rarely more than one new name per instruction.
+        slotsByName.reserve(generator.instructions.size());
     }
 
     void claimNames(StructuredInstruction& instruction) {
         if (declaresIrWords) {
-            formWords(instruction, [this](std::string_view word) { claim(word); });
+            formWords(instruction, [this](std::string_view word) {
+                // A block's name is made for the call: a new key is kept here.
+                if (!slotsByName.contains(word)) {
+                    claim(madeWords.emplace_back(word));
+                }
+            });
         }
         if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
             claim(instruction.callee);
@@ -106,11 +115,9 @@ private:
     void claim(IROperand& operand) {
         switch (operand.kind) {
         case IROperandKind::Name:
-            // Only an identifier names a value: any other text is no operand.
-            if (const auto known = context.slotsByName.find(operand.text);
-                known != context.slotsByName.end()) {
-                operand.slot = known->second;
-            } else if (isIdentifier(operand.text)) {
+            // Only an identifier names a value: any other text is no
+            // operand, and an unused operand has no text.
+            if (isIdentifier(operand.text)) {
                 operand.slot = claim(operand.text);
             }
             break;
@@ -127,16 +134,20 @@ private:
         }
     }
 
-    // The slot of a word that names a value, made when it is first seen.
+    // The slot of a word that names a value, made when it is first seen. A
+    // name seen before costs one look-up.
     std::optional<std::uint32_t> claim(std::string_view word) {
-        if (const auto known = context.slotsByName.find(word); known != context.slotsByName.end()) {
-            return known->second;
+        const auto number = static_cast<std::uint32_t>(context.slots.size());
+        const auto [entry, isNew] = slotsByName.try_emplace(word, number);
+        if (!isNew) {
+            return entry->second;
         }
         const auto symbol = symbols.find(word);
-        if (isIrWord(word) && symbol == symbols.end()) {
+        if (symbol == symbols.end() && isIrWord(word)) {
+            slotsByName.erase(entry);
             return std::nullopt;
         }
-        FrameSlot slot;
+        FrameSlot& slot = context.slots.emplace_back();
         slot.name = word;
         if (symbol != symbols.end()) {
             slot.declaredType = generator.typeName(symbol->second->getType());
@@ -148,15 +159,16 @@ private:
                 }
             }
         }
-        const auto number = static_cast<std::uint32_t>(context.slots.size());
-        context.slotsByName.emplace(slot.name, number);
-        context.slots.push_back(std::move(slot));
         return number;
     }
 
     CodeGenerator& generator;
     FunctionContext& context;
     NameTable<const Symbol*> symbols;
+    // Each key is a view into the structured instructions, which stay where
+    // they are while the frame is planned, or into madeWords.
+    std::unordered_map<std::string_view, std::uint32_t> slotsByName;
+    std::deque<std::string> madeWords;
     bool declaresIrWords = false;
 };
 
@@ -165,19 +177,19 @@ private:
 void CodeGenerator::planFrame(FunctionContext& context) {
     // Rarely more than one new name per instruction.
     context.slots.reserve(instructions.size());
-    context.slotsByName.reserve(instructions.size());
     FramePlanning planning(*this, context);
     for (StructuredInstruction& instruction : instructions) {
         planning.claimNames(instruction);
     }
-    std::vector<std::pair<std::string_view, FrameSlot*>> byName;
+    std::vector<FrameSlot*> byName;
+    byName.reserve(context.slots.size());
     for (FrameSlot& slot : context.slots) {
-        byName.emplace_back(slot.name, &slot);
+        byName.push_back(&slot);
     }
     std::sort(byName.begin(), byName.end(),
-              [](const auto& left, const auto& right) { return left.first < right.first; });
+              [](const FrameSlot* left, const FrameSlot* right) { return left->name < right->name; });
     std::int64_t offset = 0;
-    for (const auto& [name, slot] : byName) {
+    for (FrameSlot* slot : byName) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.

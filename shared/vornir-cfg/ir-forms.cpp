@@ -28,6 +28,8 @@ struct AssignmentHead {
     size_t afterEquals = 0;
     size_t wordStart = 0;
     size_t wordEnd = 0;
+    // The conversion that word spells, if any.
+    const Operators::Conversion* conversion = nullptr;
 };
 
 size_t skipSpaces(string_view text, size_t at) {
@@ -88,6 +90,8 @@ AssignmentHead readAssignmentHead(string_view text) {
     if (head.present) {
         head.wordStart = skipSpaces(text, head.afterEquals);
         head.wordEnd = skipWordChars(text, head.wordStart);
+        head.conversion =
+            Operators::findConversion(text.substr(head.wordStart, head.wordEnd - head.wordStart));
     }
     return head;
 }
@@ -272,8 +276,8 @@ bool isSingleOperand(string_view text, size_t from) {
     return true;
 }
 
-// dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
-// operand. The operand is one value, so "x = inttostring + y", an addition
+// dest = word \s+ (.+)$ where the word is a conversion that `isWord` picks;
+// groups: dest, word, operand. The operand is one value, so "x = inttostring + y", an addition
 // to a variable called inttostring, is not a conversion.
 template <typename IsWord>
 bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMatch& match,
@@ -284,8 +288,8 @@ bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMa
     const size_t wordEnd = head.wordEnd;
     const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
     // The text is trimmed, so white space after the word means an operand.
-    if (wordEnd >= text.size() || !isSpace(text[wordEnd]) || !isWord(word) ||
-        !isSingleOperand(text, wordEnd)) {
+    if (!head.conversion || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
+        !isWord(*head.conversion) || !isSingleOperand(text, wordEnd)) {
         return false;
     }
     match.groups[0] = text.substr(0, head.nameEnd);
@@ -298,16 +302,17 @@ bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMa
 // The conversions of this form are those the back end copies or hands to
 // the runtime with the value in %rdi.
 bool matchConversion(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    return matchPrefixOperation(text, head, match, [](string_view word) {
-        const Operators::Conversion* conversion = Operators::findConversion(word);
-        return conversion && (conversion->code == Operators::ConversionCode::Copy ||
-                              conversion->code == Operators::ConversionCode::RuntimeCall);
+    return matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
+        return conversion.code == Operators::ConversionCode::Copy ||
+               conversion.code == Operators::ConversionCode::RuntimeCall;
     });
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$
 bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!matchPrefixOperation(text, head, match, [](string_view word) { return word == "inttodouble"; })) {
+    if (!matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
+            return conversion.spelling == "inttodouble";
+        })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -318,7 +323,9 @@ bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMa
 // ^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$
 bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMatch& match) {
     if (!matchPrefixOperation(text, head, match,
-                              [](string_view word) { return word == "doubletostring"; })) {
+                              [](const Operators::Conversion& conversion) {
+                                  return conversion.spelling == "doubletostring";
+                              })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -475,26 +482,18 @@ constexpr std::array<FormMatcher, 16> FORMS = {{
 
 } // namespace
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
-
 // The assignment head is read once and shown to every matcher. The forms
 // are still tried in order, but only those that could match a text with
 // this first word: skipping the others changes no result.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     const AssignmentHead head = readAssignmentHead(text);
     const string_view firstWord = text.substr(0, head.nameEnd);
+    // A matcher writes its groups only once it has matched.
+    match.groups = {};
     for (const FormMatcher& candidate : FORMS) {
         if (!candidate.keyword.empty() && candidate.keyword != firstWord) {
             continue;
         }
-        // A matcher writes its groups only once it has matched.
-        match.groups = {};
         if (candidate.matches(text, head, match)) {
             match.form = candidate.form;
             return true;
