@@ -31,7 +31,7 @@ bool isIrWord(std::string_view word) {
 
 bool isIdentifier(std::string_view text) {
     return !text.empty() && isIdentifierStart(text[0]) &&
-           std::all_of(text.begin(), text.end(), isWordChar);
+           std::all_of(text.begin(), text.end(), [](char c) { return isWordChar(c); });
 }
 
 // The IR's own words in an instruction's text: they name a value only in a
@@ -186,8 +186,9 @@ void CodeGenerator::planFrame(FunctionContext& context) {
     for (FrameSlot& slot : context.slots) {
         byName.push_back(&slot);
     }
-    std::sort(byName.begin(), byName.end(),
-              [](const FrameSlot* left, const FrameSlot* right) { return left->name < right->name; });
+    std::sort(byName.begin(), byName.end(), [](const FrameSlot* left, const FrameSlot* right) {
+        return left->name < right->name;
+    });
     std::int64_t offset = 0;
     for (FrameSlot* slot : byName) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
