@@ -34,6 +34,42 @@ bool isIdentifier(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return isWordChar(c); });
 }
 
+// A name's first eight bytes as one number, the first byte highest and
+// missing bytes zero. Names whose numbers differ are in the same byte-wise
+// order as their numbers; only names that share those bytes need comparing
+// in full.
+std::uint64_t leadingBytes(std::string_view name) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes = bytes << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    }
+    return bytes;
+}
+
+// The slots in byte-wise order of their names, as std::string orders them.
+// Most names of a function are temporaries that differ in their first
+// eight bytes, so most comparisons are of two numbers.
+template <typename Slot>
+std::vector<Slot*> slotsInNameOrder(std::vector<Slot>& slots) {
+    std::vector<std::pair<std::uint64_t, Slot*>> keyed;
+    keyed.reserve(slots.size());
+    for (Slot& slot : slots) {
+        keyed.emplace_back(leadingBytes(slot.name), &slot);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
+        if (left.first != right.first) {
+            return left.first < right.first;
+        }
+        return left.second->name < right.second->name;
+    });
+    std::vector<Slot*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& [bytes, slot] : keyed) {
+        ordered.push_back(slot);
+    }
+    return ordered;
+}
+
 // The IR's own words in an instruction's text: they name a value only in a
 // function that declares them.
 template <typename Visit>
@@ -181,16 +217,8 @@ void CodeGenerator::planFrame(FunctionContext& context) {
     for (StructuredInstruction& instruction : instructions) {
         planning.claimNames(instruction);
     }
-    std::vector<FrameSlot*> byName;
-    byName.reserve(context.slots.size());
-    for (FrameSlot& slot : context.slots) {
-        byName.push_back(&slot);
-    }
-    std::sort(byName.begin(), byName.end(), [](const FrameSlot* left, const FrameSlot* right) {
-        return left->name < right->name;
-    });
     std::int64_t offset = 0;
-    for (FrameSlot* slot : byName) {
+    for (FrameSlot* slot : slotsInNameOrder(context.slots)) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.
