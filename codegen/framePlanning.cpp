@@ -126,6 +126,11 @@ public:
                 declaresIrWords = declaresIrWords || isIrWord(symbol->getName());
             }
         }
+        // The keywords the function does not declare name nothing; one
+        // look-up of a new word then tells both apart.
+        for (std::string_view keyword : KEYWORDS) {
+            symbols.emplace(keyword, nullptr);
+        }
         // Rarely more than one new name per instruction.
         slotsByName.reserve(generator.instructions.size());
     }
@@ -178,17 +183,18 @@ private:
         if (!isNew) {
             return entry->second;
         }
-        const auto symbol = symbols.find(word);
-        if (symbol == symbols.end() && isIrWord(word)) {
+        const auto found = symbols.find(word);
+        const Symbol* symbol = found == symbols.end() ? nullptr : found->second;
+        if (!symbol && (found != symbols.end() || isBlockName(word))) {
             slotsByName.erase(entry);
             return std::nullopt;
         }
         FrameSlot& slot = context.slots.emplace_back();
         slot.name = word;
-        if (symbol != symbols.end()) {
-            slot.declaredType = generator.typeName(symbol->second->getType());
-            if (symbol->second->isArraySymbol()) {
-                slot.arrayLength = symbol->second->getArraySize();
+        if (symbol) {
+            slot.declaredType = generator.typeName(symbol->getType());
+            if (symbol->isArraySymbol()) {
+                slot.arrayLength = symbol->getArraySize();
                 if (slot.arrayLength < 1) {
                     throw std::runtime_error("array has no positive compile-time size: " +
                                              slot.name);
@@ -200,6 +206,8 @@ private:
 
     CodeGenerator& generator;
     FunctionContext& context;
+    // By name: the function's symbols, and nullptr for the IR's keywords
+    // that it does not declare.
     NameTable<const Symbol*> symbols;
     // Each key is a view into the structured instructions, which stay where
     // they are while the frame is planned, or into madeWords.
@@ -226,7 +234,8 @@ void CodeGenerator::planFrame(FunctionContext& context) {
             throw std::runtime_error("stack frame too large in function " + context.name);
         }
         slot->offset = static_cast<int>(-offset);
-        slot->address = std::to_string(slot->offset) + "(%rbp)";
+        slot->address = std::to_string(slot->offset);
+        slot->address += "(%rbp)";
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
