@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <memory_resource>
 #include <unordered_map>
 #include <stdexcept>
 
@@ -209,9 +210,12 @@ private:
     // By name: the function's symbols, and nullptr for the IR's keywords
     // that it does not declare.
     NameTable<const Symbol*> symbols;
+    // The map's nodes come from one arena, released all at once when the
+    // planning ends, instead of one allocation per name.
+    std::pmr::monotonic_buffer_resource nodes;
     // Each key is a view into the structured instructions, which stay where
     // they are while the frame is planned, or into madeWords.
-    std::unordered_map<std::string_view, std::uint32_t> slotsByName;
+    std::pmr::unordered_map<std::string_view, std::uint32_t> slotsByName{&nodes};
     std::deque<std::string> madeWords;
     bool declaresIrWords = false;
 };
