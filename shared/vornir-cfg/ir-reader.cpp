@@ -104,10 +104,11 @@ bool parseArrayAccess(string_view text, string_view& name, string_view& index) {
     return true;
 }
 
-// The literal kinds first (a quoted text is a literal whatever it holds),
-// then an element access, else a name.
-void readOperand(string_view value, IROperand& operand) {
-    const string_view v = trimText(value);
+namespace {
+
+// A string, character or number literal. A quoted text is a literal
+// whatever it holds.
+bool readLiteral(string_view v, IROperand& operand) {
     if (!v.empty() && v.front() == '"') {
         const size_t end = stringLiteralEnd(v, 0);
         if (end == string_view::npos) {
@@ -115,17 +116,34 @@ void readOperand(string_view value, IROperand& operand) {
         }
         // Anything after the literal makes the text no operand at all.
         if (end == v.size()) {
-            return literal(IROperandKind::String, v, operand);
+            literal(IROperandKind::String, v, operand);
+            return true;
         }
     }
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
-        return literal(IROperandKind::Character, v, operand);
+        literal(IROperandKind::Character, v, operand);
+        return true;
     }
     if (isDoubleLiteral(v)) {
-        return literal(IROperandKind::Double, v, operand);
+        literal(IROperandKind::Double, v, operand);
+        return true;
     }
     if (isIntegerLiteral(v)) {
-        return literal(IROperandKind::Integer, v, operand);
+        literal(IROperandKind::Integer, v, operand);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The literal kinds first, then an element access, else a name. A text that
+// begins like an identifier is no string, character or number.
+void readOperand(string_view value, IROperand& operand) {
+    const string_view v = trimText(value);
+    const bool wordLike = !v.empty() && isIdentifierStart(v.front());
+    if (!wordLike && readLiteral(v, operand)) {
+        return;
     }
     if (v == "true") {
         return literal(IROperandKind::True, v, operand);
