@@ -142,7 +142,7 @@ private:
 
     std::vector<Event> eventsOf(std::size_t block) const {
         std::vector<Event> found;
-        // At most a few events an instruction: room is made once.
+        // Room for about two events an instruction, made once.
         found.reserve(2 * blocks[block].instructions.size() + 1);
         const auto leaveTo = [&](int number) {
             if (const auto target = blockIndex.find(number); target != blockIndex.end()) {

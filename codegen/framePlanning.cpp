@@ -139,7 +139,8 @@ public:
     void claimNames(StructuredInstruction& instruction) {
         if (declaresIrWords) {
             formWords(instruction, [this](std::string_view word) {
-                // A block's name is made for the call: a new key is kept here.
+                // A block's name is a string made for the call: a word not
+                // yet a key is kept, so that the key outlives it.
                 if (!slotsByName.contains(word)) {
                     claim(madeWords.emplace_back(word));
                 }

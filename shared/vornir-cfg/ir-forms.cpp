@@ -276,12 +276,13 @@ bool isSingleOperand(string_view text, size_t from) {
     return true;
 }
 
-// dest = word \s+ (.+)$ where the word is a conversion that `isWord` picks;
-// groups: dest, word, operand. The operand is one value, so "x = inttostring + y", an addition
-// to a variable called inttostring, is not a conversion.
-template <typename IsWord>
+// dest = word \s+ (.+)$ where the word spells a conversion that `picks`
+// accepts; groups: dest, word, operand. The operand is one value, so
+// "x = inttostring + y", an addition to a variable called inttostring, is not
+// a conversion.
+template <typename Picks>
 bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMatch& match,
-                          IsWord isWord) {
+                          Picks picks) {
     if (!head.present) {
         return false;
     }
@@ -289,7 +290,7 @@ bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMa
     const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
     // The text is trimmed, so white space after the word means an operand.
     if (!head.conversion || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
-        !isWord(*head.conversion) || !isSingleOperand(text, wordEnd)) {
+        !picks(*head.conversion) || !isSingleOperand(text, wordEnd)) {
         return false;
     }
     match.groups[0] = text.substr(0, head.nameEnd);
