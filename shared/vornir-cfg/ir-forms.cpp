@@ -334,17 +334,20 @@ bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMat
     return true;
 }
 
-// The binary operator that starts at `at` and is followed by white space,
-// trying the operator table's rows in order; empty when there is none.
+// The binary operator that starts at `at` and is followed by white space;
+// empty when there is none. Every spelling is one or two characters without
+// white space, so the only candidate is the run of such characters at `at`,
+// and most operands are ruled out by its length before any table look-up.
 string_view binaryOperatorAt(string_view text, size_t at) {
-    for (const Operators::Operator& op : Operators::binaryOperators()) {
-        const size_t end = at + op.spelling.size();
-        if (op.spelling[0] == text[at] && startsWith(text, at, op.spelling) && end < text.size() &&
-            isSpace(text[end])) {
-            return text.substr(at, op.spelling.size());
-        }
+    size_t end = at;
+    while (end < text.size() && end - at < 3 && !isSpace(text[end])) {
+        ++end;
     }
-    return {};
+    if (end - at > 2 || end >= text.size()) {
+        return {};
+    }
+    const string_view spelling = text.substr(at, end - at);
+    return Operators::findBinary(spelling) ? spelling : string_view{};
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$

@@ -215,7 +215,8 @@ std::string shapedInstruction(std::mt19937& random) {
         "x = OP a",   "x = call f, 2",   "x = inttostring a OP b", "a [ i ] = b", "x = a[b OP c]",
         "param int xOP", "param double OPd", "paramOP string s", "call gOP, 1", "goto BOP3",
         "x = inttodouble OPa", "x = doubletostringOP a", "returnOP a", "arg OPa",
-        "call = OP a", "if = a OP b goto B2", "goto OP= a", "param = a OP b"};
+        "call = OP a", "if = a OP b goto B2", "goto OP= a", "param = a OP b",
+        "x = a OPOP b", "x = a OP", "x = a\tOP\tb", "x = a OP  b OP"};
     static const std::vector<std::string> operators = {
         "+", "-", "*", "/", "<", "<=", ">", ">=", "==", "!=", "&&", "||", "!", "<<", "=", ""};
     std::string text = shapes[random() % shapes.size()];
