@@ -14,8 +14,35 @@
 
 namespace {
 
-// One byte per cell: set when the cell is assigned.
-using Cells = std::vector<char>;
+// One bit per cell, set when the cell is assigned: a merge or a copy of
+// a state touches 64 cells at a time.
+class Cells {
+public:
+    Cells() = default;
+    explicit Cells(std::size_t count) : words((count + 63) / 64, 0) {}
+
+    bool test(std::size_t cell) const { return words[cell / 64] >> (cell % 64) & 1; }
+
+    void set(std::size_t first, std::size_t count) {
+        for (std::size_t cell = first; cell < first + count; ++cell) {
+            words[cell / 64] |= std::uint64_t{1} << (cell % 64);
+        }
+    }
+
+    // Keeps only the cells `other` has too; whether any was dropped.
+    bool intersect(const Cells& other) {
+        bool changed = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint64_t kept = words[i] & other.words[i];
+            changed = changed || kept != words[i];
+            words[i] = kept;
+        }
+        return changed;
+    }
+
+private:
+    std::vector<std::uint64_t> words;
+};
 
 class Analysis {
 public:
@@ -98,7 +125,7 @@ private:
         if (blocks.empty()) {
             return;
         }
-        entry[0] = Cells(cellCount, false);
+        entry[0] = Cells(cellCount);
         std::deque<std::size_t> work = {0};
         // One state for every walk: copying into it reuses its room.
         Cells state;
@@ -120,15 +147,7 @@ private:
             entry[block] = incoming;
             return true;
         }
-        bool changed = false;
-        Cells& known = *entry[block];
-        for (std::size_t cell = 0; cell < cellCount; ++cell) {
-            if (known[cell] && !incoming[cell]) {
-                known[cell] = false;
-                changed = true;
-            }
-        }
-        return changed;
+        return entry[block]->intersect(incoming);
     }
 
     // What a block does to the cells, in order: reads, writes, and the
@@ -206,11 +225,11 @@ private:
             case Event::Read:
                 for (std::size_t cell = event.first; recordReads && cell < event.first + event.count;
                      ++cell) {
-                    readFirst[cell] = readFirst[cell] || !state[cell];
+                    readFirst[cell] = readFirst[cell] || !state.test(cell);
                 }
                 break;
             case Event::Write:
-                std::fill(state.begin() + event.first, state.begin() + event.first + event.count, 1);
+                state.set(event.first, event.count);
                 break;
             case Event::Leave:
                 leave(event.first, state);
@@ -261,7 +280,7 @@ private:
     std::unordered_map<int, std::size_t> blockIndex;
     std::vector<std::vector<Event>> events;
     std::vector<std::optional<Cells>> entry;
-    Cells readFirst;
+    std::vector<char> readFirst;
 };
 
 } // namespace

@@ -77,6 +77,29 @@ TEST(DefiniteAssignment, TracksTheElementsOfShortArrays) {
     }
 }
 
+// With the longest tracked array and a scalar, some cells lie past the first
+// 64: merges and writes must keep each cell's own state.
+TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
+    const std::string last = std::to_string(MAX_TRACKED_ARRAY - 1);
+    const std::string beforeLast = std::to_string(MAX_TRACKED_ARRAY - 2);
+    const std::vector<FlowCase> cases = {
+        {"written on one branch only",
+         {{1, {"if c goto B3"}},
+          {2, {"a[" + beforeLast + "] = 1", "a[" + last + "] = 2"}},
+          {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
+         {"c", "a[" + beforeLast + "]", "a[" + last + "]"}},
+        {"the last element written on both branches",
+         {{1, {"a[" + last + "] = 0", "if c goto B3"}},
+          {2, {"a[" + last + "] = 1"}},
+          {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
+         {"a[" + beforeLast + "]", "c"}},
+    };
+    for (const FlowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FlowFunction(c.blocks, {{"a", MAX_TRACKED_ARRAY}}).readFirst(), c.readFirst);
+    }
+}
+
 TEST(DefiniteAssignment, LongArraysAreZeroedWhole) {
     const int length = MAX_TRACKED_ARRAY + 1;
     EXPECT_EQ(FlowFunction({{1, {"big[0] = 1", "return"}}}, {{"big", length}}).readFirst(),
