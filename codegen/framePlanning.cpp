@@ -158,10 +158,9 @@ private:
     void claim(IROperand& operand) {
         switch (operand.kind) {
         case IROperandKind::Name:
-            // Only an identifier names a value: any other text is no
-            // operand, and an unused operand has no text.
-            if (isIdentifier(operand.text)) {
-                operand.slot = claim(operand.text);
+            // An unused operand has no text.
+            if (!operand.text.empty()) {
+                operand.slot = claim(operand.text, NameCheck::IdentifiersOnly);
             }
             break;
         case IROperandKind::True:
@@ -177,13 +176,21 @@ private:
         }
     }
 
+    // Only an identifier names a value: an operand's other texts are no
+    // operand. Every key is an identifier, so only a new word is tested.
+    enum class NameCheck { IdentifiersOnly, None };
+
     // The slot of a word that names a value, made when it is first seen. A
     // name seen before costs one look-up.
-    std::optional<std::uint32_t> claim(std::string_view word) {
+    std::optional<std::uint32_t> claim(std::string_view word, NameCheck check = NameCheck::None) {
         const auto number = static_cast<std::uint32_t>(context.slots.size());
         const auto [entry, isNew] = slotsByName.try_emplace(word, number);
         if (!isNew) {
             return entry->second;
+        }
+        if (check == NameCheck::IdentifiersOnly && !isIdentifier(word)) {
+            slotsByName.erase(entry);
+            return std::nullopt;
         }
         const auto found = symbols.find(word);
         const Symbol* symbol = found == symbols.end() ? nullptr : found->second;

@@ -98,6 +98,7 @@ TEST_F(FramePlanning, VariablesNamedLikeKeywordsOrBlocksHaveNoSlot) {
         {"_t0 = param", "unknown IR value: param"},
         {"goto = 1", "no stack slot for IR value: goto"},
         {"_t0 = B12 + 1", "unknown IR value: B12"},
+        {"_t0 = a.b + a.b", "unknown IR value: a.b"},
     };
     for (const auto& [instruction, message] : cases) {
         ProgramBuilder builder;
