@@ -334,20 +334,19 @@ bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMat
     return true;
 }
 
-// The binary operator that starts at `at` and is followed by white space;
-// empty when there is none. Every spelling is one or two characters without
+// The row of the binary operator that starts at `at` and is followed by
+// white space, or nullptr. Every spelling is one or two characters without
 // white space, so the only candidate is the run of such characters at `at`,
 // and most operands are ruled out by its length before any table look-up.
-string_view binaryOperatorAt(string_view text, size_t at) {
+const Operators::Operator* binaryOperatorAt(string_view text, size_t at) {
     size_t end = at;
     while (end < text.size() && end - at < 3 && !isSpace(text[end])) {
         ++end;
     }
     if (end - at > 2 || end >= text.size()) {
-        return {};
+        return nullptr;
     }
-    const string_view spelling = text.substr(at, end - at);
-    return Operators::findBinary(spelling) ? spelling : string_view{};
+    return Operators::findBinary(text.substr(at, end - at));
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$
@@ -359,7 +358,7 @@ bool matchBinaryOperation(string_view text, const AssignmentHead& head, IRFormMa
     const string_view destination = text.substr(0, head.nameEnd);
     const size_t afterEquals = head.afterEquals;
     size_t split = 0;
-    string_view splitOperator;
+    const Operators::Operator* splitOperator = nullptr;
     size_t at = afterEquals;
     while (at < text.size()) {
         if (text[at] == '"' || text[at] == '\'') {
@@ -371,21 +370,22 @@ bool matchBinaryOperation(string_view text, const AssignmentHead& head, IRFormMa
         }
         // The left operand needs one character before the white space.
         if (at >= afterEquals + 2 && isSpace(text[at - 1])) {
-            const string_view found = binaryOperatorAt(text, at);
-            if (!found.empty()) {
+            if (const Operators::Operator* found = binaryOperatorAt(text, at)) {
                 split = at;
                 splitOperator = found;
             }
         }
         ++at;
     }
-    if (splitOperator.empty()) {
+    if (!splitOperator) {
         return false;
     }
     match.groups[0] = destination;
     match.groups[1] = text.substr(afterEquals, split - 1 - afterEquals);
-    match.groups[2] = splitOperator;
-    match.groups[3] = text.substr(split + splitOperator.size());
+    const size_t operatorLength = splitOperator->spelling.size();
+    match.groups[2] = text.substr(split, operatorLength);
+    match.groups[3] = text.substr(split + operatorLength);
+    match.binaryOperator = splitOperator;
     return true;
 }
 
@@ -494,6 +494,7 @@ bool matchInstructionForm(string_view text, IRFormMatch& match) {
     const string_view firstWord = text.substr(0, head.nameEnd);
     // A matcher writes its groups only once it has matched.
     match.groups = {};
+    match.binaryOperator = nullptr;
     for (const FormMatcher& candidate : FORMS) {
         if (!candidate.keyword.empty() && candidate.keyword != firstWord) {
             continue;

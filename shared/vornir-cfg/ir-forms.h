@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+namespace Operators {
+struct Operator;
+}
+
 // The VornIR instruction forms a reader recognises, in the order they are
 // tried: the first form that matches a trimmed instruction text decides.
 enum class IRForm {
@@ -30,6 +34,8 @@ enum class IRForm {
 struct IRFormMatch {
     IRForm form = IRForm::Copy;
     std::array<std::string_view, 4> groups;
+    // A binary operation's row in the operator table, found while matching.
+    const Operators::Operator* binaryOperator = nullptr;
 };
 
 // Tries the forms in order on an already trimmed text. On success fills

@@ -242,7 +242,7 @@ void readFields(string_view text, StructuredInstruction& instruction) {
         readOperand(groups[0], instruction.destination);
         readOperand(groups[1], instruction.left);
         instruction.op = groups[2];
-        instruction.operatorRow = Operators::findBinary(instruction.op);
+        instruction.operatorRow = match.binaryOperator;
         readOperand(groups[3], instruction.right);
         break;
     case IRForm::ElementStore:

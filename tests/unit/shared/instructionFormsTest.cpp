@@ -24,6 +24,14 @@ std::optional<Reading> read(const std::string& text) {
     if (!matchInstructionForm(text, match)) {
         return std::nullopt;
     }
+    // A binary operation carries the row of the operator its group spells;
+    // no other form has one.
+    if (match.form == IRForm::BinaryOperation) {
+        EXPECT_TRUE(match.binaryOperator && match.binaryOperator->spelling == match.groups[2])
+            << text;
+    } else {
+        EXPECT_FALSE(match.binaryOperator) << text;
+    }
     Reading reading{match.form, {}};
     for (std::string_view group : match.groups) {
         if (!group.empty()) {
