@@ -6,6 +6,7 @@
 #include "driver/outputFile.h"
 #include "driver/stageStack.h"
 #include "driver/toolchain.h"
+#include "explorer/cfgDot.h"
 #include "shared/ast/node.h"
 #include "shared/vornir-cfg/ir-program.h"
 
@@ -63,6 +64,19 @@ bool dumpIrProgram(const IRProgram& program, const fs::path& path) {
     return true;
 }
 
+bool dumpCfg(const IRProgram& program, const fs::path& path) {
+    std::ofstream output;
+    if (!openOutputFile(path, output)) {
+        return false;
+    }
+    Explorer::writeProgramDot(program, output);
+    if (!closeOutputFile(path, output)) {
+        return false;
+    }
+    std::cout << "CFG written to " << quoted(path) << ".\n";
+    return true;
+}
+
 // The dumps the options ask for, each next to the current directory's
 // <source stem><suffix>, and the assembly file: the dumped one, or a
 // temporary one that lives as long as these hooks.
@@ -77,7 +91,8 @@ public:
         return !options_.dumpSemanticAst || dumpAst(program, dumpPath(".semantic.json"));
     }
     bool lowered(const IRProgram& program) override {
-        return !options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"));
+        return (!options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"))) &&
+               (!options_.dumpCfg || dumpCfg(program, dumpPath(".dot")));
     }
     std::ostream* assemblyOutput() override {
         if (options_.dumpAssembly) {

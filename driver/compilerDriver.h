@@ -12,6 +12,7 @@ struct Options {
     bool dumpSemanticAst = false;
     bool dumpIr = false;
     bool dumpAssembly = false;
+    bool dumpCfg = false;
     // -O: the IR goes through the optimiser, and the back end is told.
     bool optimize = false;
 };

@@ -13,7 +13,8 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ast-semantic-dump  Write <source>.semantic.json\n"
            << "  --ir-dump            Write <source>.ir\n"
            << "  --asm-dump           Write <source>.s\n"
-           << "  -O                   Optimise the generated code\n";
+           << "  -O                   Optimise the generated code\n"
+           << "  --cfg-dump           Write <source>.dot\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -35,6 +36,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dumpIr = true;
         } else if (argument == "--asm-dump") {
             options.dumpAssembly = true;
+        } else if (argument == "--cfg-dump") {
+            options.dumpCfg = true;
         } else if (argument == "-O") {
             options.optimize = true;
         } else {

@@ -1,6 +1,7 @@
 # End-to-end tests: one .vn file per behaviour, RUN: and CHECK: lines in
 # Vorn comments.
 import os
+import shutil
 
 import lit.formats
 
@@ -20,6 +21,11 @@ config.environment["LC_ALL"] = "C"
 # vorncc's temporary assembly files go here, so a test (and the suite's last
 # check) can see that none is left behind.
 config.environment["TMPDIR"] = config.tmp_dir
+
+# Graphviz lays out the pictures of the control-flow graphs; the tests that
+# read its output need it on PATH.
+if shutil.which("dot", path=config.environment["PATH"]):
+    config.available_features.add("dot")
 
 config.substitutions.append(("%vorncc", config.vorncc))
 config.substitutions.append(("%python", config.python))
