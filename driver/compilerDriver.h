@@ -13,6 +13,7 @@ struct Options {
     bool dumpIr = false;
     bool dumpAssembly = false;
     bool dumpCfg = false;
+    bool explore = false;
     // -O: the IR goes through the optimiser, and the back end is told.
     bool optimize = false;
 };

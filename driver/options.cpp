@@ -14,7 +14,8 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ir-dump            Write <source>.ir\n"
            << "  --asm-dump           Write <source>.s\n"
            << "  -O                   Optimise the generated code\n"
-           << "  --cfg-dump           Write <source>.dot\n";
+           << "  --cfg-dump           Write <source>.dot\n"
+           << "  --explore            Write <source>.html\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -38,6 +39,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dumpAssembly = true;
         } else if (argument == "--cfg-dump") {
             options.dumpCfg = true;
+        } else if (argument == "--explore") {
+            options.explore = true;
         } else if (argument == "-O") {
             options.optimize = true;
         } else {
