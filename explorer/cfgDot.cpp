@@ -94,7 +94,7 @@ void writeFunctionBody(const IRFunction& function, const std::string& prefix, st
 }
 
 void writeDefaults(std::ostream& out) {
-    out << "  node [shape=box fontname=\"monospace\" fontsize=10];\n"
+    out << "  node [shape=box fontname=\"monospace\" fontsize=10 margin=\"0.12,0.06\"];\n"
         << "  edge [fontname=\"sans-serif\" fontsize=9];\n";
 }
 
