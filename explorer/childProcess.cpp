@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ void setNonBlocking(int descriptor) {
 }
 
 // The child's standard streams are the pipes; SIGPIPE is back to its default
-// there, whatever this process does with it.
+// there and no signal is blocked, whatever this process does with them.
 int spawn(const std::vector<std::string>& arguments, Pipe& in, Pipe& out, Pipe& err,
           pid_t& pid) {
     std::vector<char*> argv;
@@ -67,7 +68,10 @@ int spawn(const std::vector<std::string>& arguments, Pipe& in, Pipe& out, Pipe& 
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -75,21 +79,31 @@ int spawn(const std::vector<std::string>& arguments, Pipe& in, Pipe& out, Pipe& 
 }
 
 // Writing into a pipe whose reader has gone raises SIGPIPE, which would end
-// vorncc; while a child runs the write fails with EPIPE instead.
-class IgnoredSigpipe {
+// vorncc. The signal goes to the thread that wrote, so while a child runs
+// this thread blocks it, and takes any that came before unblocking it: the
+// write fails with EPIPE instead, and other threads are not touched.
+class BlockedSigpipe {
 public:
-    IgnoredSigpipe() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &previous_);
+    BlockedSigpipe() {
+        sigemptyset(&sigpipe_);
+        sigaddset(&sigpipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
     }
-    ~IgnoredSigpipe() { sigaction(SIGPIPE, &previous_, nullptr); }
-    IgnoredSigpipe(const IgnoredSigpipe&) = delete;
-    IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
+    ~BlockedSigpipe() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) && !sigismember(&previous_, SIGPIPE)) {
+            const timespec now{0, 0};
+            sigtimedwait(&sigpipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BlockedSigpipe(const BlockedSigpipe&) = delete;
+    BlockedSigpipe& operator=(const BlockedSigpipe&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    sigset_t sigpipe_;
+    sigset_t previous_;
 };
 
 bool readSome(int& descriptor, std::string& into) {
@@ -183,7 +197,7 @@ ChildResult runChild(const std::vector<std::string>& arguments, const std::strin
         err.closeBoth();
         return result;
     }
-    const IgnoredSigpipe ignored;
+    const BlockedSigpipe blocked;
     pid_t pid = -1;
     const int error = spawn(arguments, in, out, err, pid);
     Pipe::close(in.read);

@@ -14,9 +14,10 @@ struct Picture {
 };
 
 // One picture per graph, in order. dot takes many graphs in one input and
-// writes one SVG document per graph, so the graphs go in a few large batches:
-// the cost of starting dot does not grow with the number of functions. A
-// batch that fails or takes too long has notes instead of pictures.
+// writes one SVG document per graph, so the graphs go in a few large batches
+// (a few dot processes at a time): the cost of starting dot does not grow
+// with the number of functions. A batch that fails or takes too long has
+// notes instead of pictures.
 std::vector<Picture> layOutGraphs(const std::vector<std::string>& graphs);
 
 } // namespace Explorer

@@ -38,7 +38,8 @@ function onPath(names) {
   return null;
 }
 
-// Line 7 is the one the test clicks.
+// Line 7 is the one the test clicks; line 10 would open a dialog if program
+// text could become markup.
 const PROGRAM = `int square(int x) {
     return x * x;
 }
@@ -48,6 +49,7 @@ void main() {
         total = total + square(i) + 2 * 3;
     }
     print(total);
+    print("</script><script>alert(1)</script><!-- <img src=x onerror=alert(2)>");
 }
 `;
 const CLICKED = 7;

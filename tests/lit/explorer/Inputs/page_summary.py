@@ -11,7 +11,8 @@ line, for FileCheck:
 
 It fails, saying why, if the page is not self-contained (anything that
 could load from elsewhere) or if its data could end or change its script
-element.
+element: the HTML parser leaves the data element only at "</script", and
+reads "<!--" there as the start of a state in which "<script" counts.
 """
 import json
 import re
@@ -24,13 +25,13 @@ opening = '<script id="page-data" type="application/json">'
 start = page.index(opening) + len(opening)
 end = page.index("</script>", start)
 data_text, template = page[start:end], page[:start] + page[end:]
-if "<" in data_text:
-    problems.append("the data holds a '<'")
+if re.search(r"</|<!", data_text):
+    problems.append("the data holds '</' or '<!'")
 for pattern in (r"\bsrc\s*=", r"\bhref\s*=", r"url\(", r"@import", r"<link\b", r"<iframe\b",
                 r"\bfetch\(", r"XMLHttpRequest", r"https?://"):
     if re.search(pattern, template):
         problems.append("the page refers elsewhere: " + pattern)
-if len(re.findall(r"<script\b", page)) != 2:
+if len(re.findall(r"<script\b", template)) != 2:
     problems.append("the page does not have exactly its two script elements")
 
 data = json.loads(data_text)
