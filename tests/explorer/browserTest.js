@@ -84,7 +84,7 @@ async function highlightedIr(page) {
     const rows = [], blocks = new Set();
     for (const listing of listings) {
       let block = "";
-      for (const child of listing.children) {
+      for (const child of listing.querySelectorAll(".block-label, .row")) {
         if (child.classList.contains("block-label")) block = child.textContent.replace(":", "");
         if (child.classList.contains("row") && child.classList.contains("hl")) {
           rows.push(child.textContent);
