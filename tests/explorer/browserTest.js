@@ -178,6 +178,13 @@ async function main() {
       /^total = _t\d+$/], assembly[0]);
     await page.screenshot({ path: screenshot });
 
+    // Hovering another line stands in for the selection until the pointer leaves.
+    await page.hover("#source .row:nth-child(2)");
+    assert.deepStrictEqual(await texts(page, "#source .row.hl .ln"), ["2"], "hovered source");
+    assert.deepStrictEqual((await highlightedIr(page)).rows, ["_t0 = x * x", "return _t0"], "hovered IR");
+    await page.hover("header h1");
+    assert.deepStrictEqual(await texts(page, "#source .row.hl .ln"), [String(CLICKED)], "hover left");
+
     await page.check('#views input[value="1"]');
     // The optimiser folds 2 * 3, and the loop's body joins its test's block.
     await checkLineHighlight(page, "-O", [/^arg i$/, /^_t\d+ = call square, 1$/,
