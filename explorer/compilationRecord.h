@@ -41,10 +41,12 @@ struct CompilationRecord {
 struct RecordOptions {
     bool optimize = false;
     bool recordTree = true;
+    // -g: the assembly has debug lines.
+    bool debugLines = false;
 };
 
-// Compiles `source` in this process (its diagnostics naming `sourcePath`)
-// with the assembly's debug lines on, printing nothing.
+// Compiles `source` in this process (its diagnostics naming `sourcePath`),
+// printing nothing.
 CompilationRecord recordCompilation(const std::string& source, const std::string& sourcePath,
                                     const RecordOptions& options);
 

@@ -7,8 +7,9 @@
 
 namespace Explorer {
 
-// Compiles `source` twice in this process, without and with -O, and writes
-// the page: the source with its diagnostics, the semantic tree, and for each
+// Compiles `source` in this process, without and with -O (each once more
+// with debug lines, which tie the assembly to the source), and writes the
+// page: the source with its diagnostics, the semantic tree, and for each
 // of the two compilations the IR of each function with a picture of its
 // control-flow graph (laid out by Graphviz's dot, when it is on PATH) and the
 // assembly. The page opens on the -O view when `optimizedFirst`. Those

@@ -15,6 +15,9 @@ namespace Explorer {
 struct PageView {
     std::string title;
     const CompilationRecord* record;
+    // The same compilation's assembly with debug lines, which tie the
+    // assembly's lines to source lines; empty leaves them untied.
+    std::string debugAssembly;
     // One per function of the record's program; a picture may be a note.
     std::vector<Picture> pictures;
 };
