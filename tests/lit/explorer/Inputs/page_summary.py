@@ -9,6 +9,9 @@ line, for FileCheck:
     assembly: 80 lines, 52 tied to source lines
   view -O: ...
 
+With --assembly VIEW it prints that view's assembly instead, as the page
+shows it.
+
 It fails, saying why, if the page is not self-contained (anything that
 could load from elsewhere) or if its data could end or change its script
 element: the HTML parser leaves the data element only at "</script", and
@@ -35,6 +38,10 @@ if len(re.findall(r"<script\b", template)) != 2:
     problems.append("the page does not have exactly its two script elements")
 
 data = json.loads(data_text)
+if sys.argv[2:3] == ["--assembly"]:
+    for text in data["views"][int(sys.argv[3])]["assembly"]["text"]:
+        print(text)
+    sys.exit(1 if problems else 0)
 tree = data["tree"]
 print(f"file {data['file']}, {len(data['source'])} source lines, "
       f"{len(tree['nodes']) if tree else 'no'} tree nodes, opens on view {data['initialView']}")
