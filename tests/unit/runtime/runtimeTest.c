@@ -22,7 +22,7 @@ const char *vorn_inttostring(int64_t value);
 const char *vorn_chartostring(int64_t value);
 const char *vorn_booltostring(int64_t value);
 const char *vorn_doubletostring(double value);
-_Noreturn void vorn_index_error(int64_t index, int64_t length);
+_Noreturn void vorn_index_error(int64_t index, int64_t length, int64_t line);
 
 static int passed;
 static int failed;
@@ -357,7 +357,7 @@ static void testSegmentationFaults(void) {
 
 static void printThenIndexError(int64_t index) {
     vorn_print("before");
-    vorn_index_error(index, 4);
+    vorn_index_error(index, 4, 0);
 }
 
 static void testIndexError(void) {
