@@ -2,7 +2,7 @@
 // the assembler resolves the labels, and builds the line table from .loc.
 #include "codegen/debugInfo.h"
 
-#include <map>
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -193,13 +193,22 @@ std::size_t signedLeb128Size(long long value) {
     return size;
 }
 
+// A .string operand: quotes and backslashes escaped, control characters
+// (a directory may hold any) in octal.
 std::string quoted(std::string_view text) {
     std::string result = "\"";
-    for (char c : text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             result += '\\';
+            result += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            result += escape;
+        } else {
+            result += c;
         }
-        result += c;
     }
     return result + "\"";
 }
@@ -215,7 +224,10 @@ public:
     void byte(int value) { line(".byte " + std::to_string(value)); }
     void uleb(long long value) { line(".uleb128 " + std::to_string(value)); }
     void string(std::string_view value) { line(".string " + quoted(value)); }
-    void reference(std::string_view label) { line(".long " + std::string(label) + " - .Ldebug_info0"); }
+    // An entry's offset in the unit, as DW_FORM_ref4 has it.
+    void reference(std::string_view label) {
+        line(".long " + std::string(label) + " - .Ldebug_info0");
+    }
     void label(std::string_view name) {
         text += name;
         text += ":\n";
