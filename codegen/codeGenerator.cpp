@@ -114,7 +114,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     for (const Block& block : context.blocks) {
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
-            noteLine(instructions[at].line);
+            noteLine(instructions[at]);
             emitInstruction(instructions[at], context);
         }
     }

@@ -193,7 +193,7 @@ private:
     // Source lines (sourceLines.cpp): the line of the instruction being
     // written, its .loc entry with -g, and the table from trapping
     // instructions to lines that the runtime reads.
-    void noteLine(int line);
+    void noteLine(const StructuredInstruction& instruction);
     void startFunctionLines(int line);
     int functionLine(const FunctionContext& context) const;
     std::string trapSiteLabel();
@@ -313,10 +313,12 @@ private:
     bool optimize = false;
     bool debugInfo = false;
     std::string sourceName;
-    // The line of the instruction being written, and the last one a .loc
-    // named in this function.
+    // The line of the instruction being written (the last one a .loc named,
+    // with -g).
     int currentLine = 0;
-    int entryLine = 0;
+    // Whether the function's first line entry after its prologue is still
+    // to be written.
+    bool bodyLinePending = false;
     // By trap site (.Ltrap<N>): its source line.
     std::vector<int> trapLines;
     // Whether an out-of-bounds exit names the source.

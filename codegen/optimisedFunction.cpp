@@ -259,7 +259,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
-            noteLine(instructions[at].line);
+            noteLine(instructions[at]);
             at += emitOptimisedInstruction(block.begin, at, block.end, context);
         }
     }

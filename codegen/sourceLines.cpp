@@ -5,21 +5,31 @@
 
 #include <filesystem>
 
-void CodeGenerator::noteLine(int line) {
-    if (line == currentLine || line <= 0) {
+// The parameters are stored as part of the prologue. The first line entry
+// after them is written even when the body starts on the function's own
+// line: a debugger puts a breakpoint on the function at its second entry,
+// once the arguments are where their descriptions say.
+void CodeGenerator::noteLine(const StructuredInstruction& instruction) {
+    const int line = instruction.line;
+    if (instruction.form == IRForm::IntegerParameter ||
+        instruction.form == IRForm::DoubleParameter || line <= 0 ||
+        (line == currentLine && !bodyLinePending)) {
         return;
     }
     currentLine = line;
+    bodyLinePending = false;
     if (debugInfo) {
         emitLine(".loc 1 ", std::to_string(line));
     }
 }
 
-// The prologue belongs to the function's own line, so a breakpoint on the
-// function stops after it, where the body's first line starts.
+// The prologue belongs to the function's own line.
 void CodeGenerator::startFunctionLines(int line) {
-    currentLine = 0;
-    noteLine(line);
+    currentLine = line;
+    bodyLinePending = true;
+    if (debugInfo && line > 0) {
+        emitLine(".loc 1 ", std::to_string(line));
+    }
 }
 
 // Placed just before an instruction that may trap (idivq): the runtime's
