@@ -18,8 +18,7 @@ CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
 
 // .text, every function, the read-only pools, the source tables, then the
-// note that marks the
-// stack as not executable.
+// note that marks the stack as not executable.
 void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     out = &output;
     // Whatever was written before a failure still reaches the stream.

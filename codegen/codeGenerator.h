@@ -92,14 +92,13 @@ private:
         std::optional<std::string_view> declaredType;
     };
 
-    // An out-of-bounds exit: the array length and the register that holds
-    // the bad index.
+    // An out-of-bounds exit: the array length, the register that holds
+    // the bad index, and the source line of the access, which the runtime
+    // error names.
     struct IndexExit {
         int length = 0;
         std::string index;
-        // The source line of the access, which the runtime error names.
         int line = 0;
-        bool operator==(const IndexExit&) const = default;
     };
 
     // What the back end knows about the function being written.
