@@ -3,6 +3,8 @@
 #include "codegen/codeGenerator.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -32,6 +34,10 @@ DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
     }
     const std::vector<Symbol*> parameters =
         function ? function->getParameters() : std::vector<Symbol*>();
+    std::unordered_map<std::string_view, std::size_t> slotsByName;
+    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
+        slotsByName.emplace(context.slots[slot].name, slot);
+    }
     for (const Symbol* symbol : *symbols) {
         if (symbol->isFunctionSymbol()) {
             continue;
@@ -45,8 +51,8 @@ DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
             std::any_of(parameters.begin(), parameters.end(), [&](const Symbol* parameter) {
                 return parameter->getName() == variable.name;
             });
-        const auto slot = context.slotsByName.find(variable.name);
-        if (slot == context.slotsByName.end() || !context.hasFrame) {
+        const auto slot = slotsByName.find(variable.name);
+        if (slot == slotsByName.end() || !context.hasFrame) {
             continue;
         }
         if (!context.registers.empty() && !context.registers[slot->second].empty()) {
