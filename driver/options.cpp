@@ -1,5 +1,5 @@
 // The command-line grammar: one .vn source, an optional -o, the dump flags
-// and -O.
+// -O and -g.
 #include "driver/compilerDriver.h"
 
 #include <string>
@@ -14,6 +14,7 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ir-dump            Write <source>.ir\n"
            << "  --asm-dump           Write <source>.s\n"
            << "  -O                   Optimise the generated code\n"
+           << "  -g                   Write debugging information\n"
            << "  --cfg-dump           Write <source>.dot\n"
            << "  --explore            Write <source>.html\n";
 }
@@ -43,6 +44,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.explore = true;
         } else if (argument == "-O") {
             options.optimize = true;
+        } else if (argument == "-g") {
+            options.debugInfo = true;
         } else {
             if (!argument.empty() && argument[0] == '-') {
                 return false;

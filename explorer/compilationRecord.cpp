@@ -134,7 +134,8 @@ CompilationRecord recordCompilation(const std::string& source, const std::string
     {
         const CapturedErrors captured(errors);
         record.status = CompilerDriver::compileInProcess(input, sourcePath, hooks,
-                                                         {.optimize = options.optimize});
+                                                         {.optimize = options.optimize,
+                                                          .debugInfo = options.debugLines});
     }
     std::fclose(input);
     record.diagnostics = errors.str();
