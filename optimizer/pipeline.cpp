@@ -18,8 +18,14 @@ using Pass = bool (*)(Function&);
 
 // In the order a round runs them.
 constexpr Pass PASSES[] = {
-    foldBranches,     removeUnreachableBlocks,       mergeBlocks,    propagateCopies,
-    propagateConstants, eliminateCommonSubexpressions, removeDeadCode,
+    foldBranches,
+    removeUnreachableBlocks,
+    mergeBlocks,
+    propagateCopies,
+    propagateConstants,
+    eliminateCommonSubexpressions,
+    hoistLoopInvariants,
+    removeDeadCode,
 };
 constexpr std::size_t PASS_COUNT = std::size(PASSES);
 
