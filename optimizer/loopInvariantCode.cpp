@@ -514,10 +514,28 @@ private:
     int nextNumber = 1;
 };
 
+// Fall-through only goes forward, so every cycle has a jump to its own
+// block or an earlier one: without one there is no loop, and no need for
+// the graph.
+bool jumpsBack(const Function& function) {
+    std::vector<std::size_t> indexOf(blockNumberBound(function), NONE);
+    for (std::size_t i = 0; i < function.blocks.size(); ++i) {
+        indexOf[static_cast<std::size_t>(function.blocks[i].number)] = i;
+        for (const Instruction& instruction : function.blocks[i].instructions) {
+            const auto target = static_cast<std::size_t>(instruction.code.target);
+            if (isJump(instruction.code.form) && target < indexOf.size() &&
+                indexOf[target] != NONE) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool hoistLoopInvariants(Function& function) {
-    if (function.blocks.size() < 2) {
+    if (function.blocks.size() < 2 || !jumpsBack(function)) {
         return false;
     }
     return LoopMotion(function).run();

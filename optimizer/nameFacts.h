@@ -17,14 +17,20 @@ public:
 
     Fact* find(NameNumber name) { return known[name] ? &facts[name] : nullptr; }
 
-    // The name's fact, made (as Fact{}) if it had none.
+    // The name's fact, made empty if it had none. A list keeps its storage
+    // for the next block.
     Fact& at(NameNumber name) {
+        Fact& fact = facts[name];
         if (!known[name]) {
             known[name] = true;
-            facts[name] = Fact{};
+            if constexpr (requires { fact.clear(); }) {
+                fact.clear();
+            } else {
+                fact = Fact{};
+            }
             touched.push_back(name);
         }
-        return facts[name];
+        return fact;
     }
 
     void erase(NameNumber name) { known[name] = false; }
