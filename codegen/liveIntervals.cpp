@@ -2,7 +2,10 @@
 // the middle of a block adds its target's live-in where it is), then for
 // every slot the smallest range of positions that covers its reads, its
 // writes, the blocks it is live into and out of, and the jumps it is live
-// across. One range per slot over-approximates, which is safe.
+// across. One range per slot over-approximates, which is safe. Only the
+// slots some block reads before writing can be live into a block; the sets
+// hold those alone, so a function of many blocks and many block-local
+// temporaries costs no more than its accesses.
 #include "codegen/liveIntervals.h"
 
 #include <algorithm>
@@ -52,7 +55,8 @@ public:
             readAccesses(blocks[i]);
         }
         starts.push_back(accesses.size());
-        liveIn.assign(blocks.size(), SlotSet(candidates.size()));
+        numberCrossingSlots();
+        liveIn.assign(blocks.size(), SlotSet(slotOfBit.size()));
     }
 
     std::vector<LiveInterval> intervals() {
@@ -77,6 +81,29 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t NO_BIT = UINT32_MAX;
+
+    // The slots a block reads before it writes them get a bit each in the
+    // live sets; no other slot is ever live into a block.
+    void numberCrossingSlots() {
+        bitOf.assign(candidates.size(), NO_BIT);
+        std::vector<std::size_t> writtenIn(candidates.size(), SIZE_MAX);
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            for (std::size_t position = starts[block]; position < starts[block + 1]; ++position) {
+                const Access& access = accesses[position];
+                for (const std::uint32_t slot : access.reads) {
+                    if (writtenIn[slot] != block && bitOf[slot] == NO_BIT) {
+                        bitOf[slot] = static_cast<std::uint32_t>(slotOfBit.size());
+                        slotOfBit.push_back(slot);
+                    }
+                }
+                if (access.write) {
+                    writtenIn[*access.write] = block;
+                }
+            }
+        }
+    }
+
     void read(const IROperand& operand, Access& access) {
         for (const IROperand& index : operand.index) {
             read(index, access);
@@ -141,7 +168,7 @@ private:
     // position with the set live just after it.
     template <typename Visit>
     SlotSet walk(std::size_t block, Visit visit) const {
-        SlotSet live(candidates.size());
+        SlotSet live(slotOfBit.size());
         if (fallsThrough(block)) {
             live = liveIn[block + 1];
         }
@@ -155,18 +182,20 @@ private:
                     : nullptr;
             if (instruction.form == IRForm::Jump || instruction.form == IRForm::Return ||
                 instruction.form == IRForm::ReturnValue) {
-                live = SlotSet(candidates.size());
+                live = SlotSet(slotOfBit.size());
             }
             if (target) {
                 live.add(*target);
             }
             visit(position, live);
             const Access& access = accesses[position];
-            if (access.write) {
-                live.reset(*access.write);
+            if (access.write && bitOf[*access.write] != NO_BIT) {
+                live.reset(bitOf[*access.write]);
             }
             for (std::uint32_t slot : access.reads) {
-                live.set(slot);
+                if (bitOf[slot] != NO_BIT) {
+                    live.set(bitOf[slot]);
+                }
             }
         }
         return live;
@@ -206,7 +235,7 @@ private:
             const IRForm form = instructions[i].form;
             if (i + 1 == instructions.size() || form == IRForm::Jump ||
                 form == IRForm::ConditionalJump) {
-                liveAfter.forEach([&](std::uint32_t slot) { cover(slot, position); });
+                liveAfter.forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], position); });
             }
             const Access& access = accesses[position];
             if (access.write) {
@@ -216,7 +245,7 @@ private:
                 cover(slot, position);
             }
         });
-        liveIn[block].forEach([&](std::uint32_t slot) { cover(slot, starts[block]); });
+        liveIn[block].forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], starts[block]); });
     }
 
     std::span<const FlowBlock> blocks;
@@ -226,6 +255,9 @@ private:
     std::vector<std::size_t> starts;
     std::vector<Access> accesses;
     std::vector<std::size_t> calls;
+    // The live sets' bits: a slot's, or NO_BIT; and each bit's slot.
+    std::vector<std::uint32_t> bitOf;
+    std::vector<std::uint32_t> slotOfBit;
     std::vector<SlotSet> liveIn;
     std::vector<std::size_t> first;
     std::vector<std::size_t> last;

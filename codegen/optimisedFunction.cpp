@@ -259,6 +259,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
+            noteLine(instructions[at]);
             at += emitOptimisedInstruction(block.begin, at, block.end, context);
         }
     }
@@ -266,6 +267,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     emitLabel(context.returnLabel);
     emitOptimisedEpilogue(context);
     emitIndexErrorExits(context);
+    emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
@@ -282,9 +284,13 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
     }
     emitLine(".type ", context.name, ", @function");
     emitLabel(context.name);
+    emitFrameStart();
+    startFunctionLines(functionLine(context));
     if (context.hasFrame) {
         emitLine("pushq %rbp");
+        emitFramePushed();
         emitLine("movq %rsp, %rbp");
+        emitFrameSet();
         const int size =
             alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
         if (size != 0) {
@@ -292,6 +298,8 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
             emitLine("movq ", context.savedRegisters[i], ", ", saveAddress(context.frameSize, i));
+            emitFrameSaved(context.savedRegisters[i],
+                           -(context.frameSize + 8 * static_cast<int>(i + 1)));
         }
     }
     for (const Block& block : context.blocks) {
@@ -308,11 +316,14 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
 }
 
 void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+    emitFrameLeaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
         emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
     }
     if (context.hasFrame) {
         emitLine("leave");
     }
+    emitFrameLeft(context.hasFrame);
     emitLine("ret");
+    emitFrameReturned(context.hasFrame);
 }
