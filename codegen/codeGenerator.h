@@ -41,8 +41,8 @@ using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to
 // reading get registers for their live intervals (codegen/liveIntervals.*,
 // codegen/registerAllocation.*), and instruction selection
 // (codegen/optimisedSelection.cpp) uses them directly, with immediate and
-// memory operands, fused compare-and-branch, frameless leaf functions and
-// self tail calls as jumps.
+// memory operands, fused compare-and-branch and frameless leaf functions.
+// (Self tail calls are loops by then: the optimiser's tail recursion pass.)
 class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
@@ -120,9 +120,6 @@ private:
         // Whether the function has a frame of its own (a leaf that keeps
         // everything in registers has none).
         bool hasFrame = true;
-        // Where a self tail call jumps to: before the frame clearing and
-        // the parameters.
-        std::string tailCallLabel;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
         // By slot: how many operands read the name.
@@ -219,11 +216,9 @@ private:
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context);
-    bool isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
-                        const FunctionContext& context) const;
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitOptimisedEpilogue(const FunctionContext& context);
-    std::size_t emitOptimisedInstruction(std::size_t begin, std::size_t at, std::size_t end,
+    std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,
@@ -238,7 +233,6 @@ private:
     bool emitDirectElementStore(const StructuredInstruction& instruction,
                                 FunctionContext& context);
     bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitSelfTailCall(FunctionContext& context);
     void emitRegisterTest(const StructuredInstruction& instruction, FunctionContext& context);
     // An operand as an instruction can take it: its register, $immediate
     // or slot address; nullopt for one that must be loaded first.

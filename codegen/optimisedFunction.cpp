@@ -194,33 +194,6 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
     return false;
 }
 
-// return f(...) in f itself: the arguments, the call and a return of its
-// result, in one block from `begin`.
-bool CodeGenerator::isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
-                                   const FunctionContext& context) const {
-    const StructuredInstruction& call = instructions[at];
-    if (call.form != IRForm::CallWithResult || call.callee != context.name || at + 1 >= end) {
-        return false;
-    }
-    const StructuredInstruction& next = instructions[at + 1];
-    if (next.form != IRForm::ReturnValue || next.left.kind != IROperandKind::Name ||
-        !next.left.slot || call.destination.kind != IROperandKind::Name ||
-        next.left.slot != call.destination.slot) {
-        return false;
-    }
-    const auto parameters =
-        std::count_if(instructions.begin(), instructions.end(), [](const auto& i) {
-            return i.form == IRForm::IntegerParameter || i.form == IRForm::DoubleParameter;
-        });
-    if (static_cast<std::size_t>(parameters) != call.argumentCount ||
-        at - begin < call.argumentCount) {
-        return false;
-    }
-    return std::all_of(instructions.begin() + static_cast<std::ptrdiff_t>(at - call.argumentCount),
-                       instructions.begin() + static_cast<std::ptrdiff_t>(at),
-                       [](const auto& i) { return i.form == IRForm::Argument; });
-}
-
 void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
     context.registers.assign(context.slots.size(), {});
@@ -237,9 +210,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     for (const Block& block : context.blocks) {
         for (std::size_t at = block.begin; at + 1 < block.end; ++at) {
             const StructuredInstruction& instruction = instructions[at];
-            if (isSelfTailCall(block.begin, at, block.end, context)) {
-                ++at;
-            } else if (instruction.form == IRForm::BinaryOperation &&
+            if (instruction.form == IRForm::BinaryOperation &&
                        (isFusedComparison(instruction, instructions[at + 1], context) ||
                         isCopyOfResult(instruction, instructions[at + 1], context))) {
                 context.takenOver[*instruction.destination.slot] = true;
@@ -259,7 +230,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
-            at += emitOptimisedInstruction(block.begin, at, block.end, context);
+            at += emitOptimisedInstruction(at, block.end, context);
         }
     }
     emitFallOffResult(context);
@@ -293,16 +264,6 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
             emitLine("movq ", context.savedRegisters[i], ", ", saveAddress(context.frameSize, i));
         }
-    }
-    for (const Block& block : context.blocks) {
-        for (std::size_t at = block.begin; at < block.end; ++at) {
-            if (isSelfTailCall(block.begin, at, block.end, context)) {
-                context.tailCallLabel = ".L" + context.name + "_tail";
-            }
-        }
-    }
-    if (!context.tailCallLabel.empty()) {
-        emitLabel(context.tailCallLabel);
     }
     emitFrameClearing(context, reads);
 }

@@ -1,7 +1,7 @@
 // Instruction selection of the optimising back end. Names in registers are
 // used where they are, literals as immediates and slots as memory operands;
-// a comparison read only by the jump after it becomes cmp and jcc, and a
-// self tail call a jump. Every other case goes to the plain back end's
+// a comparison read only by the jump after it becomes cmp and jcc. Every
+// other case goes to the plain back end's
 // handlers, which load and store registers as they do slots.
 #include "codegen/codeGenerator.h"
 
@@ -87,16 +87,10 @@ std::optional<std::string> CodeGenerator::directOperand(const IROperand& operand
 
 // Returns how many instructions were written: two for a pair that became
 // one piece of code.
-std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size_t at,
-                                                    std::size_t end, FunctionContext& context) {
+std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t end,
+                                                    FunctionContext& context) {
     const StructuredInstruction& instruction = instructions[at];
     switch (instruction.form) {
-    case IRForm::CallWithResult:
-        if (isSelfTailCall(begin, at, end, context)) {
-            emitSelfTailCall(context);
-            return 2;
-        }
-        break;
     case IRForm::BinaryOperation:
         if (at + 1 < end && emitFusedBranch(instruction, instructions[at + 1], context)) {
             return 2;
@@ -322,12 +316,4 @@ void CodeGenerator::emitRegisterTest(const StructuredInstruction& instruction,
     const std::string_view reg = registerOf(instruction.left, context);
     emitLine("testq ", reg, ", ", reg);
     emitLine("jne ", blockLabel(context, instruction.target));
-}
-
-// The arguments go where a call would put them, and the function starts
-// over from its parameters: the stack does not grow.
-void CodeGenerator::emitSelfTailCall(FunctionContext& context) {
-    loadArguments(context);
-    context.pendingArguments.clear();
-    emitLine("jmp ", context.tailCallLabel);
 }

@@ -20,6 +20,7 @@ bool runRound(Function& function) {
     changed = propagateConstants(function) || changed;
     changed = eliminateCommonSubexpressions(function) || changed;
     changed = removeDeadCode(function) || changed;
+    changed = removeTailRecursion(function) || changed;
     return changed;
 }
 

@@ -1,0 +1,462 @@
+// Self-recursion into loops. `return f(args)` inside f becomes copies of the
+// arguments into the parameters and a jump back to just after the `param`
+// lines; `return a + f(args)` (or `*`, either operand order) does the same
+// and also folds `a` into an accumulator, and every other `return v` then
+// returns `acc + v`. Integer `+` and `*` wrap in 64 bits, so they are
+// associative and commutative and the result is the same. Nothing but the
+// accumulation follows the call, the arguments are evaluated before it and a
+// call cannot touch the caller's names, so the effects keep their order.
+//
+// A name that some path reads before writing starts at zero on entry; a
+// loop would carry the previous round's value instead, so a function with
+// one (or with an array, whose elements start at zero) is left alone.
+#include "optimizer/operands.h"
+#include "optimizer/passes.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Optimizer {
+namespace {
+
+bool endsPath(IRForm form) {
+    return form == IRForm::Jump || form == IRForm::Return || form == IRForm::ReturnValue;
+}
+
+bool hasElement(const StructuredInstruction& code) {
+    return code.destination.kind == IROperandKind::Element ||
+           code.left.kind == IROperandKind::Element || code.right.kind == IROperandKind::Element;
+}
+
+// A must-analysis: the names written on every path to each point. True if
+// a reachable read finds its name possibly unwritten.
+class ReadBeforeWritten {
+public:
+    explicit ReadBeforeWritten(const Function& function) : function(function) {
+        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            blockIndex.emplace(function.blocks[b].number, b);
+            for (const Instruction& instruction : function.blocks[b].instructions) {
+                forEachNameRead(instruction.code, [&](const std::string& name) { number(name); });
+                if (const std::string* name = writtenName(instruction.code)) {
+                    number(*name);
+                }
+            }
+        }
+    }
+
+    bool found() {
+        if (function.blocks.empty()) {
+            return false;
+        }
+        // Unreached blocks keep "everything written" and report nothing.
+        entry.assign(function.blocks.size(), std::vector<char>(names.size(), 1));
+        std::fill(entry[0].begin(), entry[0].end(), 0);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+                changed = walk(b, false) || changed;
+            }
+        }
+        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            if (walk(b, true)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void number(const std::string& name) { names.emplace(name, names.size()); }
+
+    // Narrows the entry set of the block numbered `target`; true if it changed.
+    bool flowInto(std::optional<std::size_t> target, const std::vector<char>& written) {
+        if (!target) {
+            return false;
+        }
+        bool changed = false;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (entry[*target][i] && !written[i]) {
+                entry[*target][i] = 0;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+    std::optional<std::size_t> indexOf(int number) const {
+        const auto found = blockIndex.find(number);
+        return found == blockIndex.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    // One block from its entry set: with `check`, whether it reads a name
+    // not yet written; without, whether a successor's entry set changed.
+    bool walk(std::size_t b, bool check) {
+        std::vector<char> written = entry[b];
+        bool changed = false;
+        for (const Instruction& instruction : function.blocks[b].instructions) {
+            const StructuredInstruction& code = instruction.code;
+            bool unwritten = false;
+            forEachNameRead(code, [&](const std::string& name) {
+                unwritten = unwritten || !written[names.at(name)];
+            });
+            if (check && unwritten) {
+                return true;
+            }
+            if (const std::string* name = writtenName(code)) {
+                written[names.at(*name)] = 1;
+            }
+            if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
+                changed = flowInto(indexOf(code.target), written) || changed;
+            }
+            if (endsPath(code.form)) {
+                return check ? false : changed;
+            }
+        }
+        if (b + 1 < function.blocks.size()) {
+            changed = flowInto(b + 1, written) || changed;
+        }
+        return check ? false : changed;
+    }
+
+    const Function& function;
+    std::unordered_map<int, std::size_t> blockIndex;
+    std::unordered_map<std::string, std::size_t> names;
+    std::vector<std::vector<char>> entry;
+};
+
+// The names whose values are certainly of an integer type: int and
+// character parameters, and what is computed from them. A name has one
+// type in its function and both operands of an operator share it.
+std::unordered_set<std::string> integerNames(const Function& function) {
+    std::unordered_set<std::string> integers;
+    const auto isInteger = [&](const IROperand& operand) {
+        return operand.kind == IROperandKind::Name && integers.count(operand.text) != 0;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                const StructuredInstruction& code = instruction.code;
+                const std::string* name = writtenName(code);
+                if (!name || integers.count(*name) != 0) {
+                    continue;
+                }
+                const bool integer =
+                    (code.form == IRForm::IntegerParameter &&
+                     (code.type == "int" || code.type == "character")) ||
+                    (code.form == IRForm::Copy && isInteger(code.left)) ||
+                    (code.form == IRForm::BinaryOperation && code.operatorRow &&
+                     code.operatorRow->result != Operators::ResultType::Comparison &&
+                     (code.op == "+" || code.op == "-" || code.op == "*") &&
+                     (isInteger(code.left) || isInteger(code.right)));
+                if (integer) {
+                    integers.insert(*name);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return integers;
+}
+
+// A self call in tail position: its `arg` lines, the call and the return,
+// at instructions [first, last] of a block; for the accumulating form the
+// operator and the other operand.
+struct TailCall {
+    std::size_t block = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::string op;
+    IROperand accumulated;
+};
+
+class TailRecursion {
+public:
+    explicit TailRecursion(Function& function) : function(function) {}
+
+    bool run() {
+        if (function.blocks.empty() || !readParameters() || jumpsToEntry() || hasArrays() ||
+            ReadBeforeWritten(function).found()) {
+            return false;
+        }
+        integers = integerNames(function);
+        std::vector<TailCall> calls;
+        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            const auto& instructions = function.blocks[b].instructions;
+            for (std::size_t i = 0; i < instructions.size(); ++i) {
+                if (std::optional<TailCall> call = tailCallAt(b, i)) {
+                    calls.push_back(std::move(*call));
+                }
+            }
+        }
+        std::erase_if(calls, [](const TailCall& call) { return call.op == "mixed"; });
+        if (calls.empty()) {
+            return false;
+        }
+        rewrite(calls);
+        return true;
+    }
+
+private:
+    // The leading `param` lines of the entry block.
+    bool readParameters() {
+        for (const Instruction& instruction : function.blocks[0].instructions) {
+            const IRForm form = instruction.code.form;
+            if (form != IRForm::IntegerParameter && form != IRForm::DoubleParameter) {
+                break;
+            }
+            parameters.push_back(instruction.code.destination.text);
+        }
+        return parameters.size() < function.blocks[0].instructions.size();
+    }
+
+    bool jumpsToEntry() const {
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                const IRForm form = instruction.code.form;
+                if ((form == IRForm::Jump || form == IRForm::ConditionalJump) &&
+                    instruction.code.target == function.blocks[0].number) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool hasArrays() const {
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                if (hasElement(instruction.code)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool isSelfCall(const StructuredInstruction& code) const {
+        return (code.form == IRForm::Call || code.form == IRForm::CallWithResult) &&
+               code.callee == function.name && code.argumentCount == parameters.size();
+    }
+
+    static bool isName(const IROperand& operand, const std::string& name) {
+        return operand.kind == IROperandKind::Name && operand.text == name;
+    }
+
+    // The call at `at` with its arguments right before it and, right after
+    // it, `return`, `return t`, or `u = a op t` (or `t op a`) and `return u`.
+    std::optional<TailCall> tailCallAt(std::size_t b, std::size_t at) {
+        const auto& instructions = function.blocks[b].instructions;
+        const StructuredInstruction& call = instructions[at].code;
+        if (!isSelfCall(call) || at < parameters.size()) {
+            return std::nullopt;
+        }
+        const std::size_t first = at - parameters.size();
+        for (std::size_t i = first; i < at; ++i) {
+            if (instructions[i].code.form != IRForm::Argument) {
+                return std::nullopt;
+            }
+        }
+        const auto next = [&](std::size_t offset) -> const StructuredInstruction* {
+            return at + offset < instructions.size() ? &instructions[at + offset].code : nullptr;
+        };
+        const StructuredInstruction* after = next(1);
+        if (!after) {
+            return std::nullopt;
+        }
+        if (call.form == IRForm::Call) {
+            if (after->form != IRForm::Return) {
+                return std::nullopt;
+            }
+            return TailCall{b, first, at + 1, {}, {}};
+        }
+        const std::string& result = call.destination.text;
+        if (call.destination.kind != IROperandKind::Name) {
+            return std::nullopt;
+        }
+        if (after->form == IRForm::ReturnValue && isName(after->left, result)) {
+            return TailCall{b, first, at + 1, {}, {}};
+        }
+        const StructuredInstruction* ret = next(2);
+        if (!ret || ret->form != IRForm::ReturnValue || after->form != IRForm::BinaryOperation ||
+            (after->op != "+" && after->op != "*") ||
+            after->destination.kind != IROperandKind::Name ||
+            !isName(ret->left, after->destination.text)) {
+            return std::nullopt;
+        }
+        const bool resultLeft = isName(after->left, result);
+        const IROperand& other = resultLeft ? after->right : after->left;
+        if (!(resultLeft || isName(after->right, result)) || other.kind != IROperandKind::Name ||
+            other.text == result || !returnsInteger(other)) {
+            return std::nullopt;
+        }
+        if (op.empty()) {
+            op = after->op;
+        }
+        return TailCall{b, first, at + 2, after->op == op ? op : "mixed", other};
+    }
+
+    // Whether the function's results are integers, by the other operand of
+    // the accumulation or by a value some return gives.
+    bool returnsInteger(const IROperand& other) const {
+        if (integers.count(other.text) != 0) {
+            return true;
+        }
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                const StructuredInstruction& code = instruction.code;
+                if (code.form == IRForm::ReturnValue && code.left.kind == IROperandKind::Name &&
+                    integers.count(code.left.text) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // A name the function does not use yet.
+    std::string freshName() {
+        if (used.empty()) {
+            for (const Block& block : function.blocks) {
+                for (const Instruction& instruction : block.instructions) {
+                    forEachNameRead(instruction.code,
+                                    [&](const std::string& name) { used.insert(name); });
+                    if (const std::string* name = writtenName(instruction.code)) {
+                        used.insert(*name);
+                    }
+                }
+            }
+        }
+        std::string name;
+        do {
+            name = "_tr" + std::to_string(nextName++);
+        } while (used.count(name) != 0);
+        used.insert(name);
+        return name;
+    }
+
+    static Instruction line(const std::string& text, int sourceLine) {
+        StructuredInstruction code = readInstruction(text);
+        code.line = sourceLine;
+        return {std::move(code), false, false};
+    }
+
+    // The entry block keeps the parameters (and starts the accumulator);
+    // the rest moves to a new block, the loop's head, right after it.
+    int splitEntry() {
+        int number = 0;
+        for (const Block& block : function.blocks) {
+            number = std::max(number, block.number);
+        }
+        ++number;
+        Block head{number, {}};
+        auto& entry = function.blocks[0].instructions;
+        head.instructions.assign(std::make_move_iterator(entry.begin() + parameters.size()),
+                                 std::make_move_iterator(entry.end()));
+        entry.resize(parameters.size());
+        head.instructions.front().separated = false;
+        if (!op.empty()) {
+            entry.push_back(line(accumulator + " = " + (op == "+" ? "0" : "1"), 0));
+            entry.back().separated = true;
+        }
+        function.blocks.insert(function.blocks.begin() + 1, std::move(head));
+        return number;
+    }
+
+    // Arguments into fresh names first: one may read a parameter that an
+    // earlier copy has already changed, and so may the accumulated operand.
+    std::vector<Instruction> loopBack(const TailCall& call, int head) {
+        const auto& instructions = function.blocks[call.block].instructions;
+        const int sourceLine = instructions[call.first + parameters.size()].code.line;
+        std::vector<Instruction> result;
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            values.push_back(freshName());
+            result.push_back(line(
+                values.back() + " = " + printOperand(instructions[call.first + i].code.left),
+                sourceLine));
+        }
+        if (!call.op.empty()) {
+            result.push_back(line(accumulator + " = " + accumulator + " " + call.op + " " +
+                                      printOperand(call.accumulated),
+                                  sourceLine));
+        }
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            result.push_back(line(parameters[i] + " = " + values[i], sourceLine));
+        }
+        result.push_back(line("goto B" + std::to_string(head), sourceLine));
+        return result;
+    }
+
+    // return v becomes return acc op v.
+    void accumulateReturns() {
+        for (Block& block : function.blocks) {
+            auto& instructions = block.instructions;
+            for (std::size_t i = 0; i < instructions.size(); ++i) {
+                StructuredInstruction& code = instructions[i].code;
+                if (code.form != IRForm::ReturnValue) {
+                    continue;
+                }
+                const std::string total = freshName();
+                Instruction sum = line(
+                    total + " = " + accumulator + " " + op + " " + printOperand(code.left),
+                    code.line);
+                sum.separated = instructions[i].separated;
+                instructions[i].separated = false;
+                code.left = nameOperand(total);
+                instructions.insert(instructions.begin() + static_cast<std::ptrdiff_t>(i),
+                                    std::move(sum));
+                ++i;
+            }
+        }
+    }
+
+    void rewrite(std::vector<TailCall>& calls) {
+        if (!op.empty()) {
+            accumulator = freshName();
+        }
+        const int head = splitEntry();
+        // The blocks after the entry moved one on, and the entry block's
+        // calls into the head, without the parameters.
+        for (TailCall& call : calls) {
+            if (call.block == 0) {
+                call.first -= parameters.size();
+                call.last -= parameters.size();
+            }
+            ++call.block;
+        }
+        // From the end, so that earlier positions stay valid.
+        for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+            auto& instructions = function.blocks[call->block].instructions;
+            std::vector<Instruction> replacement = loopBack(*call, head);
+            replacement.front().separated = instructions[call->first].separated;
+            const auto begin = instructions.begin() + static_cast<std::ptrdiff_t>(call->first);
+            instructions.erase(begin, begin + static_cast<std::ptrdiff_t>(call->last + 1 -
+                                                                         call->first));
+            instructions.insert(instructions.begin() + static_cast<std::ptrdiff_t>(call->first),
+                                std::make_move_iterator(replacement.begin()),
+                                std::make_move_iterator(replacement.end()));
+        }
+        if (!op.empty()) {
+            accumulateReturns();
+        }
+    }
+
+    Function& function;
+    std::vector<std::string> parameters;
+    std::unordered_set<std::string> integers;
+    // The accumulating operator, empty for plain tail calls only.
+    std::string op;
+    std::string accumulator;
+    std::unordered_set<std::string> used;
+    int nextName = 0;
+};
+
+} // namespace
+
+bool removeTailRecursion(Function& function) { return TailRecursion(function).run(); }
+
+} // namespace Optimizer
