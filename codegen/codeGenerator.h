@@ -247,6 +247,7 @@ private:
     // exit to the context, so the context is not const here.
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
+    void loadArgumentsInParallel(FunctionContext& context);
     const Callee& lookUpCallee(const std::string& name);
     void loadValue(const IROperand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);

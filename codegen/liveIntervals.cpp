@@ -69,6 +69,9 @@ public:
         for (LiveInterval& interval : result) {
             const auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
             interval.crossesCall = call != calls.end() && *call <= interval.end;
+            interval.diesAtCall = interval.crossesCall && *call == interval.end &&
+                                  takesArguments(interval.end) &&
+                                  !liveAfterCall.at(interval.end)[interval.slot];
         }
         std::sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
             return left.start != right.start ? left.start < right.start : left.slot < right.slot;
@@ -77,6 +80,10 @@ public:
     }
 
 private:
+    bool takesArguments(std::size_t position) const {
+        return liveAfterCall.count(position) != 0;
+    }
+
     void read(const IROperand& operand, Access& access) {
         for (const IROperand& index : operand.index) {
             read(index, access);
@@ -204,6 +211,11 @@ private:
         walk(block, [&](std::size_t position, const SlotSet& liveAfter) {
             const std::size_t i = position - starts[block];
             const IRForm form = instructions[i].form;
+            if (form == IRForm::Call || form == IRForm::CallWithResult) {
+                std::vector<char>& live = liveAfterCall[position];
+                live.assign(candidates.size(), 0);
+                liveAfter.forEach([&](std::uint32_t slot) { live[slot] = 1; });
+            }
             if (i + 1 == instructions.size() || form == IRForm::Jump ||
                 form == IRForm::ConditionalJump) {
                 liveAfter.forEach([&](std::uint32_t slot) { cover(slot, position); });
@@ -226,6 +238,8 @@ private:
     std::vector<std::size_t> starts;
     std::vector<Access> accesses;
     std::vector<std::size_t> calls;
+    // By the position of each call of a function: what is live after it.
+    std::unordered_map<std::size_t, std::vector<char>> liveAfterCall;
     std::vector<SlotSet> liveIn;
     std::vector<std::size_t> first;
     std::vector<std::size_t> last;

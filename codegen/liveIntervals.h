@@ -19,6 +19,11 @@ struct LiveInterval {
     // A call lies in (start, end]: the value is needed while the call runs
     // (as an argument, or after it), so a caller-saved register will not do.
     bool crossesCall = false;
+    // The only such call is at `end`, a call of a function that takes the
+    // value as an argument and has no use for it after: the arguments are
+    // moved into place before anything is overwritten, so a caller-saved
+    // register will do.
+    bool diesAtCall = false;
 };
 
 // Whether the instruction calls out of the function: a call, a conversion

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace {
 
@@ -77,6 +78,48 @@ bool readsAsDouble(const StructuredInstruction& instruction) {
     }
 }
 
+bool isCallerSaved(std::string_view reg) {
+    return std::find(CALLER_SAVED.begin(), CALLER_SAVED.end(), reg) != CALLER_SAVED.end();
+}
+
+// Where each integer value is moved to: an argument into its register, a
+// parameter from its own. A parameter's register is free from its param
+// line on (it is read there), an argument's from anywhere before its call.
+// Only the caller-saved registers allocation gives out count.
+std::vector<std::string_view>
+preferredRegisters(std::span<const StructuredInstruction> instructions, std::size_t slots,
+                   std::vector<std::pair<std::string_view, std::size_t>>& freeFrom) {
+    std::vector<std::string_view> preferred(slots);
+    const auto prefer = [&](const IROperand& operand, std::size_t index) {
+        if (operand.kind != IROperandKind::Name || !operand.slot ||
+            index >= INTEGER_PARAMETER_REGISTERS.size()) {
+            return;
+        }
+        const std::string_view reg = INTEGER_PARAMETER_REGISTERS[index];
+        if (isCallerSaved(reg) && preferred[*operand.slot].empty()) {
+            preferred[*operand.slot] = reg;
+        }
+    };
+    std::size_t parameters = 0;
+    std::size_t arguments = 0;
+    for (std::size_t at = 0; at < instructions.size(); ++at) {
+        const StructuredInstruction& instruction = instructions[at];
+        if (instruction.form == IRForm::IntegerParameter) {
+            const std::size_t index = parameters++;
+            if (index < INTEGER_PARAMETER_REGISTERS.size() &&
+                isCallerSaved(INTEGER_PARAMETER_REGISTERS[index])) {
+                freeFrom.emplace_back(INTEGER_PARAMETER_REGISTERS[index], at);
+            }
+            prefer(instruction.destination, index);
+        } else if (instruction.form == IRForm::Argument && !isDouble(instruction.left.type)) {
+            prefer(instruction.left, arguments++);
+        } else if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
+            arguments = 0;
+        }
+    }
+    return preferred;
+}
+
 } // namespace
 
 // Whether the instruction's destination is stored as a double.
@@ -106,12 +149,10 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     for (const ReadFirst& read : reads) {
         excluded[read.slot] = true;
     }
-    std::size_t integerParameters = 0;
     std::size_t doubleParameters = 0;
     MovePaths paths{std::vector<char>(context.slots.size(), 0),
                     std::vector<char>(context.slots.size(), 0)};
     for (const StructuredInstruction& instruction : instructions) {
-        integerParameters += instruction.form == IRForm::IntegerParameter;
         doubleParameters += instruction.form == IRForm::DoubleParameter;
         const bool asDouble = readsAsDouble(instruction);
         paths.mark(instruction.left, asDouble);
@@ -143,16 +184,11 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         blocks.push_back(
             {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
     }
-    // The parameters' registers hold them until the param lines have run.
     RegisterPools pools;
-    for (std::string_view reg : CALLER_SAVED) {
-        const auto* end = INTEGER_PARAMETER_REGISTERS.begin() +
-                          std::min(integerParameters, INTEGER_PARAMETER_REGISTERS.size());
-        if (std::find(INTEGER_PARAMETER_REGISTERS.begin(), end, reg) == end) {
-            pools.callerSaved.push_back(reg);
-        }
-    }
+    pools.callerSaved.assign(CALLER_SAVED.begin(), CALLER_SAVED.end());
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
+    pools.argumentsInCallerSaved = true;
+    pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
     RegisterAllocation allocation =
         ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
     context.registers = std::move(allocation.registers);

@@ -71,7 +71,7 @@ TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
     EXPECT_EQ(intervals[0].end, 2u);
 }
 
-const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}};
+const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}, {}, false, {}};
 
 // Registers by slot, "" for a slot left in the frame.
 std::vector<std::string> allocate(const std::vector<LiveInterval>& intervals, std::size_t slots,

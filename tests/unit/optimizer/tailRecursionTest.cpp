@@ -43,7 +43,7 @@ B2:
 }
 
 TEST(TailRecursion, AnIntegerSumAccumulatesAndEveryReturnAddsIt) {
-    // fib: the second call becomes the loop; a is read before n changes.
+    // fib: the second call becomes the loop.
     EXPECT_EQ(afterPass(removeTailRecursion, R"(
 B1:
     param int n
@@ -79,13 +79,14 @@ B2:
     _t2 = call f, 1
     _t3 = n - 2
     _tr1 = _t3
-    _tr0 = _tr0 + _t2
     n = _tr1
+    _tr0 = _tr0 + _t2
     goto B3
 
 )");
 }
 
+// In the product the accumulated n is read before n changes.
 TEST(TailRecursion, AProductStartsAtOneAndAVoidCallBecomesAJump) {
     EXPECT_EQ(afterPass(removeTailRecursion, R"(
 B1:
