@@ -47,7 +47,11 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
     if (callee == "exit" && context.pendingArguments.empty()) {
         emitLine("xorl %edi, %edi");
     }
-    emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+    if (optimize && definedFunctions.count(callee) != 0) {
+        emitLine("call ", callee);
+    } else {
+        emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+    }
     context.pendingArguments.clear();
     if (instruction.form != IRForm::CallWithResult) {
         return;

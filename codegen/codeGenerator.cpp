@@ -31,6 +31,10 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     doubleLabels.clear();
     pendingSize = 0;
     write("\t.text\n");
+    definedFunctions.clear();
+    for (const IRFunction& function : program.getFunctions()) {
+        definedFunctions.insert(function.getName());
+    }
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
     }

@@ -199,8 +199,10 @@ private:
     void emitIntegerParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitConditionalJump(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitReturn(FunctionContext& context);
-    void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context);
+    // intoEpilogue: the epilogue comes next (with -O), so no jump to it.
+    void emitReturn(FunctionContext& context, bool intoEpilogue = false);
+    void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context,
+                         bool intoEpilogue = false);
     void emitConversion(const StructuredInstruction& instruction, FunctionContext& context);
     void emitBinaryOperation(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleOperation(const StructuredInstruction& instruction, FunctionContext& context);
@@ -230,6 +232,8 @@ private:
     void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
                                  FunctionContext& context);
+    bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
+                               std::string_view right, std::string_view destination);
     bool emitDirectElementStore(const StructuredInstruction& instruction,
                                 FunctionContext& context);
     bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
@@ -275,4 +279,7 @@ private:
     std::vector<char> pendingOutput;
     std::size_t pendingSize = 0;
     bool optimize = false;
+    // The functions the module defines: -O calls them directly, not
+    // through the PLT.
+    std::set<std::string, std::less<>> definedFunctions;
 };

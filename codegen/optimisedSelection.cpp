@@ -103,6 +103,18 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
         }
         emitBinary(instruction, context);
         return 1;
+    case IRForm::Return:
+    case IRForm::ReturnValue:
+        // The last instruction written: the epilogue follows.
+        if (at + 1 == end && context.nextBlockNumber == -1) {
+            if (instruction.form == IRForm::Return) {
+                emitReturn(context, true);
+            } else {
+                emitReturnValue(instruction, context, true);
+            }
+            return 1;
+        }
+        break;
     case IRForm::Jump:
         // Into the block written next: nothing to do.
         if (at + 1 == end && instruction.target == context.nextBlockNumber) {
@@ -226,12 +238,38 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         right = "%rcx";
     }
     const std::optional<std::string> left = directOperand(instruction.left, context);
+    if (left && isRegister(*left) && *left != destination &&
+        emitAddressArithmetic(mnemonic, *left, *right, destination)) {
+        return true;
+    }
     if (!left) {
         loadValue(instruction.left, destination, context);
     } else if (*left != destination) {
         emitLine("movq ", *left, ", ", destination);
     }
     emitLine(mnemonic, " ", *right, ", ", destination);
+    return true;
+}
+
+// dest = a + c, a - c or a + b with all three in different registers: one
+// leaq computes it.
+bool CodeGenerator::emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
+                                          std::string_view right, std::string_view destination) {
+    if (mnemonic == "addq" && isRegister(right)) {
+        emitLine("leaq (", left, ",", right, "), ", destination);
+        return true;
+    }
+    if ((mnemonic != "addq" && mnemonic != "subq") || !isImmediate(right)) {
+        return false;
+    }
+    long long value = std::stoll(std::string(right.substr(1)));
+    if (mnemonic == "subq") {
+        if (value == INT_MIN) {
+            return false;
+        }
+        value = -value;
+    }
+    emitLine("leaq ", std::to_string(value), "(", left, "), ", destination);
     return true;
 }
 
