@@ -60,6 +60,34 @@ TEST(LiveIntervals, CoverEveryPositionWhereTheValueIsNeeded) {
     }
 }
 
+TEST(LiveIntervals, AnArgumentDiesAtItsCallOnlyIfNothingNeedsItAfter) {
+    struct Case {
+        const char* what;
+        std::vector<FlowBlockText> blocks;
+        bool dies;
+    };
+    const std::vector<Case> cases = {
+        {"read only as the argument", {{1, {"x = 1", "arg x", "y = call f, 1", "return y"}}}, true},
+        {"read again after the call", {{1, {"x = 1", "arg x", "call f, 1", "return x"}}}, false},
+        {"live out of the block the call ends",
+         {{1, {"x = 1", "arg x", "call f, 1"}}, {2, {"return x"}}},
+         false},
+        {"a runtime conversion moves its operand itself",
+         {{1, {"x = 1", "s = inttostring x", "return s"}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        const FlowFunction function(c.blocks);
+        const std::vector<bool> candidates(function.slotNames().size(), true);
+        for (const LiveInterval& interval : liveIntervals(function.flowBlocks(), candidates)) {
+            if (interval.slot == function.slotNamed("x")) {
+                EXPECT_TRUE(interval.crossesCall) << c.what;
+                EXPECT_EQ(interval.diesAtCall, c.dies) << c.what;
+            }
+        }
+    }
+}
+
 TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
     const FlowFunction function({{1, {"i = 2", "a[i] = 7", "x = a[i]", "return x"}}}, {{"a", 4}});
     std::vector<bool> candidates(function.slotNames().size(), true);
@@ -115,6 +143,26 @@ TEST(RegisterAllocation, ACallerSavedRegisterIsNeverTakenAcrossACall) {
     const std::vector<LiveInterval> intervals = {
         {0, 0, 20, true}, {1, 1, 20, true}, {2, 2, 30, false}, {3, 3, 25, true}};
     EXPECT_EQ(allocate(intervals, 4), (std::vector<std::string>{"%rbx", "%r12", "%rsi", ""}));
+}
+
+TEST(RegisterAllocation, AnArgumentTakesItsOwnRegisterOnceTheParameterIsRead) {
+    // Slot 0 is the parameter that arrives in %rdi and is read at 0; slot 1
+    // dies at a call that takes it in %rdi; slot 2 starts at 0, before the
+    // parameter's register is free, and dies at a call too.
+    RegisterPools pools = POOLS;
+    pools.argumentsInCallerSaved = true;
+    pools.freeFrom = {{"%rdi", 1}};
+    pools.preferred = {"", "%rdi", "%rdi"};
+    const std::vector<LiveInterval> intervals = {
+        {0, 0, 1, false, false}, {2, 0, 3, true, true}, {1, 2, 4, true, true}};
+    std::vector<std::string> registers;
+    for (std::string_view reg : allocateRegisters(intervals, 3, pools).registers) {
+        registers.emplace_back(reg);
+    }
+    EXPECT_EQ(registers, (std::vector<std::string>{"%rsi", "%rdi", "%rbx"}));
+    // Without the parallel move such intervals need a callee-saved one.
+    pools.argumentsInCallerSaved = false;
+    EXPECT_EQ(allocateRegisters(intervals, 3, pools).calleeSavedUsed.size(), 2u);
 }
 
 } // namespace
