@@ -379,16 +379,29 @@ private:
                 values.back() + " = " + printOperand(instructions[call.first + i].code.left),
                 sourceLine));
         }
-        if (!call.op.empty()) {
-            result.push_back(line(accumulator + " = " + accumulator + " " + call.op + " " +
-                                      printOperand(call.accumulated),
-                                  sourceLine));
+        // The accumulated operand reads the parameters as they were; after
+        // them, where it reads none, the last parameter copy can become
+        // the operation that computes it.
+        const bool readsParameter =
+            std::find(parameters.begin(), parameters.end(), call.accumulated.text) !=
+            parameters.end();
+        if (!call.op.empty() && readsParameter) {
+            result.push_back(accumulation(call, sourceLine));
         }
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             result.push_back(line(parameters[i] + " = " + values[i], sourceLine));
         }
+        if (!call.op.empty() && !readsParameter) {
+            result.push_back(accumulation(call, sourceLine));
+        }
         result.push_back(line("goto B" + std::to_string(head), sourceLine));
         return result;
+    }
+
+    Instruction accumulation(const TailCall& call, int sourceLine) const {
+        return line(accumulator + " = " + accumulator + " " + call.op + " " +
+                        printOperand(call.accumulated),
+                    sourceLine);
     }
 
     // return v becomes return acc op v.
