@@ -214,6 +214,7 @@ private:
     // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void packFrame(FunctionContext& context) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,

@@ -67,7 +67,13 @@ public:
             }
         }
         for (LiveInterval& interval : result) {
-            const auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
+            // A call that writes the slot ends its old value: the register
+            // may be overwritten there.
+            auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
+            while (call != calls.end() && *call <= interval.end &&
+                   accesses[*call].write == interval.slot) {
+                ++call;
+            }
             interval.crossesCall = call != calls.end() && *call <= interval.end;
             interval.diesAtCall = interval.crossesCall && *call == interval.end &&
                                   takesArguments(interval.end) &&

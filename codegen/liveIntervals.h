@@ -16,8 +16,9 @@ struct LiveInterval {
     std::uint32_t slot = 0;
     std::size_t start = 0;
     std::size_t end = 0;
-    // A call lies in (start, end]: the value is needed while the call runs
-    // (as an argument, or after it), so a caller-saved register will not do.
+    // A call that does not write the slot lies in (start, end]: the value is
+    // needed while the call runs (as an argument, or after it), so a
+    // caller-saved register will not do.
     bool crossesCall = false;
     // The only such call is at `end`, a call of a function that takes the
     // value as an argument and has no use for it after: the arguments are

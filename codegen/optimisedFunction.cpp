@@ -208,6 +208,37 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     }
 }
 
+// Only the slots still read or written in memory keep a place in the frame,
+// in the order frame planning gave them: a name in a register, or a result
+// the next instruction takes over, needs none.
+void CodeGenerator::packFrame(FunctionContext& context) const {
+    std::vector<bool> inMemory(context.slots.size(), false);
+    for (const StructuredInstruction& instruction : instructions) {
+        forEachOperand(instruction, [&](const IROperand& operand) {
+            if (operand.slot && registerOf(operand, context).empty() &&
+                !context.takenOver[*operand.slot] &&
+                (operand.kind == IROperandKind::Name || operand.kind == IROperandKind::Element)) {
+                inMemory[*operand.slot] = true;
+            }
+        });
+    }
+    std::vector<FrameSlot*> kept;
+    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
+        if (inMemory[slot]) {
+            kept.push_back(&context.slots[slot]);
+        }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const FrameSlot* left, const FrameSlot* right) { return left->offset > right->offset; });
+    std::int64_t offset = 0;
+    for (FrameSlot* slot : kept) {
+        offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
+        slot->offset = static_cast<int>(-offset);
+        slot->address = std::to_string(slot->offset) + "(%rbp)";
+    }
+    context.frameSize = alignTo(static_cast<int>(offset), 16);
+}
+
 // A function needs its frame for a slot still in use, for a saved
 // register, or to keep the stack aligned at a call.
 bool CodeGenerator::needsFrame(const FunctionContext& context) const {
@@ -259,6 +290,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
         allocateRegisters(context, reads);
     }
+    packFrame(context);
     context.hasFrame = needsFrame(context);
     emitOptimisedPrologue(context, reads);
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {

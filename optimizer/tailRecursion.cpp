@@ -196,7 +196,11 @@ public:
         if (calls.empty()) {
             return false;
         }
+        const std::optional<EntryTest> test = entryTest();
         rewrite(calls);
+        if (test) {
+            testBeforeSelfCalls(*test);
+        }
         return true;
     }
 
@@ -347,11 +351,10 @@ private:
     // The entry block keeps the parameters (and starts the accumulator);
     // the rest moves to a new block, the loop's head, right after it.
     int splitEntry() {
-        int number = 0;
         for (const Block& block : function.blocks) {
-            number = std::max(number, block.number);
+            lastBlockNumber = std::max(lastBlockNumber, block.number);
         }
-        ++number;
+        const int number = ++lastBlockNumber;
         Block head{number, {}};
         auto& entry = function.blocks[0].instructions;
         head.instructions.assign(std::make_move_iterator(entry.begin() + parameters.size()),
@@ -458,6 +461,150 @@ private:
         }
     }
 
+    // The function's entry test, read before the rewrite: pure operations
+    // on the parameters after the param lines, `if c goto Bn`, and where
+    // it falls through `return v`. For arguments that fail it the call's
+    // result is v, with no effect on the way.
+    struct EntryTest {
+        std::vector<StructuredInstruction> operations;
+        IROperand condition;
+        IROperand result;
+    };
+
+    bool isPure(const StructuredInstruction& code, const std::unordered_set<std::string>& known) {
+        if ((code.form != IRForm::Copy && code.form != IRForm::BinaryOperation &&
+             code.form != IRForm::UnaryOperation) ||
+            hasEffect(code) || code.destination.kind != IROperandKind::Name ||
+            std::find(parameters.begin(), parameters.end(), code.destination.text) !=
+                parameters.end()) {
+            return false;
+        }
+        bool readsKnown = true;
+        forEachNameRead(code, [&](const std::string& name) {
+            readsKnown = readsKnown && known.count(name) != 0;
+        });
+        return readsKnown;
+    }
+
+    std::optional<EntryTest> entryTest() {
+        const auto& entry = function.blocks[0].instructions;
+        std::unordered_set<std::string> known(parameters.begin(), parameters.end());
+        EntryTest test;
+        std::size_t at = parameters.size();
+        for (; at < entry.size() && isPure(entry[at].code, known); ++at) {
+            test.operations.push_back(entry[at].code);
+            known.insert(entry[at].code.destination.text);
+        }
+        if (at >= entry.size() || entry[at].code.form != IRForm::ConditionalJump ||
+            entry[at].code.left.kind != IROperandKind::Name ||
+            known.count(entry[at].code.left.text) == 0) {
+            return std::nullopt;
+        }
+        test.condition = entry[at].code.left;
+        const StructuredInstruction* ret = nullptr;
+        if (at + 1 < entry.size()) {
+            ret = &entry[at + 1].code;
+        } else if (function.blocks.size() > 1 && !function.blocks[1].instructions.empty()) {
+            ret = &function.blocks[1].instructions.front().code;
+        }
+        if (!ret || ret->form != IRForm::ReturnValue ||
+            (ret->left.kind == IROperandKind::Name && known.count(ret->left.text) == 0) ||
+            ret->left.kind == IROperandKind::Element) {
+            return std::nullopt;
+        }
+        test.result = ret->left;
+        return test;
+    }
+
+    // The entry test's operations for one call: the parameters read the
+    // arguments, the names written are fresh.
+    std::vector<Instruction> instantiate(const EntryTest& test, const std::vector<IROperand>& args,
+                                         IROperand& condition, IROperand& result, int sourceLine) {
+        std::unordered_map<std::string, IROperand> values;
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            values[parameters[i]] = args[i];
+        }
+        const auto substitute = [&](IROperand& operand) {
+            if (operand.kind == IROperandKind::Name) {
+                if (const auto found = values.find(operand.text); found != values.end()) {
+                    operand = found->second;
+                }
+            }
+        };
+        std::vector<Instruction> result_;
+        for (StructuredInstruction code : test.operations) {
+            forEachValueRead(code, substitute);
+            const std::string name = freshName();
+            values[code.destination.text] = nameOperand(name);
+            code.destination = nameOperand(name);
+            code.line = sourceLine;
+            result_.push_back({std::move(code), false, false});
+        }
+        condition = test.condition;
+        substitute(condition);
+        result = test.result;
+        substitute(result);
+        return result_;
+    }
+
+    // t = call f(args) becomes: the entry test on the arguments; where it
+    // fails, t = v; else the call, in a block of its own; then the rest of
+    // the block, in another.
+    void testBeforeSelfCalls(const EntryTest& test) {
+        for (std::size_t b = function.blocks.size(); b-- > 0;) {
+            for (std::size_t at = function.blocks[b].instructions.size(); at-- > 0;) {
+                const StructuredInstruction& code = function.blocks[b].instructions[at].code;
+                if (code.form == IRForm::CallWithResult && isSelfCall(code) &&
+                    code.destination.kind == IROperandKind::Name && at >= parameters.size() &&
+                    std::all_of(function.blocks[b].instructions.begin() +
+                                    static_cast<std::ptrdiff_t>(at - parameters.size()),
+                                function.blocks[b].instructions.begin() +
+                                    static_cast<std::ptrdiff_t>(at),
+                                [](const Instruction& i) {
+                                    return i.code.form == IRForm::Argument;
+                                })) {
+                    testBeforeCall(test, b, at);
+                    at -= std::min(at, parameters.size());
+                }
+            }
+        }
+    }
+
+    void testBeforeCall(const EntryTest& test, std::size_t b, std::size_t at) {
+        auto& instructions = function.blocks[b].instructions;
+        const std::size_t first = at - parameters.size();
+        const StructuredInstruction call = instructions[at].code;
+        std::vector<IROperand> args;
+        for (std::size_t i = first; i < at; ++i) {
+            args.push_back(instructions[i].code.left);
+        }
+        const int callBlock = ++lastBlockNumber;
+        const int afterBlock = ++lastBlockNumber;
+        Block calling{callBlock, {}};
+        Block after{afterBlock, {}};
+        calling.instructions.assign(
+            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(first)),
+            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(at + 1)));
+        after.instructions.assign(
+            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(at + 1)),
+            std::make_move_iterator(instructions.end()));
+        instructions.resize(first);
+        IROperand condition;
+        IROperand value;
+        for (Instruction& operation : instantiate(test, args, condition, value, call.line)) {
+            instructions.push_back(std::move(operation));
+        }
+        instructions.push_back(line("if " + printOperand(condition) + " goto B" +
+                                        std::to_string(callBlock),
+                                    call.line));
+        instructions.push_back(
+            line(call.destination.text + " = " + printOperand(value), call.line));
+        instructions.push_back(line("goto B" + std::to_string(afterBlock), call.line));
+        calling.instructions.front().separated = false;
+        const auto place = function.blocks.begin() + static_cast<std::ptrdiff_t>(b + 1);
+        function.blocks.insert(place, {std::move(calling), std::move(after)});
+    }
+
     Function& function;
     std::vector<std::string> parameters;
     std::unordered_set<std::string> integers;
@@ -466,6 +613,7 @@ private:
     std::string accumulator;
     std::unordered_set<std::string> used;
     int nextName = 0;
+    int lastBlockNumber = 0;
 };
 
 } // namespace

@@ -75,8 +75,16 @@ B3:
 
 B2:
     _t1 = n - 1
+    _tr3 = _t1 >= 2
+    if _tr3 goto B4
+    _t2 = _t1
+    goto B5
+
+B4:
     arg _t1
     _t2 = call f, 1
+
+B5:
     _t3 = n - 2
     _tr1 = _t3
     n = _tr1
@@ -84,6 +92,69 @@ B2:
     goto B3
 
 )");
+}
+
+// A self call the loop keeps tests the entry condition on its arguments
+// first, as above; not where the way to the early return has an effect (a
+// call, a division that may trap) or the return does not follow the test.
+TEST(TailRecursion, TheEntryTestIsCopiedOnlyWhereItIsPure) {
+    const std::vector<std::string> untested = {
+        R"(B1:
+    param int n
+
+    arg n
+    call print, 1
+    _t0 = n >= 2
+    if _t0 goto B2
+    return n
+
+B2:
+    arg n
+    _t1 = call f, 1
+    arg n
+    _t2 = call f, 1
+    _t3 = _t1 + _t2
+    return _t3
+
+)",
+        R"(B1:
+    param int n
+
+    _t0 = 2 / n
+    if _t0 goto B2
+    return n
+
+B2:
+    arg n
+    _t1 = call f, 1
+    arg n
+    _t2 = call f, 1
+    _t3 = _t1 + _t2
+    return _t3
+
+)",
+        R"(B1:
+    param int n
+
+    _t0 = n >= 2
+    if _t0 goto B2
+    x = n
+    return x
+
+B2:
+    arg n
+    _t1 = call f, 1
+    arg n
+    _t2 = call f, 1
+    _t3 = _t1 + _t2
+    return _t3
+
+)"};
+    for (const std::string& text : untested) {
+        const std::string after = afterPass(removeTailRecursion, text);
+        EXPECT_NE(after, text);
+        EXPECT_EQ(after.find("_t1 = n"), std::string::npos) << after;
+    }
 }
 
 // In the product the accumulated n is read before n changes.
