@@ -199,7 +199,8 @@ private:
     void emitIntegerParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitConditionalJump(const StructuredInstruction& instruction, FunctionContext& context);
-    // intoEpilogue: the epilogue comes next (with -O), so no jump to it.
+    // intoEpilogue: with -O the epilogue comes next or is copied here, so
+    // there is no jump to it.
     void emitReturn(FunctionContext& context, bool intoEpilogue = false);
     void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context,
                          bool intoEpilogue = false);
@@ -215,6 +216,7 @@ private:
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void packFrame(FunctionContext& context) const;
+    bool endsInTransfer(const FunctionContext& context) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
@@ -231,8 +233,11 @@ private:
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,
                         const FunctionContext& context) const;
     void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
+    // Into resultRegister if one is given, else the destination's register.
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                 FunctionContext& context);
+                                 FunctionContext& context, std::string_view resultRegister = {});
+    static bool isReturnOfResult(const StructuredInstruction& operation,
+                                 const StructuredInstruction& ret, const FunctionContext& context);
     bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
                                std::string_view right, std::string_view destination);
     bool emitDirectElementStore(const StructuredInstruction& instruction,

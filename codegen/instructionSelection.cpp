@@ -88,7 +88,10 @@ void CodeGenerator::emitReturn(FunctionContext& context, bool intoEpilogue) {
 // return value
 void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
                                     FunctionContext& context, bool intoEpilogue) {
-    if (isDouble(instruction.left.type)) {
+    if (instruction.left.slot && context.takenOver.size() > *instruction.left.slot &&
+        context.takenOver[*instruction.left.slot]) {
+        // Computed in place already (with -O).
+    } else if (isDouble(instruction.left.type)) {
         loadDouble(instruction.left, "%xmm0", context);
     } else {
         loadValue(instruction.left, "%rax", context);

@@ -279,7 +279,8 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
             const StructuredInstruction& instruction = instructions[at];
             if (instruction.form == IRForm::BinaryOperation &&
                        (isFusedComparison(instruction, instructions[at + 1], context) ||
-                        isCopyOfResult(instruction, instructions[at + 1], context))) {
+                        isCopyOfResult(instruction, instructions[at + 1], context) ||
+                        isReturnOfResult(instruction, instructions[at + 1], context))) {
                 context.takenOver[*instruction.destination.slot] = true;
                 ++at;
             }
@@ -301,11 +302,23 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
             at += emitOptimisedInstruction(at, block.end, context);
         }
     }
-    emitFallOffResult(context);
-    emitLabel(context.returnLabel);
-    emitOptimisedEpilogue(context);
+    // Every return has its own epilogue: this one is for falling off the end.
+    if (!endsInTransfer(context)) {
+        emitFallOffResult(context);
+        emitLabel(context.returnLabel);
+        emitOptimisedEpilogue(context);
+    }
     emitIndexErrorExits(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+// Whether the last block ends in a jump or a return: nothing falls off.
+bool CodeGenerator::endsInTransfer(const FunctionContext& context) const {
+    if (context.blocks.empty() || context.blocks.back().end == context.blocks.back().begin) {
+        return false;
+    }
+    const IRForm last = instructions[context.blocks.back().end - 1].form;
+    return last == IRForm::Jump || last == IRForm::Return || last == IRForm::ReturnValue;
 }
 
 // Saved register i lives at -(frameSize + 8 * (i + 1))(%rbp).

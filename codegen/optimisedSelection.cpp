@@ -101,20 +101,23 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
             emitBinary(direct, context);
             return 2;
         }
+        if (at + 1 < end && isReturnOfResult(instruction, instructions[at + 1], context)) {
+            emitTwoAddressOperation(instruction, context, "%rax");
+            emitOptimisedEpilogue(context);
+            return 2;
+        }
         emitBinary(instruction, context);
         return 1;
+    // Each return has its own copy of the epilogue (a few moves, leave and
+    // ret) rather than a jump to a shared one.
     case IRForm::Return:
+        emitReturn(context, true);
+        emitOptimisedEpilogue(context);
+        return 1;
     case IRForm::ReturnValue:
-        // The last instruction written: the epilogue follows.
-        if (at + 1 == end && context.nextBlockNumber == -1) {
-            if (instruction.form == IRForm::Return) {
-                emitReturn(context, true);
-            } else {
-                emitReturnValue(instruction, context, true);
-            }
-            return 1;
-        }
-        break;
+        emitReturnValue(instruction, context, true);
+        emitOptimisedEpilogue(context);
+        return 1;
     case IRForm::Jump:
         // Into the block written next: nothing to do.
         if (at + 1 == end && instruction.target == context.nextBlockNumber) {
@@ -153,6 +156,21 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
     }
     emitInstruction(instruction, context);
     return 1;
+}
+
+// _t = a op b; return _t, with _t read nowhere else and an operation that
+// one register can compute: it is computed in %rax.
+bool CodeGenerator::isReturnOfResult(const StructuredInstruction& operation,
+                                     const StructuredInstruction& ret,
+                                     const FunctionContext& context) {
+    const IROperand& result = operation.destination;
+    return operation.form == IRForm::BinaryOperation && ret.form == IRForm::ReturnValue &&
+           result.kind == IROperandKind::Name && result.slot &&
+           ret.left.kind == IROperandKind::Name && ret.left.slot == result.slot &&
+           context.readCounts[*result.slot] == 1 &&
+           !twoAddressMnemonic(operation.operatorRow->integerLines).empty() &&
+           !isDouble(operation.left.type) && !isDouble(operation.right.type) &&
+           operation.left.type != "string" && operation.right.type != "string";
 }
 
 // _t = a op b; x = _t, with _t read nowhere else: the operation can write x.
@@ -221,9 +239,12 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
 // dest = a op b with dest in a register other than b's: move a there and
 // apply op with b as it is.
 bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                            FunctionContext& context) {
+                                            FunctionContext& context,
+                                            std::string_view resultRegister) {
     const std::string_view mnemonic = twoAddressMnemonic(instruction.operatorRow->integerLines);
-    const std::string_view destination = registerOf(instruction.destination, context);
+    const std::string_view destination = resultRegister.empty()
+                                             ? registerOf(instruction.destination, context)
+                                             : resultRegister;
     if (mnemonic.empty() || destination.empty() || isXmm(destination) ||
         isDouble(instruction.left.type) || isDouble(instruction.right.type) ||
         instruction.left.type == "string" || instruction.right.type == "string") {

@@ -203,7 +203,9 @@ std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const 
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     for (const IndexExit& exit : context.indexErrorExits) {
         emitLabel(indexExitLabel(context, exit));
-        emitLine("movq ", exit.index, ", %rdi");
+        if (exit.index != "%rdi") {
+            emitLine("movq ", exit.index, ", %rdi");
+        }
         emitLine("movq $", std::to_string(exit.length), ", %rsi");
         emitLine("call vorn_index_error@PLT");
     }
