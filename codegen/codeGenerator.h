@@ -122,6 +122,11 @@ private:
         bool hasFrame = true;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
+        // With -O, by instruction: which element operands have an index
+        // proven in range (codegen/indexRanges.h); and the instruction
+        // being written, whose operands those flags are looked up for.
+        std::vector<std::uint8_t> indexesInRange;
+        std::size_t currentInstruction = 0;
         // By slot: how many operands read the name.
         std::vector<std::uint32_t> readCounts;
         // By slot: a result that only the next instruction reads and that
@@ -217,6 +222,7 @@ private:
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void packFrame(FunctionContext& context) const;
     bool endsInTransfer(const FunctionContext& context) const;
+    std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
@@ -264,6 +270,7 @@ private:
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
     std::string elementAddress(const IROperand& element, FunctionContext& context);
+    bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.
     static int characterCode(std::string_view literal);

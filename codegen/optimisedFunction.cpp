@@ -3,6 +3,7 @@
 // the callee-saved registers saved below the slots, and the epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/indexRanges.h"
 #include "codegen/registerAllocation.h"
 
 #include <algorithm>
@@ -293,12 +294,14 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     }
     packFrame(context);
     context.hasFrame = needsFrame(context);
+    context.indexesInRange = provenIndexes(context);
     emitOptimisedPrologue(context, reads);
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
+            context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
         }
     }
@@ -310,6 +313,19 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     }
     emitIndexErrorExits(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
+    std::vector<FlowBlock> blocks;
+    std::vector<int> lengths;
+    for (const Block& block : context.blocks) {
+        blocks.push_back(
+            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
+    }
+    for (const FrameSlot& slot : context.slots) {
+        lengths.push_back(slot.arrayLength);
+    }
+    return indexesInRange(blocks, lengths);
 }
 
 // Whether the last block ends in a jump or a return: nothing falls off.
