@@ -63,21 +63,12 @@ public:
         std::vector<LiveInterval> result;
         for (std::uint32_t slot = 0; slot < candidates.size(); ++slot) {
             if (first[slot] <= last[slot]) {
-                result.push_back({slot, first[slot], last[slot], false});
+                result.push_back({slot, first[slot], last[slot], false, false});
             }
         }
         for (LiveInterval& interval : result) {
-            // A call that writes the slot ends its old value: the register
-            // may be overwritten there.
-            auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
-            while (call != calls.end() && *call <= interval.end &&
-                   accesses[*call].write == interval.slot) {
-                ++call;
-            }
-            interval.crossesCall = call != calls.end() && *call <= interval.end;
-            interval.diesAtCall = interval.crossesCall && *call == interval.end &&
-                                  takesArguments(interval.end) &&
-                                  !liveAfterCall.at(interval.end)[interval.slot];
+            interval.crossesCall = crosses[interval.slot];
+            interval.passedToCall = passed[interval.slot];
         }
         std::sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
             return left.start != right.start ? left.start < right.start : left.slot < right.slot;
@@ -86,10 +77,6 @@ public:
     }
 
 private:
-    bool takesArguments(std::size_t position) const {
-        return liveAfterCall.count(position) != 0;
-    }
-
     void read(const IROperand& operand, Access& access) {
         for (const IROperand& index : operand.index) {
             read(index, access);
@@ -120,7 +107,6 @@ private:
                 read(destination, access);
             }
             if (callsOut(instruction)) {
-                calls.push_back(accesses.size() - 1);
                 access.reads.insert(access.reads.end(), arguments.begin(), arguments.end());
                 arguments.clear();
             }
@@ -198,6 +184,23 @@ private:
         }
     }
 
+    // What survives the call crosses it, but for what the call writes. A
+    // function call's arguments are passed to it; the operands of a
+    // runtime call done by a conversion or a concatenation cross it.
+    void markCall(const StructuredInstruction& instruction, const Access& access,
+                  const SlotSet& liveAfter) {
+        liveAfter.forEach([&](std::uint32_t slot) {
+            if (access.write != slot) {
+                crosses[slot] = 1;
+            }
+        });
+        const bool function =
+            instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult;
+        for (std::uint32_t slot : access.reads) {
+            (function ? passed : crosses)[slot] = 1;
+        }
+    }
+
     void cover(std::uint32_t slot, std::size_t position) {
         first[slot] = std::min(first[slot], position);
         last[slot] = std::max(last[slot], position);
@@ -209,6 +212,8 @@ private:
         if (first.empty()) {
             first.assign(candidates.size(), SIZE_MAX);
             last.assign(candidates.size(), 0);
+            crosses.assign(candidates.size(), 0);
+            passed.assign(candidates.size(), 0);
         }
         if (blocks[block].instructions.empty()) {
             return;
@@ -217,10 +222,8 @@ private:
         walk(block, [&](std::size_t position, const SlotSet& liveAfter) {
             const std::size_t i = position - starts[block];
             const IRForm form = instructions[i].form;
-            if (form == IRForm::Call || form == IRForm::CallWithResult) {
-                std::vector<char>& live = liveAfterCall[position];
-                live.assign(candidates.size(), 0);
-                liveAfter.forEach([&](std::uint32_t slot) { live[slot] = 1; });
+            if (callsOut(instructions[i])) {
+                markCall(instructions[i], accesses[position], liveAfter);
             }
             if (i + 1 == instructions.size() || form == IRForm::Jump ||
                 form == IRForm::ConditionalJump) {
@@ -243,9 +246,10 @@ private:
     // Each block's first position, and one past the last block's end.
     std::vector<std::size_t> starts;
     std::vector<Access> accesses;
-    std::vector<std::size_t> calls;
-    // By the position of each call of a function: what is live after it.
-    std::unordered_map<std::size_t, std::vector<char>> liveAfterCall;
+    // By slot: whether the value must survive a call, and whether it is
+    // an argument of one.
+    std::vector<char> crosses;
+    std::vector<char> passed;
     std::vector<SlotSet> liveIn;
     std::vector<std::size_t> first;
     std::vector<std::size_t> last;

@@ -16,15 +16,14 @@ struct LiveInterval {
     std::uint32_t slot = 0;
     std::size_t start = 0;
     std::size_t end = 0;
-    // A call that does not write the slot lies in (start, end]: the value is
-    // needed while the call runs (as an argument, or after it), so a
+    // The value is needed after a call that does not write it, or by a
+    // runtime call that a conversion or a concatenation makes: a
     // caller-saved register will not do.
     bool crossesCall = false;
-    // The only such call is at `end`, a call of a function that takes the
-    // value as an argument and has no use for it after: the arguments are
-    // moved into place before anything is overwritten, so a caller-saved
-    // register will do.
-    bool diesAtCall = false;
+    // The value is an argument of a function call. The arguments are moved
+    // into place before anything is overwritten, so a caller-saved register
+    // will do if nothing needs the value after.
+    bool passedToCall = false;
 };
 
 // Whether the instruction calls out of the function: a call, a conversion

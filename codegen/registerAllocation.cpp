@@ -72,7 +72,7 @@ private:
     }
 
     bool mayTakeCallerSaved(const LiveInterval& interval) const {
-        return !interval.crossesCall || (pools.argumentsInCallerSaved && interval.diesAtCall);
+        return !interval.crossesCall && (pools.argumentsInCallerSaved || !interval.passedToCall);
     }
 
     // The interval's preferred register, if it is free.

@@ -14,6 +14,7 @@
 #include "optimizer/passes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -459,6 +460,7 @@ private:
         if (!op.empty()) {
             accumulateReturns();
         }
+        rotateHead();
     }
 
     // The function's entry test, read before the rewrite: pure operations
@@ -578,31 +580,126 @@ private:
         for (std::size_t i = first; i < at; ++i) {
             args.push_back(instructions[i].code.left);
         }
-        const int callBlock = ++lastBlockNumber;
-        const int afterBlock = ++lastBlockNumber;
-        Block calling{callBlock, {}};
-        Block after{afterBlock, {}};
-        calling.instructions.assign(
-            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(first)),
-            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(at + 1)));
-        after.instructions.assign(
-            std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(at + 1)),
-            std::make_move_iterator(instructions.end()));
-        instructions.resize(first);
         IROperand condition;
         IROperand value;
-        for (Instruction& operation : instantiate(test, args, condition, value, call.line)) {
-            instructions.push_back(std::move(operation));
+        std::vector<Instruction> operations = instantiate(test, args, condition, value, call.line);
+        const auto begin = instructions.begin();
+        std::vector<Instruction> callAndArguments(
+            std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(first)),
+            std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(at + 1)));
+        callAndArguments.front().separated = false;
+        Block after{++lastBlockNumber,
+                    {std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(at + 1)),
+                     std::make_move_iterator(instructions.end())}};
+        instructions.resize(first);
+        // The test's last operation computes its fresh condition, read by
+        // the jump alone.
+        const bool negatable =
+            mayAppendBlock() && !operations.empty() && isNegatable(operations.back(), condition);
+        if (negatable) {
+            negate(operations.back());
         }
-        instructions.push_back(line("if " + printOperand(condition) + " goto B" +
-                                        std::to_string(callBlock),
-                                    call.line));
-        instructions.push_back(
-            line(call.destination.text + " = " + printOperand(value), call.line));
-        instructions.push_back(line("goto B" + std::to_string(afterBlock), call.line));
-        calling.instructions.front().separated = false;
-        const auto place = function.blocks.begin() + static_cast<std::ptrdiff_t>(b + 1);
-        function.blocks.insert(place, {std::move(calling), std::move(after)});
+        std::move(operations.begin(), operations.end(), std::back_inserter(instructions));
+        const std::string result =
+            call.destination.text + " = " + printOperand(value);
+        const std::string toAfter = "goto B" + std::to_string(after.number);
+        std::vector<Block> added;
+        // Where the test is a comparison, its negation jumps past the call
+        // to a block at the end: the call stays on the straight path.
+        if (negatable) {
+            Block skip{++lastBlockNumber, {line(result, call.line), line(toAfter, call.line)}};
+            instructions.push_back(line("if " + printOperand(condition) + " goto B" +
+                                            std::to_string(skip.number),
+                                        call.line));
+            std::move(callAndArguments.begin(), callAndArguments.end(),
+                      std::back_inserter(instructions));
+            function.blocks.push_back(std::move(skip));
+        } else {
+            Block calling{++lastBlockNumber, std::move(callAndArguments)};
+            instructions.push_back(line("if " + printOperand(condition) + " goto B" +
+                                            std::to_string(calling.number),
+                                        call.line));
+            instructions.push_back(line(result, call.line));
+            instructions.push_back(line(toAfter, call.line));
+            added.push_back(std::move(calling));
+        }
+        added.push_back(std::move(after));
+        function.blocks.insert(function.blocks.begin() + static_cast<std::ptrdiff_t>(b + 1),
+                               std::make_move_iterator(added.begin()),
+                               std::make_move_iterator(added.end()));
+    }
+
+    // A block may go at the end when the last one cannot fall into it.
+    bool mayAppendBlock() const {
+        const auto& last = function.blocks.back().instructions;
+        return !last.empty() && endsPath(last.back().code.form);
+    }
+
+    std::size_t readsOf(const std::string& name) const {
+        std::size_t reads = 0;
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                forEachNameRead(instruction.code, [&](const std::string& read) {
+                    reads += read == name ? 1 : 0;
+                });
+            }
+        }
+        return reads;
+    }
+
+    // Whether the instruction is a comparison that computes `condition`.
+    static bool isNegatable(const Instruction& instruction, const IROperand& condition) {
+        const StructuredInstruction& code = instruction.code;
+        return code.form == IRForm::BinaryOperation && code.operatorRow &&
+               !code.operatorRow->negation.empty() &&
+               code.destination.kind == IROperandKind::Name &&
+               condition.kind == IROperandKind::Name && code.destination.text == condition.text;
+    }
+
+    // The comparison becomes its negation, which holds exactly when it
+    // does not.
+    static void negate(Instruction& instruction) {
+        StructuredInstruction& code = instruction.code;
+        code = line(code.destination.text + " = " + printOperand(code.left) + " " +
+                        std::string(code.operatorRow->negation) + " " + printOperand(code.right),
+                    code.line)
+                   .code;
+    }
+
+    // The loop's head, `c = a < b; if c goto Bn` with Bn right after it and
+    // a return after the jump: the negated test jumps to the return, moved
+    // to a block at the end, and the head falls into Bn, the loop's body.
+    void rotateHead() {
+        auto& head = function.blocks[1].instructions;
+        if (function.blocks.size() < 3 || !mayAppendBlock()) {
+            return;
+        }
+        for (std::size_t at = 1; at + 1 < head.size(); ++at) {
+            const StructuredInstruction& jump = head[at].code;
+            if (jump.form != IRForm::ConditionalJump) {
+                continue;
+            }
+            const IRForm last = head.back().code.form;
+            if (jump.target != function.blocks[2].number ||
+                (last != IRForm::Return && last != IRForm::ReturnValue) ||
+                !isNegatable(head[at - 1], jump.left) || readsOf(jump.left.text) != 1) {
+                return;
+            }
+            negate(head[at - 1]);
+            std::vector<Instruction> before(std::make_move_iterator(head.begin()),
+                                            std::make_move_iterator(head.begin() +
+                                                                    static_cast<std::ptrdiff_t>(at)));
+            Block out{++lastBlockNumber,
+                      {std::make_move_iterator(head.begin() + static_cast<std::ptrdiff_t>(at + 1)),
+                       std::make_move_iterator(head.end())}};
+            out.instructions.front().separated = false;
+            before.push_back(line(printOperand(jump.left).insert(0, "if ") + " goto B" +
+                                      std::to_string(out.number),
+                                  jump.line));
+            head = std::move(before);
+            function.blocks.push_back(std::move(out));
+            return;
+        }
     }
 
     Function& function;

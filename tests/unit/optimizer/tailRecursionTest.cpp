@@ -43,7 +43,9 @@ B2:
 }
 
 TEST(TailRecursion, AnIntegerSumAccumulatesAndEveryReturnAddsIt) {
-    // fib: the second call becomes the loop.
+    // fib: the second call becomes the loop, whose test now jumps out to
+    // the return at the end; the first call tests fib's entry condition on
+    // its argument and jumps past itself where that fails.
     EXPECT_EQ(afterPass(removeTailRecursion, R"(
 B1:
     param int n
@@ -68,19 +70,13 @@ B2:
     _tr0 = 0
 
 B3:
-    _t0 = n >= 2
-    if _t0 goto B2
-    _tr2 = _tr0 + n
-    return _tr2
+    _t0 = n < 2
+    if _t0 goto B4
 
 B2:
     _t1 = n - 1
-    _tr3 = _t1 >= 2
-    if _tr3 goto B4
-    _t2 = _t1
-    goto B5
-
-B4:
+    _tr3 = _t1 < 2
+    if _tr3 goto B6
     arg _t1
     _t2 = call f, 1
 
@@ -90,6 +86,14 @@ B5:
     n = _tr1
     _tr0 = _tr0 + _t2
     goto B3
+
+B4:
+    _tr2 = _tr0 + n
+    return _tr2
+
+B6:
+    _t2 = _t1
+    goto B5
 
 )");
 }
@@ -180,10 +184,8 @@ B2:
     _tr0 = 1
 
 B3:
-    _t0 = n > 1
-    if _t0 goto B2
-    _tr2 = _tr0 * 1
-    return _tr2
+    _t0 = n <= 1
+    if _t0 goto B4
 
 B2:
     _t1 = n - 1
@@ -191,6 +193,10 @@ B2:
     _tr0 = _tr0 * n
     n = _tr1
     goto B3
+
+B4:
+    _tr2 = _tr0 * 1
+    return _tr2
 
 )");
     EXPECT_EQ(afterPass(removeTailRecursion, R"(
@@ -320,16 +326,16 @@ B2:
     param int total
 
 B3:
-    _t0 = n != 0
-    if _t0 goto B2
-    return total
-
-B2:
+    _t0 = n == 0
+    if _t0 goto B4
     _t1 = n - 1
     _t2 = total + n
     n = _t1
     total = _t2
     goto B3
+
+B4:
+    return total
 
 )");
 }
