@@ -533,20 +533,20 @@ private:
                 }
             }
         };
-        std::vector<Instruction> result_;
+        std::vector<Instruction> operations;
         for (StructuredInstruction code : test.operations) {
             forEachValueRead(code, substitute);
             const std::string name = freshName();
             values[code.destination.text] = nameOperand(name);
             code.destination = nameOperand(name);
             code.line = sourceLine;
-            result_.push_back({std::move(code), false, false});
+            operations.push_back({std::move(code), false, false});
         }
         condition = test.condition;
         substitute(condition);
         result = test.result;
         substitute(result);
-        return result_;
+        return operations;
     }
 
     // t = call f(args) becomes: the entry test on the arguments; where it
