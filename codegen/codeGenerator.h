@@ -142,6 +142,7 @@ private:
     void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
                         int& loops);
+    void emitWideClearedRun(std::int64_t offset, std::int64_t count, const std::string& loop);
     void emitFallOffResult(const FunctionContext& context);
     // One instruction or directive: a tab, the pieces, a newline. Room for
     // the whole line is made once; a piece that is a string literal is
