@@ -60,8 +60,8 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
         block.number = irBlock.getNumber();
         block.begin = instructions.size();
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            StructuredInstruction& read =
-                instructions.emplace_back(readInstruction(instruction.getText()));
+            StructuredInstruction& read = instructions.emplace_back();
+            readInstruction(instruction.getText(), read);
             read.line = instruction.getLine();
             internStrings(read);
         }

@@ -102,7 +102,6 @@ private:
         std::string blockLabelPrefix;
         std::vector<Block> blocks;
         std::vector<FrameSlot> slots;
-        NameTable<std::uint32_t> slotsByName;
         int frameSize = 0;
         // Arguments of the call being put together.
         std::vector<const IROperand*> pendingArguments;

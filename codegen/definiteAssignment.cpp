@@ -41,9 +41,10 @@ public:
     std::vector<ReadFirst> run() {
         solve();
         // With the entry states known, one more walk finds the reads.
+        Cells state;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             if (entry[i]) {
-                Cells state = *entry[i];
+                state = *entry[i];
                 walk(i, state, true, [](std::size_t, const Cells&) {});
             }
         }
@@ -99,10 +100,12 @@ private:
         }
         entry[0] = Cells(cellCount, false);
         std::deque<std::size_t> work = {0};
+        // One state for every walk: copying into it reuses its room.
+        Cells state;
         while (!work.empty()) {
             const std::size_t block = work.front();
             work.pop_front();
-            Cells state = *entry[block];
+            state = *entry[block];
             walk(block, state, false, [&](std::size_t successor, const Cells& reached) {
                 if (merge(successor, reached)) {
                     work.push_back(successor);
@@ -139,6 +142,8 @@ private:
 
     std::vector<Event> eventsOf(std::size_t block) const {
         std::vector<Event> found;
+        // Room for about two events an instruction, made once.
+        found.reserve(2 * blocks[block].instructions.size() + 1);
         const auto leaveTo = [&](int number) {
             if (const auto target = blockIndex.find(number); target != blockIndex.end()) {
                 found.push_back({Event::Leave, target->second, 0});

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <memory_resource>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -29,7 +32,43 @@ bool isIrWord(std::string_view word) {
 
 bool isIdentifier(std::string_view text) {
     return !text.empty() && isIdentifierStart(text[0]) &&
-           std::all_of(text.begin(), text.end(), isWordChar);
+           std::all_of(text.begin(), text.end(), [](char c) { return isWordChar(c); });
+}
+
+// A name's first eight bytes as one number, the first byte highest and
+// missing bytes zero. Names whose numbers differ are in the same byte-wise
+// order as their numbers; only names that share those bytes need comparing
+// in full.
+std::uint64_t leadingBytes(std::string_view name) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes = bytes << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    }
+    return bytes;
+}
+
+// The slots in byte-wise order of their names, as std::string orders them.
+// Most names of a function are temporaries that differ in their first
+// eight bytes, so most comparisons are of two numbers.
+template <typename Slot>
+std::vector<Slot*> slotsInNameOrder(std::vector<Slot>& slots) {
+    std::vector<std::pair<std::uint64_t, Slot*>> keyed;
+    keyed.reserve(slots.size());
+    for (Slot& slot : slots) {
+        keyed.emplace_back(leadingBytes(slot.name), &slot);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
+        if (left.first != right.first) {
+            return left.first < right.first;
+        }
+        return left.second->name < right.second->name;
+    });
+    std::vector<Slot*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& [bytes, slot] : keyed) {
+        ordered.push_back(slot);
+    }
+    return ordered;
 }
 
 // The IR's own words in an instruction's text: they name a value only in a
@@ -88,11 +127,24 @@ public:
                 declaresIrWords = declaresIrWords || isIrWord(symbol->getName());
             }
         }
+        // The keywords the function does not declare name nothing; one
+        // look-up of a new word then tells both apart.
+        for (std::string_view keyword : KEYWORDS) {
+            symbols.emplace(keyword, nullptr);
+        }
+        // Rarely more than one new name per instruction.
+        slotsByName.reserve(generator.instructions.size());
     }
 
     void claimNames(StructuredInstruction& instruction) {
         if (declaresIrWords) {
-            formWords(instruction, [this](std::string_view word) { claim(word); });
+            formWords(instruction, [this](std::string_view word) {
+                // A block's name is a string made for the call: a word not
+                // yet a key is kept, so that the key outlives it.
+                if (!slotsByName.contains(word)) {
+                    claim(madeWords.emplace_back(word));
+                }
+            });
         }
         if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
             claim(instruction.callee);
@@ -106,11 +158,9 @@ private:
     void claim(IROperand& operand) {
         switch (operand.kind) {
         case IROperandKind::Name:
-            // Only an identifier names a value: any other text is no operand.
-            if (const auto known = context.slotsByName.find(operand.text);
-                known != context.slotsByName.end()) {
-                operand.slot = known->second;
-            } else if (isIdentifier(operand.text)) {
+            // Only an identifier names a value: any other text is no
+            // operand, and an unused operand has no text.
+            if (isIdentifier(operand.text)) {
                 operand.slot = claim(operand.text);
             }
             break;
@@ -127,36 +177,47 @@ private:
         }
     }
 
-    // The slot of a word that names a value, made when it is first seen.
+    // The slot of a word that names a value, made when it is first seen. A
+    // name seen before costs one look-up.
     std::optional<std::uint32_t> claim(std::string_view word) {
-        if (const auto known = context.slotsByName.find(word); known != context.slotsByName.end()) {
-            return known->second;
+        const auto number = static_cast<std::uint32_t>(context.slots.size());
+        const auto [entry, isNew] = slotsByName.try_emplace(word, number);
+        if (!isNew) {
+            return entry->second;
         }
-        const auto symbol = symbols.find(word);
-        if (isIrWord(word) && symbol == symbols.end()) {
+        const auto found = symbols.find(word);
+        const Symbol* symbol = found == symbols.end() ? nullptr : found->second;
+        if (!symbol && (found != symbols.end() || isBlockName(word))) {
+            slotsByName.erase(entry);
             return std::nullopt;
         }
-        FrameSlot slot;
+        FrameSlot& slot = context.slots.emplace_back();
         slot.name = word;
-        if (symbol != symbols.end()) {
-            slot.declaredType = generator.typeName(symbol->second->getType());
-            if (symbol->second->isArraySymbol()) {
-                slot.arrayLength = symbol->second->getArraySize();
+        if (symbol) {
+            slot.declaredType = generator.typeName(symbol->getType());
+            if (symbol->isArraySymbol()) {
+                slot.arrayLength = symbol->getArraySize();
                 if (slot.arrayLength < 1) {
                     throw std::runtime_error("array has no positive compile-time size: " +
                                              slot.name);
                 }
             }
         }
-        const auto number = static_cast<std::uint32_t>(context.slots.size());
-        context.slotsByName.emplace(slot.name, number);
-        context.slots.push_back(std::move(slot));
         return number;
     }
 
     CodeGenerator& generator;
     FunctionContext& context;
+    // By name: the function's symbols, and nullptr for the IR's keywords
+    // that it does not declare.
     NameTable<const Symbol*> symbols;
+    // The map's nodes come from one arena, released all at once when the
+    // planning ends, instead of one allocation per name.
+    std::pmr::monotonic_buffer_resource nodes;
+    // Each key is a view into the structured instructions, which stay where
+    // they are while the frame is planned, or into madeWords.
+    std::pmr::unordered_map<std::string_view, std::uint32_t> slotsByName{&nodes};
+    std::deque<std::string> madeWords;
     bool declaresIrWords = false;
 };
 
@@ -165,19 +226,12 @@ private:
 void CodeGenerator::planFrame(FunctionContext& context) {
     // Rarely more than one new name per instruction.
     context.slots.reserve(instructions.size());
-    context.slotsByName.reserve(instructions.size());
     FramePlanning planning(*this, context);
     for (StructuredInstruction& instruction : instructions) {
         planning.claimNames(instruction);
     }
-    std::vector<std::pair<std::string_view, FrameSlot*>> byName;
-    for (FrameSlot& slot : context.slots) {
-        byName.emplace_back(slot.name, &slot);
-    }
-    std::sort(byName.begin(), byName.end(),
-              [](const auto& left, const auto& right) { return left.first < right.first; });
     std::int64_t offset = 0;
-    for (const auto& [name, slot] : byName) {
+    for (FrameSlot* slot : slotsInNameOrder(context.slots)) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.
@@ -185,7 +239,8 @@ void CodeGenerator::planFrame(FunctionContext& context) {
             throw std::runtime_error("stack frame too large in function " + context.name);
         }
         slot->offset = static_cast<int>(-offset);
-        slot->address = std::to_string(slot->offset) + "(%rbp)";
+        slot->address = std::to_string(slot->offset);
+        slot->address += "(%rbp)";
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }

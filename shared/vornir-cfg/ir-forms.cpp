@@ -28,6 +28,8 @@ struct AssignmentHead {
     size_t afterEquals = 0;
     size_t wordStart = 0;
     size_t wordEnd = 0;
+    // The conversion that word spells, if any.
+    const Operators::Conversion* conversion = nullptr;
 };
 
 size_t skipSpaces(string_view text, size_t at) {
@@ -88,6 +90,8 @@ AssignmentHead readAssignmentHead(string_view text) {
     if (head.present) {
         head.wordStart = skipSpaces(text, head.afterEquals);
         head.wordEnd = skipWordChars(text, head.wordStart);
+        head.conversion =
+            Operators::findConversion(text.substr(head.wordStart, head.wordEnd - head.wordStart));
     }
     return head;
 }
@@ -272,20 +276,21 @@ bool isSingleOperand(string_view text, size_t from) {
     return true;
 }
 
-// dest = word \s+ (.+)$ where the word is one of `words`; groups: dest, word,
-// operand. The operand is one value, so "x = inttostring + y", an addition
-// to a variable called inttostring, is not a conversion.
-template <typename IsWord>
+// dest = word \s+ (.+)$ where the word spells a conversion that `picks`
+// accepts; groups: dest, word, operand. The operand is one value, so
+// "x = inttostring + y", an addition to a variable called inttostring, is not
+// a conversion.
+template <typename Picks>
 bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMatch& match,
-                          IsWord isWord) {
+                          Picks picks) {
     if (!head.present) {
         return false;
     }
     const size_t wordEnd = head.wordEnd;
     const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
     // The text is trimmed, so white space after the word means an operand.
-    if (wordEnd >= text.size() || !isSpace(text[wordEnd]) || !isWord(word) ||
-        !isSingleOperand(text, wordEnd)) {
+    if (!head.conversion || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
+        !picks(*head.conversion) || !isSingleOperand(text, wordEnd)) {
         return false;
     }
     match.groups[0] = text.substr(0, head.nameEnd);
@@ -298,16 +303,17 @@ bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMa
 // The conversions of this form are those the back end copies or hands to
 // the runtime with the value in %rdi.
 bool matchConversion(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    return matchPrefixOperation(text, head, match, [](string_view word) {
-        const Operators::Conversion* conversion = Operators::findConversion(word);
-        return conversion && (conversion->code == Operators::ConversionCode::Copy ||
-                              conversion->code == Operators::ConversionCode::RuntimeCall);
+    return matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
+        return conversion.code == Operators::ConversionCode::Copy ||
+               conversion.code == Operators::ConversionCode::RuntimeCall;
     });
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$
 bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!matchPrefixOperation(text, head, match, [](string_view word) { return word == "inttodouble"; })) {
+    if (!matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
+            return conversion.spelling == "inttodouble";
+        })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -318,7 +324,9 @@ bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMa
 // ^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$
 bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMatch& match) {
     if (!matchPrefixOperation(text, head, match,
-                              [](string_view word) { return word == "doubletostring"; })) {
+                              [](const Operators::Conversion& conversion) {
+                                  return conversion.spelling == "doubletostring";
+                              })) {
         return false;
     }
     match.groups[1] = match.groups[2];
@@ -444,46 +452,49 @@ bool matchCopy(string_view text, const AssignmentHead& head, IRFormMatch& match)
     return true;
 }
 
+// `keyword` is the first word of every text the form matches: each of
+// those matchers begins with its keyword and then white space (or the end,
+// for "return"), so no text whose first word is another can match it. The
+// forms that begin with a destination have none.
 struct FormMatcher {
     IRForm form;
+    string_view keyword;
     bool (*matches)(string_view text, const AssignmentHead& head, IRFormMatch& match);
 };
 
 constexpr std::array<FormMatcher, 16> FORMS = {{
-    {IRForm::IntegerParameter, matchIntegerParameter},
-    {IRForm::DoubleParameter, matchDoubleParameter},
-    {IRForm::Argument, matchArgument},
-    {IRForm::CallWithResult, matchCallWithResult},
-    {IRForm::Call, matchCall},
-    {IRForm::ConditionalJump, matchConditionalJump},
-    {IRForm::Jump, matchJump},
-    {IRForm::Return, matchReturn},
-    {IRForm::ReturnValue, matchReturnValue},
-    {IRForm::Conversion, matchConversion},
-    {IRForm::IntegerToDouble, matchIntegerToDouble},
-    {IRForm::DoubleToString, matchDoubleToString},
-    {IRForm::BinaryOperation, matchBinaryOperation},
-    {IRForm::UnaryOperation, matchUnaryOperation},
-    {IRForm::ElementStore, matchElementStore},
-    {IRForm::Copy, matchCopy},
+    {IRForm::IntegerParameter, "param", matchIntegerParameter},
+    {IRForm::DoubleParameter, "param", matchDoubleParameter},
+    {IRForm::Argument, "arg", matchArgument},
+    {IRForm::CallWithResult, "", matchCallWithResult},
+    {IRForm::Call, "call", matchCall},
+    {IRForm::ConditionalJump, "if", matchConditionalJump},
+    {IRForm::Jump, "goto", matchJump},
+    {IRForm::Return, "return", matchReturn},
+    {IRForm::ReturnValue, "return", matchReturnValue},
+    {IRForm::Conversion, "", matchConversion},
+    {IRForm::IntegerToDouble, "", matchIntegerToDouble},
+    {IRForm::DoubleToString, "", matchDoubleToString},
+    {IRForm::BinaryOperation, "", matchBinaryOperation},
+    {IRForm::UnaryOperation, "", matchUnaryOperation},
+    {IRForm::ElementStore, "", matchElementStore},
+    {IRForm::Copy, "", matchCopy},
 }};
 
 } // namespace
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool isWordChar(char c) { return isIdentifierStart(c) || isDigit(c); }
-
-// The assignment head is read once and shown to every matcher.
+// The assignment head is read once and shown to every matcher. The forms
+// are still tried in order, but only those that could match a text with
+// this first word: skipping the others changes no result.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     const AssignmentHead head = readAssignmentHead(text);
+    const string_view firstWord = text.substr(0, head.nameEnd);
+    // A matcher writes its groups only once it has matched.
+    match.groups = {};
     for (const FormMatcher& candidate : FORMS) {
-        // A matcher writes its groups only once it has matched.
-        match.groups = {};
+        if (!candidate.keyword.empty() && candidate.keyword != firstWord) {
+            continue;
+        }
         if (candidate.matches(text, head, match)) {
             match.form = candidate.form;
             return true;

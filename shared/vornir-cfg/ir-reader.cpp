@@ -36,14 +36,12 @@ Number decimal(string_view digits, string_view text) {
 
 struct UnterminatedString {};
 
-IROperand literal(IROperandKind kind, string_view text) {
-    IROperand operand;
+void literal(IROperandKind kind, string_view text, IROperand& operand) {
     operand.kind = kind;
     operand.text = text;
-    return operand;
 }
 
-StructuredInstruction readFields(string_view text);
+void readFields(string_view text, StructuredInstruction& instruction);
 
 } // namespace
 
@@ -106,10 +104,11 @@ bool parseArrayAccess(string_view text, string_view& name, string_view& index) {
     return true;
 }
 
-// The literal kinds first (a quoted text is a literal whatever it holds),
-// then an element access, else a name.
-IROperand readOperand(string_view value) {
-    const string_view v = trimText(value);
+namespace {
+
+// A string, character or number literal. A quoted text is a literal
+// whatever it holds.
+bool readLiteral(string_view v, IROperand& operand) {
     if (!v.empty() && v.front() == '"') {
         const size_t end = stringLiteralEnd(v, 0);
         if (end == string_view::npos) {
@@ -117,69 +116,96 @@ IROperand readOperand(string_view value) {
         }
         // Anything after the literal makes the text no operand at all.
         if (end == v.size()) {
-            return literal(IROperandKind::String, v);
+            literal(IROperandKind::String, v, operand);
+            return true;
         }
     }
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
-        return literal(IROperandKind::Character, v);
+        literal(IROperandKind::Character, v, operand);
+        return true;
     }
     if (isDoubleLiteral(v)) {
-        return literal(IROperandKind::Double, v);
+        literal(IROperandKind::Double, v, operand);
+        return true;
     }
     if (isIntegerLiteral(v)) {
-        return literal(IROperandKind::Integer, v);
+        literal(IROperandKind::Integer, v, operand);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The literal kinds first, then an element access, else a name. A text that
+// begins like an identifier is no string, character or number.
+void readOperand(string_view value, IROperand& operand) {
+    const string_view v = trimText(value);
+    const bool wordLike = !v.empty() && isIdentifierStart(v.front());
+    if (!wordLike && readLiteral(v, operand)) {
+        return;
     }
     if (v == "true") {
-        return literal(IROperandKind::True, v);
+        return literal(IROperandKind::True, v, operand);
     }
     if (v == "false") {
-        return literal(IROperandKind::False, v);
+        return literal(IROperandKind::False, v, operand);
     }
-    IROperand operand;
+    operand.kind = IROperandKind::Name;
     operand.text = v;
     string_view arrayName, index;
     if (parseArrayAccess(v, arrayName, index)) {
         operand.kind = IROperandKind::Element;
         operand.arrayName = arrayName;
-        operand.index.push_back(readOperand(index));
+        readOperand(index, operand.index.emplace_back());
     }
+}
+
+IROperand readOperand(string_view text) {
+    IROperand operand;
+    readOperand(text, operand);
     return operand;
 }
 
-StructuredInstruction readInstruction(string_view untrimmed) {
+void readInstruction(string_view untrimmed, StructuredInstruction& instruction) {
     const string_view text = trimText(untrimmed);
     try {
-        return readFields(text);
+        readFields(text, instruction);
     } catch (const UnterminatedString&) {
         throw std::runtime_error("unterminated string literal in IR instruction: " +
                                  std::string(text));
     }
 }
 
+StructuredInstruction readInstruction(string_view text) {
+    StructuredInstruction instruction;
+    readInstruction(text, instruction);
+    return instruction;
+}
+
 namespace {
 
-StructuredInstruction readFields(string_view text) {
+void readFields(string_view text, StructuredInstruction& instruction) {
     IRFormMatch match;
     if (!matchInstructionForm(text, match)) {
         unsupported(text);
     }
     const auto& groups = match.groups;
-    StructuredInstruction instruction;
     instruction.form = match.form;
     switch (match.form) {
     case IRForm::IntegerParameter:
         instruction.type = groups[0];
-        instruction.destination = readOperand(groups[1]);
+        readOperand(groups[1], instruction.destination);
         break;
     case IRForm::DoubleParameter:
-        instruction.destination = readOperand(groups[0]);
+        readOperand(groups[0], instruction.destination);
         break;
     case IRForm::Argument:
     case IRForm::ReturnValue:
-        instruction.left = readOperand(groups[0]);
+        readOperand(groups[0], instruction.left);
         break;
     case IRForm::CallWithResult:
-        instruction.destination = readOperand(groups[0]);
+        readOperand(groups[0], instruction.destination);
         instruction.callee = groups[1];
         instruction.argumentCount = decimal<std::size_t>(groups[2], text);
         break;
@@ -188,7 +214,7 @@ StructuredInstruction readFields(string_view text) {
         instruction.argumentCount = decimal<std::size_t>(groups[1], text);
         break;
     case IRForm::ConditionalJump:
-        instruction.left = readOperand(groups[0]);
+        readOperand(groups[0], instruction.left);
         instruction.target = decimal<int>(groups[1], text);
         break;
     case IRForm::Jump:
@@ -198,34 +224,33 @@ StructuredInstruction readFields(string_view text) {
         break;
     case IRForm::Conversion:
     case IRForm::UnaryOperation:
-        instruction.destination = readOperand(groups[0]);
+        readOperand(groups[0], instruction.destination);
         instruction.op = groups[1];
         instruction.operatorRow = Operators::findUnary(instruction.op);
         instruction.conversionRow = Operators::findConversion(instruction.op);
         instruction.spacedOperator = !groups[2].empty() && isSpace(groups[2].front());
-        instruction.left = readOperand(groups[2]);
+        readOperand(groups[2], instruction.left);
         break;
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-        instruction.destination = readOperand(groups[0]);
+        readOperand(groups[0], instruction.destination);
         instruction.op = match.form == IRForm::IntegerToDouble ? "inttodouble" : "doubletostring";
         instruction.conversionRow = Operators::findConversion(instruction.op);
-        instruction.left = readOperand(groups[1]);
+        readOperand(groups[1], instruction.left);
         break;
     case IRForm::BinaryOperation:
-        instruction.destination = readOperand(groups[0]);
-        instruction.left = readOperand(groups[1]);
+        readOperand(groups[0], instruction.destination);
+        readOperand(groups[1], instruction.left);
         instruction.op = groups[2];
         instruction.operatorRow = Operators::findBinary(instruction.op);
-        instruction.right = readOperand(groups[3]);
+        readOperand(groups[3], instruction.right);
         break;
     case IRForm::ElementStore:
     case IRForm::Copy:
-        instruction.destination = readOperand(groups[0]);
-        instruction.left = readOperand(groups[1]);
+        readOperand(groups[0], instruction.destination);
+        readOperand(groups[1], instruction.left);
         break;
     }
-    return instruction;
 }
 
 } // namespace

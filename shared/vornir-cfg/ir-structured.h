@@ -69,9 +69,14 @@ struct StructuredInstruction {
 // Reads one instruction text; throws std::runtime_error if no form matches.
 // String and character literals are single operands everywhere.
 StructuredInstruction readInstruction(std::string_view text);
+// The same into a default-constructed instruction where it is to stay, so a
+// function's instructions are built in their vector and never moved.
+void readInstruction(std::string_view text, StructuredInstruction& instruction);
 
 // Reads one operand text (surrounding white space is dropped).
 IROperand readOperand(std::string_view text);
+// The same into a default-constructed operand.
+void readOperand(std::string_view text, IROperand& operand);
 
 // The instruction as IR text, as the lowering writes it.
 std::string printInstruction(const StructuredInstruction& instruction);

@@ -10,6 +10,16 @@ truncating division, characters as 64-bit values, comparisons that follow
 ucomisd on NaN, 0.0 - x for a negated double, left-to-right evaluation of every
 call).
 
+Some shapes are there for the optimiser and the register allocator:
+literal-only subtrees (some wrap at 64 bits, divide by -1 or take a
+remainder), loops over values they never write (with divisions and element
+reads that would fail, kept from running by a guard or by a loop of no trip),
+branches a constant condition rules out, locals read after a call,
+expression trees deeper than the registers, functions with more live locals
+than registers, self-recursion by a tail call or accumulating on the way back
+(thousands of levels at most), and array walks whose loop bound is or is not
+the index's range.
+
 Programs are valid and terminate by construction:
 - loop counters are read-only inside their loops, and every loop has a small
   trip count;
@@ -220,6 +230,7 @@ class Var:
         self.name, self.t, self.kind = name, t, kind
         self.size, self.bound, self.low, self.high = size, bound, low, high
         self.writable = kind in ('scalar', 'param')
+        self.frozen = False             # an array no statement may write, while a loop runs
 
     def scalar(self):
         return self.kind != 'array'
@@ -232,9 +243,12 @@ class Function:
         self.max_depth = 0
         self.self_calls = 0
         self.base_cost = 1
+        self.fixed_cost = None          # linear recursion: its cost hardly grows with depth
         self.body = []
 
     def cost(self, depth):
+        if self.fixed_cost is not None:
+            return self.fixed_cost
         if self.depth_param is None:
             return self.base_cost
         return self.base_cost * sum(self.self_calls ** level for level in range(depth + 1))
@@ -255,6 +269,8 @@ class Context:
         self.cost = 0
         self.budget = budget
         self.allow_self = True
+        self.allow_calls = True
+        self.many_locals = 0
 
     def visible(self):
         return [v for scope in self.scopes for v in scope]
@@ -483,7 +499,7 @@ class Generator:
         """A writable variable or an array element of one of the types."""
         options = [(3, Ref(v)) for v in ctx.visible() if v.t in types and v.writable]
         options += [(2, self.element(ctx, a)) for a in ctx.visible()
-                    if a.kind == 'array' and a.t in types]
+                    if a.kind == 'array' and a.t in types and not a.frozen]
         return self.weighted(options) if options else None
 
     # -- expressions --
@@ -542,6 +558,7 @@ class Generator:
             options += [(5, 'concat')]
         if self.callees(ctx, t):
             options += [(3, 'call')]
+        options += [(1, 'constant')]
         choice = self.weighted(options)
         if choice == 'arith':
             op = self.pick(('+', '-', '*'))
@@ -569,7 +586,83 @@ class Generator:
             call = self.call(ctx, t, strings, depth)
             if call is not None:
                 return call
+        if choice == 'constant':
+            return self.constant(t, self.rng.randint(1, 3))
         return self.leaf(ctx, t, strings)
+
+    # -- literal-only subtrees: what constant folding must get exactly right --
+
+    def wrapping_int(self):
+        """Products and sums of literals beyond 64 bits, and the edges."""
+        big = lambda: self.int_lit(self.pick([2147483647, 2147483646, 1 << 30, 1000000007, 65536]))
+        shape = self.rng.randint(0, 3)
+        if shape == 0:
+            return Binary('*', Binary('*', big(), big(), INT), big(), INT)
+        if shape == 1:
+            return Binary('+', Binary('*', big(), big(), INT), Binary('*', big(), big(), INT), INT)
+        if shape == 2:
+            return self.special_low()
+        return Binary('-', self.special_low(), self.int_lit(self.rng.randint(1, 9)), INT)
+
+    def constant(self, t, depth):
+        if t == INT:
+            return self.constant_int(depth)
+        if t == BOOL:
+            return self.constant_bool(depth)
+        if t == DBL:
+            if depth <= 0 or self.chance(0.3):
+                return self.double_lit() if self.chance(0.8) else Unary('-', self.double_lit())
+            return Binary(self.pick(('+', '-', '*', '/')), self.constant(DBL, depth - 1),
+                          self.constant(DBL, depth - 1), DBL)
+        if t == CHR:
+            if depth <= 0 or self.chance(0.3):
+                return self.char_lit()
+            if self.chance(0.3):
+                return Binary('/', self.constant(CHR, depth - 1),
+                              self.char_lit(self.rng.randint(1, 126)), CHR)
+            return Binary(self.pick(('+', '-', '*', '<', '==')), self.constant(CHR, depth - 1),
+                          self.constant(CHR, depth - 1), CHR)
+        if depth <= 0 or self.chance(0.4):
+            return self.string_lit()
+        return Binary('+', self.constant(STR, depth - 1), self.constant(STR, depth - 1), STR)
+
+    def constant_int(self, depth):
+        if depth <= 0 or self.chance(0.2):
+            return self.weighted([(5, self.int_lit), (1, self.wrapping_int),
+                                  (1, lambda: Unary('-', self.int_lit()))])()
+        left = self.constant_int(depth - 1)
+        shape = self.weighted([(4, 'arith'), (2, 'div'), (1, 'minus_one'), (1, 'modulo'), (1, 'compare')])
+        if shape == 'arith':
+            return Binary(self.pick(('+', '-', '*')), left, self.constant_int(depth - 1), INT)
+        if shape == 'compare':
+            return Binary(self.pick(COMPARISONS), left, self.constant_int(depth - 1), INT)
+        if shape == 'minus_one':
+            return Binary('/', left, Unary('-', self.int_lit(1)), INT)
+        divisor = self.int_lit(self.rng.randint(1, 100) if self.chance(0.8)
+                               else self.pick([2147483647, 65536]))
+        if self.chance(0.2):
+            divisor = Unary('-', divisor)
+        if shape == 'div':
+            return Binary('/', left, divisor, INT)
+        # a - a / b * b, the remainder as a Vorn program writes it
+        quotient = Binary('/', left, divisor, INT)
+        quotient.paren = True
+        return Binary('-', self.clone(left), Binary('*', quotient, self.clone(divisor), INT), INT)
+
+    def constant_bool(self, depth):
+        if depth <= 0 or self.chance(0.3):
+            return self.literal(BOOL)
+        shape = self.rng.randint(0, 3)
+        if shape == 0:
+            return Unary('!', self.constant_bool(depth - 1))
+        if shape == 1:
+            return Binary(self.pick(('&&', '||')), self.constant_bool(depth - 1),
+                          self.constant_bool(depth - 1), BOOL)
+        if shape == 2:
+            return Binary(self.pick(COMPARISONS), self.constant_bool(depth - 1),
+                          self.constant_bool(depth - 1), BOOL)
+        return Binary(self.pick(COMPARISONS), self.constant(DBL, depth - 1),
+                      self.constant(DBL, depth - 1), BOOL)
 
     def division(self, ctx, t, depth):
         left = self.expr(ctx, t, depth)
@@ -622,6 +715,8 @@ class Generator:
     # -- calls --
 
     def callees(self, ctx, t):
+        if not ctx.allow_calls:
+            return []
         me = ctx.function
         found = [f for f in self.functions if f.ret == t and f.rank > me.rank
                  and ctx.cost + ctx.mult * f.cost(f.max_depth) <= ctx.budget]
@@ -641,9 +736,9 @@ class Generator:
                 f.self_calls += 1
                 args.append(Binary('-', Ref(ctx.function.depth_var), self.int_lit(self.pick([1, 1, 2])), INT))
             else:
-                depth = self.rng.randint(0, f.max_depth)
-                args.append(self.int_lit(depth))
-                ctx.cost += ctx.mult * f.cost(depth)
+                levels = self.rng.randint(0, f.max_depth)
+                args.append(self.int_lit(levels))
+                ctx.cost += ctx.mult * f.cost(levels)
         elif f is not ctx.function:
             ctx.cost += ctx.mult * f.cost(0)
         budget = strings if strings is not None else [1]
@@ -696,6 +791,10 @@ class Generator:
         if [v for v in ctx.visible() if v.kind == 'index']:
             options += [(2, self.clamp)]
         options += [(1, self.early_return), (0.08, self.exit_statement)]
+        options += [(1.5, self.dead_branch), (1, self.live_across_call), (0.7, self.deep_expression),
+                    (0.03, self.unread_fault)]
+        if ctx.nest <= 1 and ctx.mult <= 4 and ctx.many_locals < 2:
+            options += [(0.3, self.many_locals)]
         return self.weighted(options)(ctx)
 
     def declaration(self, ctx):
@@ -846,6 +945,164 @@ class Generator:
         k = self.pick([v for v in ctx.visible() if v.kind == 'index'])
         return self.clamp_statements(ctx, k, self.expr(ctx, INT, 2))
 
+    # -- what the optimiser and the register allocator transform --
+
+    def never(self):
+        """A condition that is false whatever the state: a literal or literals only."""
+        return self.pick([
+            lambda: Lit(BOOL, 'false', '0'),
+            lambda: Lit(INT, '0', 'INT64_C(0)'),
+            lambda: Binary('<', self.int_lit(1), self.int_lit(0), INT),
+            lambda: Binary('==', self.int_lit(2), self.int_lit(3), INT),
+            lambda: Unary('!', Lit(BOOL, 'true', '1')),
+            lambda: Binary('&&', Lit(BOOL, 'true', '1'), Lit(BOOL, 'false', '0'), BOOL),
+            lambda: Binary('>', self.char_lit(97), self.char_lit(98), CHR),
+            lambda: Binary('>', self.int_lit(1), Binary('*', self.int_lit(2), self.int_lit(3), INT), INT),
+        ])()
+
+    def always(self):
+        return self.pick([
+            lambda: Lit(BOOL, 'true', '1'),
+            lambda: Lit(INT, '1', 'INT64_C(1)'),
+            lambda: Binary('<', self.int_lit(0), self.int_lit(1), INT),
+            lambda: Unary('!', Lit(BOOL, 'false', '0')),
+            lambda: Binary('||', Lit(BOOL, 'false', '0'), Lit(BOOL, 'true', '1'), BOOL),
+            lambda: Binary('!=', Binary('+', self.int_lit(2), self.int_lit(2), INT), self.int_lit(5), INT),
+        ])()
+
+    def dead_code(self, ctx):
+        """What must never run: a division by zero, an exit, or any statements."""
+        trap = self.pick([
+            lambda: Print([Binary('/', self.int_lit(), self.int_lit(0), INT)]),
+            lambda: Exit(self.int_lit(self.rng.randint(2, 9))),
+            lambda: Print([self.string_lit()]),
+        ])()
+        body = self.block(ctx, self.rng.randint(0, 2))
+        return body + [trap] if self.chance(0.5) else [trap] + body
+
+    def dead_branch(self, ctx):
+        """Branches that a constant condition rules out: `if (false)`, `if (1 < 0)`,
+        the else of `if (true)`, `while (false)`, and code after a return that a
+        constant condition guards."""
+        shape = self.weighted([(4, 'if'), (2, 'if_else'), (2, 'else'), (1, 'while'), (1, 'elseif')]
+                              + ([(0.3, 'return')] if ctx.function.name != 'main' else []))
+        if shape == 'if':
+            return [If([(self.never(), self.dead_code(ctx))], None)]
+        if shape == 'if_else':
+            return [If([(self.never(), self.dead_code(ctx))], self.block(ctx, self.rng.randint(1, 2)))]
+        if shape == 'else':
+            return [If([(self.always(), self.block(ctx, self.rng.randint(1, 2)))], self.dead_code(ctx))]
+        if shape == 'while':
+            return [While(self.never(), self.dead_code(ctx))]
+        if shape == 'elseif':
+            return [If([(self.condition(ctx), self.block(ctx, 1)), (self.never(), self.dead_code(ctx))],
+                       self.block(ctx, 1) if self.chance(0.5) else None)]
+        ret = ctx.function.ret
+        value = None if ret == VOID else self.expr(ctx, ret, 2)
+        return [If([(self.always(), [Return(value)])], None)] + self.dead_code(ctx)
+
+    def unread_fault(self, ctx):
+        """A result nothing reads, whose computation fails: the division by a
+        variable holding zero, or the element read out of range, must still
+        stop the program."""
+        out = []
+        arrays = [a for a in ctx.visible() if a.kind == 'array']
+        if arrays and self.chance(0.5):
+            array = self.pick(arrays)
+            index = Var(self.fresh('far'), INT, 'scalar')
+            out.append(Decl(INT, [(index.name, self.int_lit(array.size + self.rng.randint(0, 9)))]))
+            value = Elem(array, index.name, True)
+        else:
+            zero = Var(self.fresh('zero'), INT, 'scalar')
+            out.append(Decl(INT, [(zero.name, self.int_lit(0))]))
+            value = Binary('/', self.expr(ctx, INT, 1), Ref(zero), INT)
+        out.append(Decl(value.t, [(self.fresh('unread'), value)]))
+        return out
+
+    def live_across_call(self, ctx):
+        """Locals written before a call and read after it."""
+        types = [t for t in (INT, DBL, BOOL, CHR, STR, VOID) if self.callees(ctx, t)]
+        if not types:
+            return self.deep_expression(ctx)
+        out, lives = [], []
+        for _ in range(self.rng.randint(1, 6)):
+            t = self.pick((INT, INT, DBL, DBL, BOOL, CHR, STR))
+            var = Var(self.variable_name(['live', 'kept', 'held']), t, 'scalar')
+            out.append(Decl(t, [(var.name, self.expr(ctx, t, 1))]))
+            lives.append(ctx.add(var))
+        t = self.pick(types)
+        call = self.call(ctx, t)
+        if call is None:
+            return out
+        if t == VOID:
+            out.append(CallStmt(call))
+        else:
+            result = Var(self.fresh('got'), t, 'scalar')
+            out.append(Decl(t, [(result.name, call)]))
+            lives.append(ctx.add(result))
+        numbers = [v for v in lives if v.t in (INT, DBL)]
+        if len(numbers) >= 2 and self.chance(0.5):
+            target = self.pick(numbers)
+            same = [v for v in numbers if v.t == target.t]
+            total = Ref(same[0])
+            for v in same[1:]:
+                total = Binary(self.pick(('+', '-', '*')), total, Ref(v), target.t)
+            out.append(Assign(Ref(target), total))
+        out.append(Print([Ref(v) for v in lives]))
+        return out
+
+    def operands(self, ctx, t, count):
+        """Names and elements to combine, literals where there are too few."""
+        names = [(3, lambda v=v: Ref(v)) for v in self.readable(ctx, t)]
+        names += [(2, lambda a=a: self.element(ctx, a)) for a in self.arrays(ctx, t)]
+        names.append((1, lambda: self.literal(t)))
+        return [self.weighted(names)() for _ in range(count)]
+
+    def deep_expression(self, ctx):
+        """A tree too deep for the registers: leaning right, every left operand
+        waits for the rest, or balanced, with wide levels."""
+        t = self.pick((INT, INT, DBL))
+        leaves = self.operands(ctx, t, self.rng.randint(10, 26))
+        ops = ('+', '-', '*') if t == INT else ('+', '-', '*', '/')
+        if self.chance(0.6):
+            e = leaves[-1]
+            for leaf in reversed(leaves[:-1]):
+                e = Binary(self.pick(ops), leaf, e, t)
+        else:
+            level = leaves
+            while len(level) > 1:
+                pairs = [Binary(self.pick(ops), level[i], level[i + 1], t)
+                         for i in range(0, len(level) - 1, 2)]
+                level = pairs + ([level[-1]] if len(level) % 2 else [])
+            e = level[0]
+        var = ctx.add(Var(self.fresh('deep'), t, 'scalar'))
+        return [Decl(t, [(var.name, e)]), Print([Ref(var)])]
+
+    def many_locals(self, ctx):
+        """More live scalars than there are registers: all declared, updated,
+        and read at the end."""
+        ctx.many_locals += 1
+        out, made = [], []
+        for _ in range(self.rng.randint(16, 32)):
+            t = self.pick((INT, INT, INT, DBL, DBL, BOOL, CHR))
+            value = self.expr(ctx, t, 1)
+            var = Var(self.variable_name(['m', 'loc', 'r']), t, 'scalar')
+            out.append(Decl(t, [(var.name, value)]))
+            made.append(ctx.add(var))
+        numbers = [v for v in made if v.t in (INT, DBL)]
+        for _ in range(self.rng.randint(2, 8)):
+            target = self.pick(numbers)
+            same = [v for v in numbers if v.t == target.t]
+            out.append(Assign(Ref(target), Binary(self.pick(('+', '-', '*')), Ref(self.pick(same)),
+                                                  Ref(self.pick(same)), target.t)))
+        if self.chance(0.5):
+            call = self.call(ctx, VOID) if self.callees(ctx, VOID) else None
+            if call is not None:
+                out.append(CallStmt(call))
+        ctx.cost += ctx.mult * len(out)
+        out.append(Print([Ref(v) for v in made]))
+        return out
+
     def clamp_statements(self, ctx, k, value):
         b = lambda: self.int_lit(k.bound)
         ref = lambda: Ref(k)
@@ -862,12 +1119,14 @@ class Generator:
         trips = self.weighted([(1, 0), (4, 1), (6, 2), (6, 3), (3, 4), (1, 6)])
         shape = self.pick(['up', 'up', 'down', 'step', 'reuse', 'while_up', 'while_down',
                            'forever', 'while_true', 'empty_init', 'char', 'double', 'while_and',
-                           'walk', 'call_header'])
+                           'walk', 'call_header', 'invariant', 'invariant', 'walk_bound',
+                           'walk_down', 'walk_guarded'])
         return getattr(self, 'loop_' + shape)(ctx, trips)
 
     def loop_walk(self, ctx, trips):
         """for (i = 0; i < size; i++) over a whole array."""
-        arrays = [a for a in ctx.visible() if a.kind == 'array' and ctx.mult * a.size <= 64]
+        arrays = [a for a in ctx.visible() if a.kind == 'array' and ctx.mult * a.size <= 64
+                  and not a.frozen]
         if not arrays:
             return self.loop_up(ctx, trips)
         array = self.pick(arrays)
@@ -1045,6 +1304,169 @@ class Generator:
         body = self.loop_body(ctx, trips, d)
         return [For(Decl(DBL, [(d.name, Lit(DBL, '0.25', '0.25'))]), cond, update, body)]
 
+    def freeze(self, ctx):
+        """Scalars and arrays that the loop about to be made never writes."""
+        scalars = [v for v in ctx.visible() if v.writable and v.t in (INT, DBL, BOOL, CHR)]
+        scalars = self.rng.sample(scalars, min(len(scalars), self.rng.randint(1, 4)))
+        arrays = [a for a in ctx.visible() if a.kind == 'array' and not a.frozen
+                  and a.t in (INT, DBL, BOOL, CHR)]
+        for v in scalars:
+            v.writable = False
+        for a in arrays:
+            a.frozen = True
+        return scalars, arrays
+
+    def thaw(self, scalars, arrays):
+        for v in scalars:
+            v.writable = True
+        for a in arrays:
+            a.frozen = False
+
+    def invariant_expr(self, ctx, t, scalars, arrays, extra=()):
+        """An expression over what the loop never writes, with no call."""
+        saved = ctx.scopes, ctx.allow_calls
+        ctx.scopes, ctx.allow_calls = [list(scalars) + list(arrays) + list(extra)], False
+        e = self.expr(ctx, t, self.rng.randint(1, 3))
+        ctx.scopes, ctx.allow_calls = saved
+        return e
+
+    def loop_invariant(self, ctx, trips):
+        """A loop computing values that do not change from trip to trip: over
+        variables and elements it never writes, and divisions and element
+        reads that would fail, kept from running by a guard or by a loop that
+        runs no trip at all."""
+        if self.chance(0.3):
+            trips = 0
+        out = []
+        divisor = Var(self.fresh('dv'), INT, 'scalar')
+        out.append(Decl(INT, [(divisor.name, self.int_lit(self.pick([0, 0, 1, 3, 7])) if self.chance(0.8)
+                               else Unary('-', self.int_lit(1)))]))
+        ctx.add(divisor)
+        arrays_here = [a for a in ctx.visible() if a.kind == 'array']
+        if not arrays_here and self.chance(0.7):
+            array = Var(self.fresh('arr'), INT, 'array', size=self.rng.randint(1, 4))
+            out.append(ArrayDecl(INT, array.name, array.size, None,
+                                 [self.int_lit() for _ in range(array.size)], None))
+            arrays_here = [ctx.add(array)]
+        far = None
+        if arrays_here:
+            array = self.pick(arrays_here)
+            far = Var(self.fresh('far'), INT, 'scalar')
+            out.append(Decl(INT, [(far.name, self.int_lit(array.size + self.rng.randint(0, 50)))]))
+            ctx.add(far)
+        scalars, arrays = self.freeze(ctx)
+        sums = []
+        for t in self.rng.sample((INT, DBL, CHR, BOOL), self.rng.randint(1, 2)):
+            acc = Var(self.fresh('inv'), t, 'scalar')
+            out.append(Decl(t, [(acc.name, self.literal(t))]))
+            sums.append(ctx.add(acc))
+        for v in (divisor, far):
+            if v is not None:
+                v.writable = False
+        fixed = [v for v in (divisor,) if v is not None]
+        i = Var(self.fresh('i'), INT, 'counter', low=0, high=trips - 1)
+        ctx.scopes.append([i])
+        ctx.loops += 1
+        saved = ctx.mult
+        ctx.mult *= max(trips, 1)
+        head = []
+        for acc in sums:
+            value = self.invariant_expr(ctx, acc.t, scalars, arrays, fixed)
+            if acc.t in (INT, DBL, CHR) and self.chance(0.6):
+                head.append(Assign(Ref(acc), value, '+='))
+            else:
+                head.append(Assign(Ref(acc), value))
+        numerator = self.invariant_expr(ctx, INT, scalars, arrays)
+        target = Var(self.fresh('q'), INT, 'scalar')
+        guarded = [Decl(INT, [(target.name, Binary('/', numerator, Ref(divisor), INT))]),
+                   Print([Ref(target)])]
+        guard = self.pick([Binary('!=', Ref(divisor), self.int_lit(0), INT),
+                           Binary('>', Ref(divisor), self.int_lit(0), INT)])
+        head.append(If([(guard, guarded)], None))
+        if trips == 0:
+            # Nothing here runs: moved out of the loop, it would fail.
+            head.append(Print([Binary('/', self.clone(numerator), Ref(divisor), INT)]))
+            if far is not None:
+                head.append(Print([Elem(array, far.name, True)]))
+        elif far is not None:
+            # Runs only on a trip that never comes.
+            head.append(If([(Binary('>', Ref(i), self.int_lit(trips), INT),
+                             [Print([Elem(array, far.name, True)])])], None))
+        rest = self.block(ctx, self.rng.randint(0, 2))
+        body = head + rest if self.chance(0.5) else rest + head
+        ctx.mult = saved
+        ctx.loops -= 1
+        ctx.scopes.pop()
+        self.thaw(scalars, arrays)
+        for v in (divisor, far):
+            if v is not None:
+                v.writable = True
+        cond = Binary('<', Ref(i), self.int_lit(trips), INT)
+        out.append(For(Decl(INT, [(i.name, self.int_lit(0))]), cond, self.counter_update(i, '++'), body))
+        out.append(Print([Ref(acc) for acc in sums]))
+        return out
+
+    def walkable(self, ctx, limit=64):
+        return [a for a in ctx.visible() if a.kind == 'array' and ctx.mult * a.size <= limit
+                and not a.frozen]
+
+    def walk_body(self, ctx, array, i, trips, extra_guard=None):
+        ctx.scopes.append([i] if extra_guard is None else [])
+        ctx.loops += 1
+        saved = ctx.mult
+        ctx.mult *= max(trips, 1)
+        access = [Assign(Elem(array, i.name, True), self.expr(ctx, array.t, 2))
+                  if self.chance(0.7) else Print([Elem(array, i.name, True)])]
+        if extra_guard is not None:
+            access = [If([(extra_guard, access)], None)]
+        body = access + self.block(ctx, self.rng.randint(0, 1))
+        ctx.mult = saved
+        ctx.loops -= 1
+        ctx.scopes.pop()
+        return body
+
+    def loop_walk_bound(self, ctx, trips):
+        """for (i = 0; i < n; i++) a[i], with n a variable that holds the length."""
+        arrays = self.walkable(ctx)
+        if not arrays:
+            return self.loop_up(ctx, trips)
+        array = self.pick(arrays)
+        n = Var(self.fresh('len'), INT, 'scalar')
+        decl = Decl(INT, [(n.name, self.int_lit(array.size))])
+        ctx.add(n)
+        n.writable = False
+        i = Var(self.fresh('i'), INT, 'counter', low=0, high=array.size - 1)
+        body = self.walk_body(ctx, array, i, array.size)
+        n.writable = True
+        cond = Binary('<', Ref(i), Ref(n), INT)
+        return [decl, For(Decl(INT, [(i.name, self.int_lit(0))]), cond, self.counter_update(i, '++'), body)]
+
+    def loop_walk_down(self, ctx, trips):
+        """for (i = size - 1; i >= 0; i--) a[i]"""
+        arrays = self.walkable(ctx)
+        if not arrays:
+            return self.loop_down(ctx, trips)
+        array = self.pick(arrays)
+        i = Var(self.fresh('i'), INT, 'counter', low=0, high=array.size - 1)
+        body = self.walk_body(ctx, array, i, array.size)
+        cond = Binary('>=', Ref(i), self.int_lit(0), INT)
+        return [For(Decl(INT, [(i.name, self.int_lit(array.size - 1))]), cond,
+                    self.counter_update(i, '--'), body)]
+
+    def loop_walk_guarded(self, ctx, trips):
+        """A loop that runs past the array's end, the access guarded: the loop's
+        bound says nothing about the index's range."""
+        arrays = self.walkable(ctx, 48)
+        if not arrays:
+            return self.loop_up(ctx, trips)
+        array = self.pick(arrays)
+        over = self.rng.randint(1, 3)
+        i = Var(self.fresh('i'), INT, 'counter', low=0, high=array.size + over - 1)
+        guard = Binary('<', Ref(i), self.int_lit(array.size), INT)
+        body = self.walk_body(ctx, array, i, array.size + over, guard)
+        cond = Binary('<', Ref(i), self.int_lit(array.size + over), INT)
+        return [For(Decl(INT, [(i.name, self.int_lit(0))]), cond, self.counter_update(i, '++'), body)]
+
     # -- functions and program --
 
     def signature(self, rank):
@@ -1088,15 +1510,74 @@ class Generator:
         f.body = body
         f.base_cost = max(ctx.cost, 1)
 
+    def recursive_function(self, rank):
+        """f(n, ...) calling itself once a level until n is 0: by a tail call,
+        `return f(n - 1, ...)`, its arguments new values or other parameters
+        (swapped among themselves), or accumulating on the way back,
+        `return e + f(n - 1, ...)`. Its depth is the caller's literal."""
+        tail = self.chance(0.5)
+        t = self.pick((INT, INT, DBL, STR)) if tail else self.pick((INT, INT, DBL))
+        f = Function(self.fresh('tail' if tail else 'accum'), t, [], rank)
+        ctx = Context(f, 0)
+        ctx.allow_calls = False
+        n = ctx.add(Var(self.fresh('n'), INT, 'depth'))
+        f.depth_param, f.depth_var = n.name, n
+        params = [Var(self.fresh('p'), t, 'param')]
+        # Now and then every argument register (calls take six integers or
+        # pointers and eight doubles at most): a tail call rewrites them all.
+        if self.chance(0.8):
+            extra = [self.pick((INT, INT, DBL)) for _ in range(self.rng.randint(0, 3))]
+        else:
+            extra = [INT] * (5 if t == DBL else 4) + [DBL] * (7 if t == DBL else 8)
+            self.rng.shuffle(extra)
+        params += [Var(self.fresh('p'), pt, 'param') for pt in extra]
+        f.params = [(n.name, INT)] + [(p.name, p.t) for p in params]
+        for p in params:
+            ctx.add(p)
+        if tail:
+            f.max_depth = 200 if t == STR else self.pick([5, 100, 2000, 5000])
+        else:
+            f.max_depth = self.pick([5, 50, 300])
+        f.self_calls, f.fixed_cost = 1, 20
+        body = [If([(Binary('<=', Ref(n), self.int_lit(0), INT), [Return(self.expr(ctx, t, 1))])], None)]
+        if self.chance(0.5):
+            local = Var(self.fresh('v'), self.pick((INT, DBL)), 'scalar')
+            body.append(Decl(local.t, [(local.name, self.expr(ctx, local.t, 2))]))
+            ctx.add(local)
+        if self.chance(0.4):
+            p = self.pick(params)
+            body.append(Assign(Ref(p), self.expr(ctx, p.t, 1)))
+        args = [Binary('-', Ref(n), self.int_lit(1), INT)]
+        for p in params:
+            same = [q for q in params if q.t == p.t]
+            args.append(Ref(self.pick(same)) if self.chance(0.4) else self.expr(ctx, p.t, 2))
+        call = Call(f, args)
+        if tail:
+            body.append(Return(call))
+        else:
+            other = self.expr(ctx, t, 1)
+            op = self.pick(('+', '+', '-', '*'))
+            combined = Binary(op, other, call, t) if self.chance(0.6) else Binary(op, call, other, t)
+            body.append(Return(combined))
+        f.body = body
+        return f
+
     def program(self):
         count = self.rng.randint(1, 5)
-        self.functions = [self.signature(rank) for rank in range(1, count + 1)]
+        signed = [self.signature(rank) for rank in range(1, count + 1)]
+        recursive = [self.recursive_function(10 ** 5 + k)
+                     for k in range(self.weighted([(3, 0), (3, 1), (2, 2)]))]
+        self.functions = signed + recursive
         main = Function('main', VOID, [], 0)
         # Callees first, so that every call knows what it costs.
-        for f in reversed(self.functions):
+        for f in reversed(signed):
             self.body(f, 400)
         self.functions.append(main)
         self.body(main, 3000)
+        # Each recursion once at its deepest, whatever else calls it.
+        for f in recursive:
+            args = [self.int_lit(f.max_depth)] + [self.literal(pt) for _, pt in f.params[1:]]
+            main.body.insert(0, Print([Call(f, args)]))
         self.functions.append(SAFEDIV)
         self.functions.append(SAFEDIVC)
         order = [f for f in self.functions if f not in (SAFEDIV, SAFEDIVC)]

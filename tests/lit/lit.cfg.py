@@ -8,7 +8,15 @@ config.name = "vorncc"
 config.test_format = lit.formats.ShTest(execute_external=True)
 config.suffixes = [".vn"]
 config.test_source_root = os.path.dirname(__file__)
-config.test_exec_root = os.path.join(config.build_dir, "tests", "lit")
+# `--param vorncc_flags=-O` adds options to every vorncc a test runs: the
+# tests that run compiled programs run again that way. Such a run has its
+# own %t directories, so that both may run at once. A test that holds only
+# without flags (it checks a dump, say) says `REQUIRES: plain`.
+vorncc_flags = lit_config.params.get("vorncc_flags", "").strip()
+config.test_exec_root = os.path.join(
+    config.build_dir, "tests", "lit_O" if vorncc_flags else "lit")
+if not vorncc_flags:
+    config.available_features.add("plain")
 config.excludes = ["Inputs"]
 
 config.environment["PATH"] = os.pathsep.join(
@@ -21,7 +29,7 @@ config.environment["LC_ALL"] = "C"
 # check) can see that none is left behind.
 config.environment["TMPDIR"] = config.tmp_dir
 
-config.substitutions.append(("%vorncc", config.vorncc))
+config.substitutions.append(("%vorncc", " ".join([config.vorncc] + vorncc_flags.split())))
 config.substitutions.append(("%python", config.python))
 config.substitutions.append(("%builddir", config.build_dir))
 config.substitutions.append(("%inputs", os.path.join(config.test_source_root, "Inputs")))

@@ -2,9 +2,10 @@
 """Compile and run the real programs and check what they print.
 
 Every examples/<name>.vn must print exactly examples/<name>.expected and exit
-with status 0. Every tests/programs/<name>.vn is checked against its twin
-tests/programs/<name>.c, built with the system C compiler: standard output,
-standard error and exit status must agree byte for byte.
+with status 0. Every tests/programs/<name>.vn, and every benchmark kernel
+bench/kernels/<name>.vn, is checked against its twin <name>.c beside it,
+built with the system C compiler: standard output, standard error and exit
+status must agree byte for byte.
 
 Prints one line per failure and ends with "N passed, M failed"; the exit
 status is 1 when anything failed.
@@ -21,6 +22,7 @@ from pathlib import Path
 SOURCE_ROOT = Path(__file__).resolve().parents[2]
 EXAMPLES = SOURCE_ROOT / "examples"
 PROGRAMS = SOURCE_ROOT / "tests" / "programs"
+KERNELS = SOURCE_ROOT / "bench" / "kernels"
 COMPILE_TIMEOUT = 120
 
 
@@ -118,7 +120,7 @@ def check_program(source, options):
     twin_source = source.with_suffix(".c")
     if not twin_source.exists():
         return "no twin " + twin_source.name
-    directory = options.work / "programs" / source.stem
+    directory = options.work / source.parent.name / source.stem
     directory.mkdir(parents=True, exist_ok=True)
     twin, problem = compile_twin(options.cc, twin_source, directory)
     if not twin:
@@ -162,6 +164,7 @@ def main():
 
     checks = [(path, check_example) for path in sorted(EXAMPLES.glob("*.vn"))]
     checks += [(path, check_program) for path in sorted(PROGRAMS.glob("*.vn"))]
+    checks += [(path, check_program) for path in sorted(KERNELS.glob("*.vn"))]
     checks = [(path, check) for path, check in checks if options.filter in path.stem]
 
     failures = 0

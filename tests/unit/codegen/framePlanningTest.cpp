@@ -54,6 +54,30 @@ TEST_F(FramePlanning, UppercaseNamesLieAboveTemporariesAboveLowercase) {
                                          "movq -16(%rbp), %rax", "movq %rax, -24(%rbp)"}));
 }
 
+// Names that share their first eight bytes, or of which one begins the
+// other, still take the byte-wise order.
+TEST_F(FramePlanning, NamesSharingALongPrefixKeepByteWiseOrder) {
+    addSimpleFunction({"abcdefghb = 1", "abcdefgi = 2", "abcdefgha = 3", "abc = 4",
+                       "abcdefgh = 5", "abcdefghA = 6"});
+    EXPECT_EQ(bodyOf(generate()),
+              lines({"movq $1, %rax", "movq %rax, -40(%rbp)", "movq $2, %rax",
+                     "movq %rax, -48(%rbp)", "movq $3, %rax", "movq %rax, -32(%rbp)",
+                     "movq $4, %rax", "movq %rax, -8(%rbp)", "movq $5, %rax",
+                     "movq %rax, -16(%rbp)", "movq $6, %rax", "movq %rax, -24(%rbp)"}));
+}
+
+// A declared variable named like a block shares its slot with the block
+// name of a jump, which is made only for the look-up.
+TEST_F(FramePlanning, AVariableNamedLikeABlockIsOneSlot) {
+    declareFunction("f", "void");
+    declareVariable("f", "B2", "int");
+    addFunction("f", {{1, {"goto B2"}}, {2, {"B2 = 1", "_t0 = B2"}}});
+    const std::string assembly = generate();
+    EXPECT_EQ(frameLine(assembly), "\tsubq $16, %rsp");
+    EXPECT_THAT(assembly, HasSubstr(lines({"movq $1, %rax", "movq %rax, -8(%rbp)",
+                                           "movq -8(%rbp), %rax", "movq %rax, -16(%rbp)"})));
+}
+
 // Callees get a slot too (it is never used), but keywords, block names and
 // the inside of literals do not.
 TEST_F(FramePlanning, ScansNamesOutsideKeywordsBlocksAndLiterals) {

@@ -77,6 +77,17 @@ TEST(InstructionForms, RecognisesEachFormInOrder) {
         {"x = a[i]", Reading{IRForm::Copy, {"x", "a[i]"}}},
         {"x = -", Reading{IRForm::Copy, {"x", "-"}}},
         {"x = a <b", Reading{IRForm::Copy, {"x", "a <b"}}},
+        // A keyword as the first word: only that keyword's forms are skipped
+        // past, so an assignment to a variable of that name still matches.
+        {"arg = x", Reading{IRForm::Copy, {"arg", "x"}}},
+        {"param = 1", Reading{IRForm::Copy, {"param", "1"}}},
+        {"call = call f, 1", Reading{IRForm::CallWithResult, {"call", "f", "1"}}},
+        {"goto = a - b", Reading{IRForm::BinaryOperation, {"goto", "a", "-", "b"}}},
+        {"if = a goto B1", Reading{IRForm::ConditionalJump, {"= a", "1"}}},
+        {"if = a", Reading{IRForm::Copy, {"if", "a"}}},
+        {"return = x", Reading{IRForm::ReturnValue, {"= x"}}},
+        {"returns = x", Reading{IRForm::Copy, {"returns", "x"}}},
+        {"param[i] = 2", Reading{IRForm::ElementStore, {"param[i]", "2"}}},
         {"nop", std::nullopt},
         {"", std::nullopt},
         {"x =", std::nullopt},
@@ -203,7 +214,8 @@ std::string shapedInstruction(std::mt19937& random) {
         "x = a OP b", "x = a OP b OP c", "x=a OPb", "a[i] = b OP c", "if a OP b goto B12",
         "x = OP a",   "x = call f, 2",   "x = inttostring a OP b", "a [ i ] = b", "x = a[b OP c]",
         "param int xOP", "param double OPd", "paramOP string s", "call gOP, 1", "goto BOP3",
-        "x = inttodouble OPa", "x = doubletostringOP a", "returnOP a", "arg OPa"};
+        "x = inttodouble OPa", "x = doubletostringOP a", "returnOP a", "arg OPa",
+        "call = OP a", "if = a OP b goto B2", "goto OP= a", "param = a OP b"};
     static const std::vector<std::string> operators = {
         "+", "-", "*", "/", "<", "<=", ">", ">=", "==", "!=", "&&", "||", "!", "<<", "=", ""};
     std::string text = shapes[random() % shapes.size()];

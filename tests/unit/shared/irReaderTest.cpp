@@ -31,6 +31,10 @@ TEST(IRReader, TellsOperandKindsApart) {
         {"false", IROperandKind::False},
         {"x", IROperandKind::Name},
         {"_t12", IROperandKind::Name},
+        // Begun like an identifier: never a number, string or character.
+        {"_1.5", IROperandKind::Name},
+        {"x'a'", IROperandKind::Name},
+        {"trueish", IROperandKind::Name},
         {"1e3", IROperandKind::Name},
         {"1.2.3", IROperandKind::Name},
         {"-", IROperandKind::Name},
