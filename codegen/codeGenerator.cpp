@@ -17,8 +17,8 @@ constexpr std::size_t FLUSH_SIZE = 1 << 16;
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
 
-// .text, every function, the read-only pools, then the note that marks the
-// stack as not executable.
+// .text, every function, the read-only pools, the source tables, then the
+// note that marks the stack as not executable.
 void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     out = &output;
     // Whatever was written before a failure still reaches the stream.
@@ -30,15 +30,26 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     callees.clear();
     doubleLabels.clear();
     pendingSize = 0;
+    trapLines.clear();
+    namesSource = false;
+    debugFunctions.clear();
     write("\t.text\n");
     definedFunctions.clear();
     for (const IRFunction& function : program.getFunctions()) {
         definedFunctions.insert(function.getName());
     }
+    if (debugInfo) {
+        emitLine(".file 1 \"", escapeAssemblyString(sourceName), "\"");
+        emitLabel(TEXT_START_LABEL);
+    }
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
     }
+    if (debugInfo) {
+        emitLabel(TEXT_END_LABEL);
+    }
     emitReadOnlyData();
+    emitSourceTables();
     write("\t.section .note.GNU-stack,\"\",@progbits\n");
 }
 
@@ -93,8 +104,12 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     }
     emitLine(".type ", context.name, ", @function");
     emitLabel(context.name);
+    emitFrameStart();
+    startFunctionLines(functionLine(context));
     emitLine("pushq %rbp");
+    emitFramePushed();
     emitLine("movq %rsp, %rbp");
+    emitFrameSet();
     if (context.frameSize != 0) {
         emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
         emitFrameClearing(context, slotsReadFirst(context));
@@ -102,14 +117,19 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     for (const Block& block : context.blocks) {
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
+            noteLine(instructions[at]);
             emitInstruction(instructions[at], context);
         }
     }
     emitFallOffResult(context);
     emitLabel(context.returnLabel);
+    emitFrameLeaving(true);
     emitLine("leave");
+    emitFrameLeft(true);
     emitLine("ret");
+    emitFrameReturned(true);
     emitIndexErrorExits(context);
+    emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
 }
 

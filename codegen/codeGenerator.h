@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/debugInfo.h"
 #include "codegen/definiteAssignment.h"
 #include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-program.h"
@@ -51,6 +52,11 @@ public:
     // Whether -O was given; the optimising back end reads it. Off by
     // default, which keeps the plain code.
     void setOptimize(bool value) { optimize = value; }
+    // Whether -g was given: line entries, call-frame information and the
+    // DWARF description of functions and variables (codegen/debugInfo.*).
+    void setDebugInfo(bool value) { debugInfo = value; }
+    // The source as the diagnostics name it; runtime errors name it too.
+    void setSourceName(std::string name) { sourceName = std::move(name); }
 
     static int alignTo(int value, int alignment);
     static std::string unquote(const std::string& text);
@@ -86,12 +92,13 @@ private:
         std::optional<std::string_view> declaredType;
     };
 
-    // An out-of-bounds exit: the array length and the register that holds
-    // the bad index.
+    // An out-of-bounds exit: the array length, the register that holds
+    // the bad index, and the source line of the access, which the runtime
+    // error names.
     struct IndexExit {
         int length = 0;
         std::string index;
-        bool operator==(const IndexExit&) const = default;
+        int line = 0;
     };
 
     // What the back end knows about the function being written.
@@ -110,6 +117,8 @@ private:
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
+        // Their labels, to find an exit already planned.
+        std::set<std::string, std::less<>> indexExitLabels;
         // The optimising back end only. By slot: the register that holds
         // the name, or empty where it lives in its slot (always empty for
         // the plain back end).
@@ -181,6 +190,27 @@ private:
     void write(std::string_view text);
     void flush();
     void writeToStream(std::string_view text);
+
+    // Source lines (sourceLines.cpp): the line of the instruction being
+    // written, its .loc entry with -g, and the table from trapping
+    // instructions to lines that the runtime reads.
+    void noteLine(const StructuredInstruction& instruction);
+    void startFunctionLines(int line);
+    int functionLine(const FunctionContext& context) const;
+    std::string trapSiteLabel();
+    void emitSourceTables();
+
+    // Call-frame information with -g (callFrameInfo.cpp).
+    void emitFrameStart();
+    void emitFramePushed();
+    void emitFrameSet();
+    void emitFrameSaved(std::string_view reg, int offset);
+    void emitFrameLeaving(bool hasFrame);
+    void emitFrameLeft(bool hasFrame);
+    void emitFrameReturned(bool hasFrame);
+    void emitFrameEnd(const FunctionContext& context);
+    // The function's DWARF description (functionDescription.cpp).
+    DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
 
     // Literal pools.
     void internStrings(const IROperand& operand);
@@ -295,4 +325,18 @@ private:
     // The functions the module defines: -O calls them directly, not
     // through the PLT.
     std::set<std::string, std::less<>> definedFunctions;
+    bool debugInfo = false;
+    std::string sourceName;
+    // The line of the instruction being written (the last one a .loc named,
+    // with -g).
+    int currentLine = 0;
+    // Whether the function's first line entry after its prologue is still
+    // to be written.
+    bool bodyLinePending = false;
+    // By trap site (.Ltrap<N>): its source line.
+    std::vector<int> trapLines;
+    // Whether an out-of-bounds exit names the source.
+    bool namesSource = false;
+    // With -g: what the DWARF description needs of each function written.
+    std::vector<DebugFunction> debugFunctions;
 };

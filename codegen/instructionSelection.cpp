@@ -174,7 +174,7 @@ void CodeGenerator::emitConcatenation(const StructuredInstruction& instruction,
 
 // Division wraps like the other operators: idivq would trap on the most
 // negative value over -1, so a divisor of -1 negates instead. A zero divisor
-// still traps, and the runtime reports it.
+// still traps, and the runtime reports it with the line of the trap site.
 void CodeGenerator::emitDivision() {
     emitLine("cmpq $-1, %rcx");
     emitLine("jne 1f");
@@ -182,6 +182,7 @@ void CodeGenerator::emitDivision() {
     emitLine("jmp 2f");
     emitLabel("1");
     emitLine("cqto");
+    emitLabel(trapSiteLabel());
     emitLine("idivq %rcx");
     emitLabel("2");
 }

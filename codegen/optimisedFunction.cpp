@@ -301,6 +301,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
+            noteLine(instructions[at]);
             context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
         }
@@ -312,6 +313,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         emitOptimisedEpilogue(context);
     }
     emitIndexErrorExits(context);
+    emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
@@ -350,9 +352,13 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
     }
     emitLine(".type ", context.name, ", @function");
     emitLabel(context.name);
+    emitFrameStart();
+    startFunctionLines(functionLine(context));
     if (context.hasFrame) {
         emitLine("pushq %rbp");
+        emitFramePushed();
         emitLine("movq %rsp, %rbp");
+        emitFrameSet();
         const int size =
             alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
         if (size != 0) {
@@ -360,17 +366,22 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
             emitLine("movq ", context.savedRegisters[i], ", ", saveAddress(context.frameSize, i));
+            emitFrameSaved(context.savedRegisters[i],
+                           -(context.frameSize + 8 * static_cast<int>(i + 1)));
         }
     }
     emitFrameClearing(context, reads);
 }
 
 void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+    emitFrameLeaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
         emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
     }
     if (context.hasFrame) {
         emitLine("leave");
     }
+    emitFrameLeft(context.hasFrame);
     emitLine("ret");
+    emitFrameReturned(context.hasFrame);
 }

@@ -292,13 +292,49 @@ const char *vorn_doubletostring(double value) {
 
 /* ---- runtime errors ---- */
 
+/* Every module names its source (vorn.source) and lists the instructions
+ * that may trap with their lines (vorn.traps: a count, then per site its
+ * address relative to the entry and its line). Weak, so that the runtime
+ * links without a module too; errors then carry no location. */
+extern const char vornSource[] __asm__("vorn.source") __attribute__((weak, visibility("hidden")));
+extern const int32_t vornTraps[] __asm__("vorn.traps") __attribute__((weak, visibility("hidden")));
+
+/* "Runtime error in prog.vn at line 7: " + what, as the compiler names
+ * the file in its own diagnostics; without a line, "Runtime error: ". */
+static _Noreturn void failAt(int64_t line, const char *what) {
+    fflush(stdout);
+    if (vornSource && line > 0) {
+        char at[40];
+        snprintf(at, sizeof at, " at line %lld: ", (long long)line);
+        writeError("Runtime error in ");
+        writeError(vornSource);
+        writeError(at);
+    } else {
+        writeError("Runtime error: ");
+    }
+    writeError(what);
+    writeError("\n");
+    _exit(1);
+}
+
 /* Called by the generated code when an index fails its bounds check. */
-_Noreturn void vorn_index_error(int64_t index, int64_t length) {
-    char message[96];
-    snprintf(message, sizeof message,
-             "Runtime error: array index %lld out of bounds for length %lld\n",
+_Noreturn void vorn_index_error(int64_t index, int64_t length, int64_t line) {
+    char what[96];
+    snprintf(what, sizeof what, "array index %lld out of bounds for length %lld",
              (long long)index, (long long)length);
-    failWith(message);
+    failAt(line, what);
+}
+
+/* The line of the trap site at `address`, or 0. */
+static int64_t trapLine(uintptr_t address) {
+    if (!vornTraps)
+        return 0;
+    for (int32_t site = 0; site < vornTraps[0]; site++) {
+        const int32_t *entry = vornTraps + 1 + 2 * site;
+        if ((uintptr_t)entry + (uintptr_t)(intptr_t)entry[0] == address)
+            return entry[1];
+    }
+    return 0;
 }
 
 /* idivq traps on a zero divisor (the generated code never divides the most
@@ -306,8 +342,8 @@ _Noreturn void vorn_index_error(int64_t index, int64_t length) {
 static void onDivisionFault(int signal, siginfo_t *info, void *context) {
     (void)signal;
     (void)info;
-    (void)context;
-    failWith("Runtime error: division by zero\n");
+    const ucontext_t *interrupted = context;
+    failAt(trapLine((uintptr_t)interrupted->uc_mcontext.gregs[REG_RIP]), "division by zero");
 }
 
 /* The handler runs on its own stack: the thread's stack is exhausted. */

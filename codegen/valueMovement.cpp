@@ -198,39 +198,41 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
-// goes to the function's exit for that length (and index register), out of
-// the straight-line path.
+// goes to the function's exit for that length, index register and line, out
+// of the straight-line path.
 void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
     const std::string lengthText = std::to_string(length);
-    const IndexExit exit{length, std::string(index)};
+    const IndexExit exit{length, std::string(index), currentLine};
     emitLine("cmpq $", lengthText, ", ", index);
-    emitLine("jae ", indexExitLabel(context, exit));
-    if (std::find(context.indexErrorExits.begin(), context.indexErrorExits.end(), exit) ==
-        context.indexErrorExits.end()) {
+    std::string label = indexExitLabel(context, exit);
+    emitLine("jae ", label);
+    if (context.indexExitLabels.insert(std::move(label)).second) {
         context.indexErrorExits.push_back(exit);
     }
 }
 
-// .Lf_index_error_N for an index in %r11, .Lf_index_error_N_rbx for one in
-// %rbx.
+// .Lf_index_error_N_at7 for an index in %r11 on line 7,
+// .Lf_index_error_N_rbx_at7 for one in %rbx.
 std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const IndexExit& exit) {
     std::string label = ".L" + context.name + "_index_error_" + std::to_string(exit.length);
     if (exit.index != "%r11") {
         label += "_" + exit.index.substr(1);
     }
-    return label;
+    return label + "_at" + std::to_string(exit.line);
 }
 
-// Each exit passes the bad index and the length to the runtime, which
+// Each exit passes the bad index, the length and the line to the runtime, which
 // reports them and ends the program. The stack is aligned here as at every
 // call.
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
+    namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
         emitLabel(indexExitLabel(context, exit));
         if (exit.index != "%rdi") {
             emitLine("movq ", exit.index, ", %rdi");
         }
         emitLine("movq $", std::to_string(exit.length), ", %rsi");
+        emitLine("movq $", std::to_string(exit.line), ", %rdx");
         emitLine("call vorn_index_error@PLT");
     }
 }

@@ -31,7 +31,8 @@ void returnFreedPages() {
 #endif
 }
 
-int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
+int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
+                     const CompilationOptions& options) {
     auto irGenerator = std::make_unique<VornIR>();
     const IRProgram* program = &irGenerator->analyze(ast);
     // Nothing reads the tree once it is lowered (symbols keep copies of what
@@ -56,6 +57,8 @@ int lowerAndGenerate(StageHooks& hooks, const CompilationOptions& options) {
     }
     CodeGenerator generator(symbolTable);
     generator.setOptimize(options.optimize);
+    generator.setDebugInfo(options.debugInfo);
+    generator.setSourceName(sourcePath);
     generator.generate(*program, *output);
     return hooks.assemblyGenerated() ? 0 : 1;
 }
@@ -73,7 +76,7 @@ int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks,
         return 1;
     }
     try {
-        return lowerAndGenerate(hooks, options);
+        return lowerAndGenerate(hooks, sourcePath, options);
     } catch (const std::exception& error) {
         std::cerr << "Compilation error: " << error.what() << '\n';
         return 1;

@@ -32,6 +32,8 @@ struct CompilationOptions {
     // -O: the lowered IR goes through the optimiser (the lowered hook sees
     // the optimised IR), and the back end is told.
     bool optimize = false;
+    // -g: the back end writes debugging information.
+    bool debugInfo = false;
 };
 
 // Scans, parses, analyses, lowers and generates `source`, whose diagnostics

@@ -130,7 +130,8 @@ int compileToExecutable(const Options& options, const char* compilerExecutable) 
     }
     DriverHooks hooks(options);
     const int status =
-        compileInProcess(source, options.source.string(), hooks, {.optimize = options.optimize});
+        compileInProcess(source, options.source.string(), hooks,
+                         {.optimize = options.optimize, .debugInfo = options.debugInfo});
     std::fclose(source);
     if (status != 0) {
         return status;

@@ -14,6 +14,9 @@ struct Options {
     bool dumpAssembly = false;
     // -O: the IR goes through the optimiser, and the back end is told.
     bool optimize = false;
+    // -g: the assembly carries line entries, call-frame information and
+    // DWARF descriptions of the functions and their variables.
+    bool debugInfo = false;
 };
 
 // Fills `options` as it goes; after a false result its contents mean nothing.

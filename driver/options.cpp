@@ -1,5 +1,5 @@
 // The command-line grammar: one .vn source, an optional -o, the dump flags
-// and -O.
+// -O and -g.
 #include "driver/compilerDriver.h"
 
 #include <string>
@@ -13,7 +13,8 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ast-semantic-dump  Write <source>.semantic.json\n"
            << "  --ir-dump            Write <source>.ir\n"
            << "  --asm-dump           Write <source>.s\n"
-           << "  -O                   Optimise the generated code\n";
+           << "  -O                   Optimise the generated code\n"
+           << "  -g                   Write debugging information\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -37,6 +38,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dumpAssembly = true;
         } else if (argument == "-O") {
             options.optimize = true;
+        } else if (argument == "-g") {
+            options.debugInfo = true;
         } else {
             if (!argument.empty() && argument[0] == '-') {
                 return false;

@@ -11,6 +11,8 @@ command -v gcc >/dev/null 2>&1 || need+=(gcc)
 command -v flex >/dev/null 2>&1 || need+=(flex)
 command -v bison >/dev/null 2>&1 || need+=(bison)
 command -v python3 >/dev/null 2>&1 || need+=(python3)
+# The debugging tests drive gdb.
+command -v gdb >/dev/null 2>&1 || need+=(gdb)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/lib/llvm-14/bin/FileCheck ] && [ -x /usr/lib/llvm-14/bin/not ] \

@@ -276,7 +276,8 @@ def differential(seed, settings):
     outputs = {'prog.stdout': ours.out, 'prog.stderr': ours.err, 'twin.stdout': theirs.out,
                'twin.stderr': theirs.err}
     # Runtime errors are compared like any output (a program may end with
-    # one on purpose); a twin that hangs or crashes is the generator's fault.
+    # one on purpose), but for the location that only the Vorn program knows;
+    # a twin that hangs or crashes is the generator's fault.
     if theirs.timed_out or theirs.signal():
         return diff_failure(seed, settings, work, 'twin', 'the C twin %s (a generator fault)' % describe(theirs),
                             outputs)
@@ -287,12 +288,39 @@ def differential(seed, settings):
         mismatch.append('exit status %d, twin %d' % (ours.status, theirs.status))
     if ours.out != theirs.out:
         mismatch.append('stdout differs at byte %d' % first_difference(ours.out, theirs.out))
-    if ours.err != theirs.err:
+    located, problem = unlocated_runtime_error(ours.err, 'prog.vn', vorn.count(b'\n') + 1)
+    if problem:
+        mismatch.append(problem)
+    elif located != theirs.err:
         mismatch.append('stderr differs')
     if mismatch:
         return diff_failure(seed, settings, work, 'mismatch', '; '.join(mismatch), outputs)
     shutil.rmtree(work, ignore_errors=True)
     return Outcome('diff', seed, True, seconds=compiled.seconds)
+
+
+# "Runtime error in prog.vn at line N: what" (N within the program) is
+# "Runtime error: what" as the twin prints it. Any other runtime error must
+# be one that has no line (stack overflow, out of memory).
+LOCATED_RUNTIME_ERROR = re.compile(rb'Runtime error in (.*) at line ([0-9]+): (.*)\n')
+UNLOCATED_RUNTIME_ERRORS = (b'Runtime error: stack overflow\n', b'Runtime error: out of memory\n')
+
+
+def unlocated_runtime_error(stderr, source_name, line_count):
+    """The program's stderr with the location of its runtime error taken out,
+    and a problem if the error is not in the located form."""
+    start = stderr.find(b'Runtime error')
+    if start < 0:
+        return stderr, ''
+    error = stderr[start:]
+    m = LOCATED_RUNTIME_ERROR.fullmatch(error)
+    if m is None:
+        if error in UNLOCATED_RUNTIME_ERRORS:
+            return stderr, ''
+        return stderr, 'runtime error without its location: %r' % error[:200]
+    if m.group(1) != source_name.encode() or not 1 <= int(m.group(2)) <= line_count:
+        return stderr, 'runtime error names %r line %s' % (m.group(1), m.group(2).decode())
+    return stderr[:start] + b'Runtime error: ' + m.group(3) + b'\n', ''
 
 
 def first_difference(a, b):

@@ -1,6 +1,7 @@
 # End-to-end tests: one .vn file per behaviour, RUN: and CHECK: lines in
 # Vorn comments.
 import os
+import shutil
 
 import lit.formats
 
@@ -38,3 +39,13 @@ config.substitutions.append(("%srcroot", config.source_root))
 # operands is a tree n levels deep. A sanitized compiler is several times
 # slower and gets a shorter one.
 config.substitutions.append(("%chainlength", "50000" if config.sanitized else "950000"))
+
+# The debugging tests drive gdb; without it they are reported unsupported.
+if shutil.which("gdb"):
+    config.available_features.add("gdb")
+# Every gdb run: no init files, no network look-ups of debug info, and the
+# commands written after "GDB:" in the test itself.
+# (%gdbcommands first: %gdb is its prefix.)
+config.substitutions.append(("%gdbcommands", "sed -n 's/^# GDB: //p' %s > %t/commands"))
+config.substitutions.append(
+    ("%gdb", "gdb -batch -nx -iex 'set debuginfod enabled off' -x %t/commands"))

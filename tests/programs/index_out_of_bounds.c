@@ -1,3 +1,4 @@
+#define VORN_SOURCE "index_out_of_bounds.vn"
 #include "vorn_twin.h"
 
 int main(void) {
@@ -6,7 +7,7 @@ int main(void) {
         values[i] = i * i;
     long sum = 0;
     for (long j = 0; j <= 6; j++) {
-        sum += values[twin_index(j, 6)];
+        sum += values[twin_index_at(j, 6, 11)];
         printf("sum through %ld: %ld\n", j, sum);
     }
     return 0;

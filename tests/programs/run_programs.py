@@ -86,8 +86,10 @@ def compare(expected, actual):
 
 def compile_vorn(options, source, directory):
     program = directory / "vorn-program"
-    built = run([options.vorncc, str(source), "-o", str(program)] + options.flags, directory,
-                COMPILE_TIMEOUT)
+    # Compiled from its own directory, so that a runtime error names the
+    # source as the twin does: by its file name.
+    built = run([options.vorncc, source.name, "-o", str(program.resolve())] + options.flags,
+                source.parent, COMPILE_TIMEOUT)
     if built.problem or built.status != 0:
         reason = built.problem or "status %s" % built.status
         return None, "vorncc failed (%s): %s" % (reason, excerpt(built.stderr + built.stdout))

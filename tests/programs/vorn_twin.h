@@ -31,6 +31,11 @@
  *   twin_index(i, n)       i when 0 <= i < n, else the out-of-bounds runtime
  *                          error ("Runtime error: array index <i> out of
  *                          bounds for length <n>", status 1)
+ *   twin_div_at(a, b, line), twin_index_at(i, n, line)
+ *                          the same, with the error located as the runtime
+ *                          locates it: "Runtime error in <VORN_SOURCE> at
+ *                          line <line>: ..."; the twin defines VORN_SOURCE,
+ *                          the Vorn source's name, before the include
  *   twin_exit(status)      end the program with that status, output flushed
  *
  * The double layout is computed here from an integer mantissa, independently
@@ -250,16 +255,33 @@ static inline int64_t twin_neg(int64_t value) {
     return (int64_t)(0 - (uint64_t)value);
 }
 
-static inline int64_t twin_div(int64_t left, int64_t right) {
+/* The start of a runtime error's line: located when line is not 0. */
+static inline void twin_error_start(int line) {
+    fflush(stdout);
+#ifdef VORN_SOURCE
+    if (line != 0) {
+        fprintf(stderr, "Runtime error in %s at line %d: ", VORN_SOURCE, line);
+        return;
+    }
+#endif
+    (void)line;
+    fputs("Runtime error: ", stderr);
+}
+
+static inline int64_t twin_div_at(int64_t left, int64_t right, int line) {
     if (right == 0) {
-        fflush(stdout);
-        fputs("Runtime error: division by zero\n", stderr);
+        twin_error_start(line);
+        fputs("division by zero\n", stderr);
         exit(1);
     }
     if (right == -1) {
         return twin_sub(0, left);
     }
     return left / right;
+}
+
+static inline int64_t twin_div(int64_t left, int64_t right) {
+    return twin_div_at(left, right, 0);
 }
 
 static inline int64_t twin_not(int64_t value) { return value == 0; }
@@ -283,14 +305,18 @@ static inline double twin_dneg(double value) { return 0.0 - value; }
 
 /* ---- arrays and exit ---- */
 
-static inline int64_t twin_index(int64_t index, int64_t length) {
+static inline int64_t twin_index_at(int64_t index, int64_t length, int line) {
     if ((uint64_t)index >= (uint64_t)length) {
-        fflush(stdout);
-        fprintf(stderr, "Runtime error: array index %lld out of bounds for length %lld\n",
-                (long long)index, (long long)length);
+        twin_error_start(line);
+        fprintf(stderr, "array index %lld out of bounds for length %lld\n", (long long)index,
+                (long long)length);
         exit(1);
     }
     return index;
+}
+
+static inline int64_t twin_index(int64_t index, int64_t length) {
+    return twin_index_at(index, length, 0);
 }
 
 static inline void twin_exit(int64_t status) {

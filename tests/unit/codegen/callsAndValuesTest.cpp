@@ -181,7 +181,8 @@ TEST_F(CallsAndValues, InRangeLiteralIndexesAreNotChecked) {
 }
 
 // Other indexes are compared, unsigned, with the length; the failing branch
-// leaves through one exit per length, after the epilogue.
+// leaves through one exit per length and source line, after the epilogue,
+// which passes the line too.
 TEST_F(CallsAndValues, OtherIndexesAreCheckedAgainstTheLength) {
     declareFunction("f", "void");
     declareArray("f", "a", "int", 3);
@@ -191,22 +192,22 @@ TEST_F(CallsAndValues, OtherIndexesAreCheckedAgainstTheLength) {
     addFunction("f", {{1, {"_t0 = a[i]", "a[i] = 4", "_t0 = a[3]", "b[a[i]] = 1.5"}}});
     const std::string assembly = generate();
     EXPECT_EQ(bodyOf(assembly),
-              lines({"movq -80(%rbp), %r11", "cmpq $3, %r11", "jae .Lf_index_error_3",
+              lines({"movq -80(%rbp), %r11", "cmpq $3, %r11", "jae .Lf_index_error_3_at1",
                      "leaq -32(%rbp), %r10", "movq (%r10,%r11,8), %rax", "movq %rax, -8(%rbp)",
                      "movq $4, %rax", "movq -80(%rbp), %r11", "cmpq $3, %r11",
-                     "jae .Lf_index_error_3", "leaq -32(%rbp), %r10", "movq %rax, (%r10,%r11,8)",
-                     "movq $3, %r11", "cmpq $3, %r11", "jae .Lf_index_error_3",
+                     "jae .Lf_index_error_3_at1", "leaq -32(%rbp), %r10", "movq %rax, (%r10,%r11,8)",
+                     "movq $3, %r11", "cmpq $3, %r11", "jae .Lf_index_error_3_at1",
                      "leaq -32(%rbp), %r10", "movq (%r10,%r11,8), %rax", "movq %rax, -8(%rbp)",
                      "movsd .LCD0(%rip), %xmm0", "movq -80(%rbp), %r11", "cmpq $3, %r11",
-                     "jae .Lf_index_error_3", "leaq -32(%rbp), %r10",
-                     "movq (%r10,%r11,8), %r11", "cmpq $5, %r11", "jae .Lf_index_error_5",
+                     "jae .Lf_index_error_3_at1", "leaq -32(%rbp), %r10",
+                     "movq (%r10,%r11,8), %r11", "cmpq $5, %r11", "jae .Lf_index_error_5_at1",
                      "leaq -72(%rbp), %r10", "movsd %xmm0, (%r10,%r11,8)"}));
     EXPECT_THAT(assembly, HasSubstr(".Lf_return:\n\tleave\n\tret\n"
-                                    ".Lf_index_error_3:\n"
-                                    "\tmovq %r11, %rdi\n\tmovq $3, %rsi\n"
+                                    ".Lf_index_error_3_at1:\n"
+                                    "\tmovq %r11, %rdi\n\tmovq $3, %rsi\n\tmovq $1, %rdx\n"
                                     "\tcall vorn_index_error@PLT\n"
-                                    ".Lf_index_error_5:\n"
-                                    "\tmovq %r11, %rdi\n\tmovq $5, %rsi\n"
+                                    ".Lf_index_error_5_at1:\n"
+                                    "\tmovq %r11, %rdi\n\tmovq $5, %rsi\n\tmovq $1, %rdx\n"
                                     "\tcall vorn_index_error@PLT\n"
                                     "\t.size f, .-f\n"));
 }

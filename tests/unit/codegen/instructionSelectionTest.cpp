@@ -20,7 +20,7 @@ TEST(IntegerPath, WritesEachOperatorsLines) {
         {"+", {"addq %rcx, %rax"}},
         {"-", {"subq %rcx, %rax"}},
         {"*", {"imulq %rcx, %rax"}},
-        {"/", {"cmpq $-1, %rcx", "jne 1f", "negq %rax", "jmp 2f", "1:", "cqto", "idivq %rcx",
+        {"/", {"cmpq $-1, %rcx", "jne 1f", "negq %rax", "jmp 2f", "1:", "cqto", ".Ltrap0:", "idivq %rcx",
                "2:"}},
         {"&&", {"testq %rax, %rax", "setne %al", "movzbq %al, %rax", "testq %rcx, %rcx",
                 "setne %cl", "movzbq %cl, %rcx", "andq %rcx, %rax"}},

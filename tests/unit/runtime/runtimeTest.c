@@ -22,7 +22,7 @@ const char *vorn_inttostring(int64_t value);
 const char *vorn_chartostring(int64_t value);
 const char *vorn_booltostring(int64_t value);
 const char *vorn_doubletostring(double value);
-_Noreturn void vorn_index_error(int64_t index, int64_t length);
+_Noreturn void vorn_index_error(int64_t index, int64_t length, int64_t line);
 
 static int passed;
 static int failed;
@@ -299,9 +299,26 @@ static void testPrintingSurvivesReturn(void) {
     expectChild(&result, "kept\nafter return\n", "", 0, "print then return from main");
 }
 
-static int64_t divide(int64_t dividend, int64_t divisor) {
+/* What a compiled module hands the runtime: its source's name, and its trap
+ * sites with their lines, here the one idivq of divide on line 9. */
+__asm__(".pushsection .rodata\n"
+        ".globl vorn.source\n.hidden vorn.source\nvorn.source:\n.string \"prog.vn\"\n"
+        ".p2align 2\n.globl vorn.traps\n.hidden vorn.traps\nvorn.traps:\n"
+        ".long 1\n.long .Ltest_trap - .\n.long 9\n"
+        ".popsection\n");
+
+/* One copy only: the trap site's label must be defined once. */
+#ifdef __clang__
+#define ONE_COPY __attribute__((noinline))
+#else
+#define ONE_COPY __attribute__((noinline, noclone))
+#endif
+ONE_COPY static int64_t divide(int64_t dividend, int64_t divisor) {
     int64_t quotient;
-    __asm__ volatile("cqto\n\tidivq %2" : "=a"(quotient) : "a"(dividend), "r"(divisor) : "rdx");
+    __asm__ volatile("cqto\n.Ltest_trap:\n\tidivq %2"
+                     : "=a"(quotient)
+                     : "a"(dividend), "r"(divisor)
+                     : "rdx");
     return quotient;
 }
 
@@ -319,7 +336,8 @@ static void testDivisionFault(void) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
         ChildResult result;
         runChild(printThenDivide, cases[i].dividend, &result);
-        expectChild(&result, "3\n", "Runtime error: division by zero\n", 1, cases[i].what);
+        expectChild(&result, "3\n", "Runtime error in prog.vn at line 9: division by zero\n", 1,
+                    cases[i].what);
     }
 }
 
@@ -355,9 +373,15 @@ static void testSegmentationFaults(void) {
     expectTrue(result.signal == SIGSEGV && result.err[0] == '\0', "null write dies with SIGSEGV");
 }
 
+/* Line 0 (unknown) leaves the location out. */
 static void printThenIndexError(int64_t index) {
     vorn_print("before");
-    vorn_index_error(index, 4);
+    vorn_index_error(index, 4, 0);
+}
+
+static void printThenLocatedIndexError(int64_t line) {
+    vorn_print("before");
+    vorn_index_error(5, 3, line);
 }
 
 static void testIndexError(void) {
@@ -374,6 +398,11 @@ static void testIndexError(void) {
         runChild(printThenIndexError, cases[i].index, &result);
         expectChild(&result, "before\n", cases[i].message, 1, "index error");
     }
+    ChildResult located;
+    runChild(printThenLocatedIndexError, 7, &located);
+    expectChild(&located, "before\n",
+                "Runtime error in prog.vn at line 7: array index 5 out of bounds for length 3\n", 1,
+                "index error with its line");
 }
 
 static void concatUntilMemoryRunsOut(int64_t unused) {
