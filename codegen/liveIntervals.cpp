@@ -45,7 +45,8 @@ struct Access {
 class Liveness {
 public:
     Liveness(std::span<const FlowBlock> blocks, const std::vector<bool>& candidates)
-        : blocks(blocks), candidates(candidates) {
+        : blocks(blocks), candidates(candidates), crosses(candidates.size(), 0),
+          passed(candidates.size(), 0) {
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             blockIndex.emplace(blocks[i].number, i);
             starts.push_back(accesses.size());
@@ -93,6 +94,13 @@ private:
             Access& access = accesses.emplace_back();
             if (instruction.form == IRForm::Argument) {
                 read(instruction.left, access);
+                // An element's index is read while the arguments are moved
+                // into their registers, and may not sit in one of them.
+                if (instruction.left.kind == IROperandKind::Element) {
+                    for (std::uint32_t slot : access.reads) {
+                        crosses[slot] = 1;
+                    }
+                }
                 arguments.insert(arguments.end(), access.reads.begin(), access.reads.end());
                 access.reads.clear();
                 continue;
@@ -212,8 +220,6 @@ private:
         if (first.empty()) {
             first.assign(candidates.size(), SIZE_MAX);
             last.assign(candidates.size(), 0);
-            crosses.assign(candidates.size(), 0);
-            passed.assign(candidates.size(), 0);
         }
         if (blocks[block].instructions.empty()) {
             return;
