@@ -13,7 +13,7 @@ FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
 
 .PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-kernels \
-  bench-scaling install clean
+  bench-scaling bench-explorer install clean
 
 all: build
 
@@ -64,6 +64,14 @@ bench-kernels: build
 # SCALING_FLAGS passes options (e.g. --runs 5, --shapes locals, --scale 0.1).
 bench-scaling: build
 	python3 bench/scaling.py --vorncc $(BUILD)/vorncc $(SCALING_FLAGS)
+
+# The explorer page of a generated program of EXPLORER_FUNCTIONS functions:
+# compile time with and without --explore, and opening time in Chromium
+# (the browser test's Playwright, which `make test` installs).
+EXPLORER_FUNCTIONS ?= 2000
+bench-explorer: build
+	NODE_PATH=$(BUILD)/tests/explorer-node/node_modules node bench/explorerPage.js \
+	  --vorncc $(BUILD)/vorncc --functions $(EXPLORER_FUNCTIONS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

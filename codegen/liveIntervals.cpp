@@ -2,7 +2,10 @@
 // the middle of a block adds its target's live-in where it is), then for
 // every slot the smallest range of positions that covers its reads, its
 // writes, the blocks it is live into and out of, and the jumps it is live
-// across. One range per slot over-approximates, which is safe.
+// across. One range per slot over-approximates, which is safe. Only the
+// slots some block reads before writing can be live into a block; the sets
+// hold those alone, so a function of many blocks and many block-local
+// temporaries costs no more than its accesses.
 #include "codegen/liveIntervals.h"
 
 #include <algorithm>
@@ -53,7 +56,8 @@ public:
             readAccesses(blocks[i]);
         }
         starts.push_back(accesses.size());
-        liveIn.assign(blocks.size(), SlotSet(candidates.size()));
+        numberCrossingSlots();
+        liveIn.assign(blocks.size(), SlotSet(slotOfBit.size()));
     }
 
     std::vector<LiveInterval> intervals() {
@@ -68,7 +72,7 @@ public:
             }
         }
         for (LiveInterval& interval : result) {
-            interval.crossesCall = crosses[interval.slot];
+            interval.crossesCall = crosses[interval.slot] || crossesInside(interval);
             interval.passedToCall = passed[interval.slot];
         }
         std::sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
@@ -78,6 +82,29 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t NO_BIT = UINT32_MAX;
+
+    // The slots a block reads before it writes them get a bit each in the
+    // live sets; no other slot is ever live into a block.
+    void numberCrossingSlots() {
+        bitOf.assign(candidates.size(), NO_BIT);
+        std::vector<std::size_t> writtenIn(candidates.size(), SIZE_MAX);
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            for (std::size_t position = starts[block]; position < starts[block + 1]; ++position) {
+                const Access& access = accesses[position];
+                for (const std::uint32_t slot : access.reads) {
+                    if (writtenIn[slot] != block && bitOf[slot] == NO_BIT) {
+                        bitOf[slot] = static_cast<std::uint32_t>(slotOfBit.size());
+                        slotOfBit.push_back(slot);
+                    }
+                }
+                if (access.write) {
+                    writtenIn[*access.write] = block;
+                }
+            }
+        }
+    }
+
     void read(const IROperand& operand, Access& access) {
         for (const IROperand& index : operand.index) {
             read(index, access);
@@ -115,6 +142,7 @@ private:
                 read(destination, access);
             }
             if (callsOut(instruction)) {
+                calls.push_back(accesses.size() - 1);
                 access.reads.insert(access.reads.end(), arguments.begin(), arguments.end());
                 arguments.clear();
             }
@@ -148,7 +176,7 @@ private:
     // position with the set live just after it.
     template <typename Visit>
     SlotSet walk(std::size_t block, Visit visit) const {
-        SlotSet live(candidates.size());
+        SlotSet live(slotOfBit.size());
         if (fallsThrough(block)) {
             live = liveIn[block + 1];
         }
@@ -162,18 +190,20 @@ private:
                     : nullptr;
             if (instruction.form == IRForm::Jump || instruction.form == IRForm::Return ||
                 instruction.form == IRForm::ReturnValue) {
-                live = SlotSet(candidates.size());
+                live = SlotSet(slotOfBit.size());
             }
             if (target) {
                 live.add(*target);
             }
             visit(position, live);
             const Access& access = accesses[position];
-            if (access.write) {
-                live.reset(*access.write);
+            if (access.write && bitOf[*access.write] != NO_BIT) {
+                live.reset(bitOf[*access.write]);
             }
             for (std::uint32_t slot : access.reads) {
-                live.set(slot);
+                if (bitOf[slot] != NO_BIT) {
+                    live.set(bitOf[slot]);
+                }
             }
         }
         return live;
@@ -192,14 +222,31 @@ private:
         }
     }
 
-    // What survives the call crosses it, but for what the call writes. A
-    // function call's arguments are passed to it; the operands of a
-    // runtime call done by a conversion or a concatenation cross it.
+    // A slot with no bit lives within blocks only, and the live sets do not
+    // show it: a call strictly inside its interval that does not write it
+    // counts as crossed (a call at its end reads it, which markCall saw).
+    bool crossesInside(const LiveInterval& interval) const {
+        if (bitOf[interval.slot] != NO_BIT) {
+            return false;
+        }
+        for (auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
+             call != calls.end() && *call < interval.end; ++call) {
+            if (accesses[*call].write != interval.slot) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the live sets show surviving the call crosses it, but for what
+    // the call writes. A function call's arguments are passed to it; the
+    // operands of a runtime call done by a conversion or a concatenation
+    // cross it.
     void markCall(const StructuredInstruction& instruction, const Access& access,
                   const SlotSet& liveAfter) {
-        liveAfter.forEach([&](std::uint32_t slot) {
-            if (access.write != slot) {
-                crosses[slot] = 1;
+        liveAfter.forEach([&](std::uint32_t bit) {
+            if (access.write != slotOfBit[bit]) {
+                crosses[slotOfBit[bit]] = 1;
             }
         });
         const bool function =
@@ -233,7 +280,7 @@ private:
             }
             if (i + 1 == instructions.size() || form == IRForm::Jump ||
                 form == IRForm::ConditionalJump) {
-                liveAfter.forEach([&](std::uint32_t slot) { cover(slot, position); });
+                liveAfter.forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], position); });
             }
             const Access& access = accesses[position];
             if (access.write) {
@@ -243,7 +290,7 @@ private:
                 cover(slot, position);
             }
         });
-        liveIn[block].forEach([&](std::uint32_t slot) { cover(slot, starts[block]); });
+        liveIn[block].forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], starts[block]); });
     }
 
     std::span<const FlowBlock> blocks;
@@ -256,6 +303,10 @@ private:
     // an argument of one.
     std::vector<char> crosses;
     std::vector<char> passed;
+    std::vector<std::size_t> calls;
+    // The live sets' bits: a slot's, or NO_BIT; and each bit's slot.
+    std::vector<std::uint32_t> bitOf;
+    std::vector<std::uint32_t> slotOfBit;
     std::vector<SlotSet> liveIn;
     std::vector<std::size_t> first;
     std::vector<std::size_t> last;

@@ -6,6 +6,8 @@
 #include "driver/outputFile.h"
 #include "driver/stageStack.h"
 #include "driver/toolchain.h"
+#include "explorer/cfgDot.h"
+#include "explorer/explorerPage.h"
 #include "shared/ast/node.h"
 #include "shared/vornir-cfg/ir-program.h"
 
@@ -63,6 +65,40 @@ bool dumpIrProgram(const IRProgram& program, const fs::path& path) {
     return true;
 }
 
+bool dumpCfg(const IRProgram& program, const fs::path& path) {
+    std::ofstream output;
+    if (!openOutputFile(path, output)) {
+        return false;
+    }
+    Explorer::writeProgramDot(program, output);
+    if (!closeOutputFile(path, output)) {
+        return false;
+    }
+    std::cout << "CFG written to " << quoted(path) << ".\n";
+    return true;
+}
+
+// The page compiles the source on its own, before the compilation proper,
+// so that a program with errors gets one too.
+bool dumpExplorerPage(const Options& options, const fs::path& path) {
+    std::ofstream output;
+    if (!openOutputFile(path, output)) {
+        return false;
+    }
+    if (!Explorer::writeExplorerPage(options.source, options.optimize, output)) {
+        return false;
+    }
+    if (!closeOutputFile(path, output)) {
+        return false;
+    }
+    std::cout << "Explorer page written to " << quoted(path) << ".\n";
+    return true;
+}
+
+fs::path dumpPath(const Options& options, const std::string& suffix) {
+    return fs::path(options.source.stem().string() + suffix);
+}
+
 // The dumps the options ask for, each next to the current directory's
 // <source stem><suffix>, and the assembly file: the dumped one, or a
 // temporary one that lives as long as these hooks.
@@ -77,7 +113,8 @@ public:
         return !options_.dumpSemanticAst || dumpAst(program, dumpPath(".semantic.json"));
     }
     bool lowered(const IRProgram& program) override {
-        return !options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"));
+        return (!options_.dumpIr || dumpIrProgram(program, dumpPath(".ir"))) &&
+               (!options_.dumpCfg || dumpCfg(program, dumpPath(".dot")));
     }
     std::ostream* assemblyOutput() override {
         if (options_.dumpAssembly) {
@@ -102,7 +139,7 @@ public:
 
 private:
     fs::path dumpPath(const std::string& suffix) const {
-        return fs::path(options_.source.stem().string() + suffix);
+        return CompilerDriver::dumpPath(options_, suffix);
     }
 
     const Options& options_;
@@ -126,6 +163,10 @@ int compileToExecutable(const Options& options, const char* compilerExecutable) 
     FILE* source = openSource(options.source);
     if (!source) {
         std::perror(options.source.c_str());
+        return 1;
+    }
+    if (options.explore && !dumpExplorerPage(options, dumpPath(options, ".html"))) {
+        std::fclose(source);
         return 1;
     }
     DriverHooks hooks(options);

@@ -12,6 +12,8 @@ struct Options {
     bool dumpSemanticAst = false;
     bool dumpIr = false;
     bool dumpAssembly = false;
+    bool dumpCfg = false;
+    bool explore = false;
     // -O: the IR goes through the optimiser, and the back end is told.
     bool optimize = false;
     // -g: the assembly carries line entries, call-frame information and

@@ -14,7 +14,9 @@ void printUsage(const char* program, std::ostream& output) {
            << "  --ir-dump            Write <source>.ir\n"
            << "  --asm-dump           Write <source>.s\n"
            << "  -O                   Optimise the generated code\n"
-           << "  -g                   Write debugging information\n";
+           << "  -g                   Write debugging information\n"
+           << "  --cfg-dump           Write <source>.dot\n"
+           << "  --explore            Write <source>.html\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -36,6 +38,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dumpIr = true;
         } else if (argument == "--asm-dump") {
             options.dumpAssembly = true;
+        } else if (argument == "--cfg-dump") {
+            options.dumpCfg = true;
+        } else if (argument == "--explore") {
+            options.explore = true;
         } else if (argument == "-O") {
             options.optimize = true;
         } else if (argument == "-g") {

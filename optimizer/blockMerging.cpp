@@ -4,7 +4,7 @@
 // blocks give the per-block passes more to work on.
 #include "optimizer/passes.h"
 
-#include <unordered_map>
+#include <vector>
 
 namespace Optimizer {
 namespace {
@@ -30,28 +30,30 @@ bool dropJumpsToNextBlock(Function& function) {
     return changed;
 }
 
-std::unordered_map<int, std::size_t> jumpsByTarget(const Function& function) {
-    std::unordered_map<int, std::size_t> jumps;
+// By block number: whether any jump targets the block.
+std::vector<bool> jumpTargets(const Function& function) {
+    std::vector<bool> targets(blockNumberBound(function), false);
     for (const Block& block : function.blocks) {
         for (const Instruction& instruction : block.instructions) {
             const IRForm form = instruction.code.form;
-            if (form == IRForm::Jump || form == IRForm::ConditionalJump) {
-                ++jumps[instruction.code.target];
+            const auto target = static_cast<std::size_t>(instruction.code.target);
+            if ((form == IRForm::Jump || form == IRForm::ConditionalJump) && target < targets.size()) {
+                targets[target] = true;
             }
         }
     }
-    return jumps;
+    return targets;
 }
 
 } // namespace
 
 bool mergeBlocks(Function& function) {
     bool changed = dropJumpsToNextBlock(function);
-    const std::unordered_map<int, std::size_t> jumps = jumpsByTarget(function);
+    const std::vector<bool> targets = jumpTargets(function);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < function.blocks.size(); ++i) {
         Block& block = function.blocks[i];
-        if (kept > 0 && !jumps.contains(block.number) &&
+        if (kept > 0 && !targets[static_cast<std::size_t>(block.number)] &&
             !endsWithTerminator(function.blocks[kept - 1])) {
             auto& into = function.blocks[kept - 1].instructions;
             into.insert(into.end(), std::make_move_iterator(block.instructions.begin()),

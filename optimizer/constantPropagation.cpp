@@ -2,10 +2,8 @@
 // shows is used: a name's literal is known from the copy that wrote it
 // until it is written again, so nothing depends on paths between blocks.
 #include "optimizer/folding.h"
-#include "optimizer/operands.h"
+#include "optimizer/nameFacts.h"
 #include "optimizer/passes.h"
-
-#include <unordered_map>
 
 namespace Optimizer {
 namespace {
@@ -28,8 +26,11 @@ bool foldInstruction(StructuredInstruction& instruction) {
     return true;
 }
 
-bool propagateInBlock(Block& block) {
-    std::unordered_map<std::string, IROperand> literals;
+// The literal each name holds, as far as the block shows.
+using Literals = NameFacts<IROperand>;
+
+bool propagateInBlock(Block& block, Literals& literals) {
+    literals.clear();
     bool changed = false;
     for (Instruction& instruction : block.instructions) {
         StructuredInstruction& code = instruction.code;
@@ -37,18 +38,17 @@ bool propagateInBlock(Block& block) {
             if (operand.kind != IROperandKind::Name) {
                 return;
             }
-            const auto known = literals.find(operand.text);
-            if (known != literals.end()) {
-                operand = known->second;
+            if (const IROperand* known = literals.find(numberOf(operand))) {
+                operand = *known;
                 changed = true;
             }
         });
         changed = foldInstruction(code) || changed;
-        if (const std::string* name = writtenName(code)) {
+        if (const IROperand* name = writtenName(code)) {
             if (code.form == IRForm::Copy && code.left.isLiteral()) {
-                literals[*name] = code.left;
+                literals.at(numberOf(*name)) = code.left;
             } else {
-                literals.erase(*name);
+                literals.erase(numberOf(*name));
             }
         }
     }
@@ -57,6 +57,9 @@ bool propagateInBlock(Block& block) {
 
 } // namespace
 
-bool propagateConstants(Function& function) { return changeEachBlock(function, propagateInBlock); }
+bool propagateConstants(Function& function) {
+    Literals literals(function.nameCount);
+    return changeEachBlock(function, [&](Block& block) { return propagateInBlock(block, literals); });
+}
 
 } // namespace Optimizer

@@ -1,9 +1,8 @@
 // Copy propagation within each block: after x = y, a read of x reads y
 // until either is written again.
-#include "optimizer/operands.h"
+#include "optimizer/nameFacts.h"
 #include "optimizer/passes.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace Optimizer {
@@ -11,41 +10,49 @@ namespace {
 
 class BlockCopies {
 public:
-    // The name a read of `name` may read instead, or nullptr.
-    const std::string* source(const std::string& name) const {
-        const auto found = sources.find(name);
-        return found == sources.end() ? nullptr : &found->second;
+    explicit BlockCopies(std::size_t nameCount) : sources(nameCount), copiesOf(nameCount) {}
+
+    void clear() {
+        sources.clear();
+        copiesOf.clear();
+    }
+
+    // The operand a read of `name` may read instead, or nullptr.
+    const IROperand* source(NameNumber name) {
+        const IROperand** found = sources.find(name);
+        return found ? *found : nullptr;
     }
 
     // `name` is written: neither its copy nor copies of it hold any more.
-    void written(const std::string& name) {
+    void written(NameNumber name) {
         sources.erase(name);
-        const auto copies = copiesOf.find(name);
-        if (copies == copiesOf.end()) {
+        std::vector<NameNumber>* copies = copiesOf.find(name);
+        if (!copies) {
             return;
         }
-        for (const std::string& copy : copies->second) {
-            const auto found = sources.find(copy);
-            if (found != sources.end() && found->second == name) {
-                sources.erase(found);
+        for (const NameNumber copy : *copies) {
+            const IROperand** found = sources.find(copy);
+            if (found && numberOf(**found) == name) {
+                sources.erase(copy);
             }
         }
-        copiesOf.erase(copies);
+        copiesOf.erase(name);
     }
 
-    void copied(const std::string& destination, const std::string& from) {
-        sources[destination] = from;
-        copiesOf[from].push_back(destination);
+    // `from` is the copy's own operand, which the block walk leaves alone.
+    void copied(NameNumber destination, const IROperand& from) {
+        sources.at(destination) = &from;
+        copiesOf.at(numberOf(from)).push_back(destination);
     }
 
 private:
-    std::unordered_map<std::string, std::string> sources;
+    NameFacts<const IROperand*> sources;
     // For each name, the names that were copied from it (some may be stale).
-    std::unordered_map<std::string, std::vector<std::string>> copiesOf;
+    NameFacts<std::vector<NameNumber>> copiesOf;
 };
 
-bool propagateInBlock(Block& block) {
-    BlockCopies copies;
+bool propagateInBlock(Block& block, BlockCopies& copies) {
+    copies.clear();
     bool changed = false;
     for (Instruction& instruction : block.instructions) {
         StructuredInstruction& code = instruction.code;
@@ -53,16 +60,16 @@ bool propagateInBlock(Block& block) {
             if (operand.kind != IROperandKind::Name) {
                 return;
             }
-            if (const std::string* from = copies.source(operand.text)) {
-                operand = nameOperand(*from);
+            if (const IROperand* from = copies.source(numberOf(operand))) {
+                operand = *from;
                 changed = true;
             }
         });
-        if (const std::string* name = writtenName(code)) {
-            copies.written(*name);
+        if (const IROperand* name = writtenName(code)) {
+            copies.written(numberOf(*name));
             if (code.form == IRForm::Copy && code.left.kind == IROperandKind::Name &&
-                code.left.text != *name) {
-                copies.copied(*name, code.left.text);
+                numberOf(code.left) != numberOf(*name)) {
+                copies.copied(numberOf(*name), code.left);
             }
         }
     }
@@ -71,6 +78,9 @@ bool propagateInBlock(Block& block) {
 
 } // namespace
 
-bool propagateCopies(Function& function) { return changeEachBlock(function, propagateInBlock); }
+bool propagateCopies(Function& function) {
+    BlockCopies copies(function.nameCount);
+    return changeEachBlock(function, [&](Block& block) { return propagateInBlock(block, copies); });
+}
 
 } // namespace Optimizer

@@ -5,7 +5,6 @@
 #include "optimizer/operands.h"
 #include "optimizer/passes.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace Optimizer {
@@ -18,52 +17,44 @@ struct Place {
 
 class Liveness {
 public:
-    explicit Liveness(Function& function) : function(function) {
+    explicit Liveness(Function& function)
+        : function(function), reads(function.nameCount, 0), removableWrites(function.nameCount) {
         for (std::size_t b = 0; b < function.blocks.size(); ++b) {
             const auto& instructions = function.blocks[b].instructions;
             for (std::size_t i = 0; i < instructions.size(); ++i) {
                 const StructuredInstruction& code = instructions[i].code;
-                forEachNameRead(code, [&](const std::string& name) { ++reads[name]; });
-                if (const std::string* name = writtenName(code); name && !hasEffect(code)) {
-                    removableWrites[*name].push_back({b, i});
+                forEachNameRead(code, [&](NameNumber name) { ++reads[name]; });
+                if (const IROperand* name = writtenName(code); name && !hasEffect(code)) {
+                    removableWrites[numberOf(*name)].push_back({b, i});
                 }
             }
         }
     }
 
     bool removeUnread() {
-        std::vector<std::string> unread;
-        for (const auto& [name, places] : removableWrites) {
-            if (readCount(name) == 0) {
+        std::vector<NameNumber> unread;
+        for (NameNumber name = 0; name < removableWrites.size(); ++name) {
+            if (!removableWrites[name].empty() && reads[name] == 0) {
                 unread.push_back(name);
             }
         }
         bool changed = false;
         while (!unread.empty()) {
-            const std::string name = std::move(unread.back());
+            const NameNumber name = unread.back();
             unread.pop_back();
-            const auto places = removableWrites.find(name);
-            if (places == removableWrites.end()) {
-                continue;
-            }
-            for (const Place& place : places->second) {
+            for (const Place& place : removableWrites[name]) {
                 changed = true;
                 remove(function.blocks[place.block].instructions[place.index], unread);
             }
-            removableWrites.erase(places);
+            removableWrites[name].clear();
         }
         return changed;
     }
 
 private:
-    std::size_t readCount(const std::string& name) const {
-        const auto found = reads.find(name);
-        return found == reads.end() ? 0 : found->second;
-    }
-
-    void remove(Instruction& instruction, std::vector<std::string>& unread) {
+    void remove(Instruction& instruction, std::vector<NameNumber>& unread) {
         instruction.removed = true;
-        forEachNameRead(instruction.code, [&](const std::string& name) {
+        forEachNameRead(instruction.code, [&](NameNumber name) {
             if (--reads[name] == 0) {
                 unread.push_back(name);
             }
@@ -71,9 +62,9 @@ private:
     }
 
     Function& function;
-    std::unordered_map<std::string, std::size_t> reads;
+    std::vector<std::size_t> reads;
     // The writes of each name that could go if the name were unread.
-    std::unordered_map<std::string, std::vector<Place>> removableWrites;
+    std::vector<std::vector<Place>> removableWrites;
 };
 
 } // namespace

@@ -3,10 +3,66 @@
 
 #include "shared/vornir-cfg/ir-program.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace Optimizer {
+namespace {
+
+class NameNumbering {
+public:
+    explicit NameNumbering(Function& function) : function(function) {}
+
+    void number(IROperand& operand) {
+        if (operand.kind == IROperandKind::Name) {
+            operand.slot = numberOf(operand.text);
+        } else if (operand.kind == IROperandKind::Element) {
+            operand.slot = numberOf(operand.arrayName);
+            for (IROperand& index : operand.index) {
+                number(index);
+            }
+        }
+    }
+
+private:
+    std::uint32_t numberOf(std::string_view name) {
+        const auto [found, added] = numbers.try_emplace(name, function.nameCount);
+        if (added) {
+            ++function.nameCount;
+        }
+        return found->second;
+    }
+
+    Function& function;
+    // Views of the operands' own text, which stays put while this lives.
+    std::unordered_map<std::string_view, std::uint32_t> numbers;
+};
+
+} // namespace
+
+std::size_t blockNumberBound(const Function& function) {
+    int largest = 0;
+    for (const Block& block : function.blocks) {
+        largest = std::max(largest, block.number);
+    }
+    return static_cast<std::size_t>(largest) + 1;
+}
+
+void numberNames(Function& function) {
+    function.nameCount = 0;
+    NameNumbering numbering(function);
+    for (Block& block : function.blocks) {
+        for (Instruction& instruction : block.instructions) {
+            StructuredInstruction& code = instruction.code;
+            numbering.number(code.destination);
+            numbering.number(code.left);
+            numbering.number(code.right);
+        }
+    }
+}
 
 Function readFunction(const IRFunction& function) {
     Function result{function.getName(), {}};
@@ -21,6 +77,7 @@ Function readFunction(const IRFunction& function) {
             block.instructions.push_back({std::move(code), instruction.isSeparated(), false});
         }
     }
+    numberNames(result);
     return result;
 }
 
@@ -58,6 +115,7 @@ Function parseFunction(const std::string& name, const std::string& text) {
         function.blocks.back().instructions.push_back({readInstruction(trimmed), separated, false});
         separated = false;
     }
+    numberNames(function);
     return function;
 }
 

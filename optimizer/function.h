@@ -27,6 +27,12 @@ struct Block {
 struct Function {
     std::string name;
     std::vector<Block> blocks;
+    // Each distinct name is numbered once, as the function is read, from 0
+    // up: every name operand and element array carries its number in its
+    // slot, so the passes keep what they know of names in vectors indexed by
+    // it and compare names without their text. A pass that writes a name
+    // into an operand copies an operand of that name, number and all.
+    std::size_t nameCount = 0;
 };
 
 // Runs a block-local pass on every block; true if it changed any. Every
@@ -41,6 +47,12 @@ bool changeEachBlock(Function& function, BlockPass pass) {
 }
 
 Function readFunction(const IRFunction& function);
+// One more than the largest block number: the size of a table indexed by
+// block number.
+std::size_t blockNumberBound(const Function& function);
+
+// Sets every name's number and the count, whatever the slots held.
+void numberNames(Function& function);
 // Appends the function, as text, to `program`.
 void writeFunction(const Function& function, IRProgram& program);
 // Function text in the dump's layout: "B1:" lines and one instruction a line;

@@ -4,6 +4,15 @@
 namespace Optimizer {
 namespace {
 
+bool isNonZeroIntegerLiteral(const IROperand& operand) {
+    if (operand.kind != IROperandKind::Integer) {
+        return false;
+    }
+    return operand.text.find_first_not_of("+-0") != std::string::npos;
+}
+
+} // namespace
+
 bool readsLeft(IRForm form) {
     switch (form) {
     case IRForm::Argument:
@@ -22,50 +31,7 @@ bool readsLeft(IRForm form) {
     }
 }
 
-void visitNames(const IROperand& operand, const std::function<void(const std::string&)>& visit) {
-    if (operand.kind == IROperandKind::Name) {
-        visit(operand.text);
-    } else if (operand.kind == IROperandKind::Element) {
-        visit(operand.arrayName);
-        for (const IROperand& index : operand.index) {
-            visitNames(index, visit);
-        }
-    }
-}
-
-bool isNonZeroIntegerLiteral(const IROperand& operand) {
-    if (operand.kind != IROperandKind::Integer) {
-        return false;
-    }
-    return operand.text.find_first_not_of("+-0") != std::string::npos;
-}
-
-} // namespace
-
-void forEachValueRead(StructuredInstruction& instruction,
-                      const std::function<void(IROperand&)>& visit) {
-    if (readsLeft(instruction.form)) {
-        visit(instruction.left);
-    }
-    if (instruction.form == IRForm::BinaryOperation) {
-        visit(instruction.right);
-    }
-}
-
-void forEachNameRead(const StructuredInstruction& instruction,
-                     const std::function<void(const std::string&)>& visit) {
-    if (readsLeft(instruction.form)) {
-        visitNames(instruction.left, visit);
-    }
-    if (instruction.form == IRForm::BinaryOperation) {
-        visitNames(instruction.right, visit);
-    }
-    if (instruction.destination.kind == IROperandKind::Element) {
-        visitNames(instruction.destination, visit);
-    }
-}
-
-const std::string* writtenName(const StructuredInstruction& instruction) {
+const IROperand* writtenName(const StructuredInstruction& instruction) {
     switch (instruction.form) {
     case IRForm::IntegerParameter:
     case IRForm::DoubleParameter:
@@ -77,7 +43,7 @@ const std::string* writtenName(const StructuredInstruction& instruction) {
     case IRForm::UnaryOperation:
     case IRForm::Copy:
         if (instruction.destination.kind == IROperandKind::Name) {
-            return &instruction.destination.text;
+            return &instruction.destination;
         }
         return nullptr;
     default:
@@ -112,10 +78,6 @@ IROperand literalOperand(IROperandKind kind, std::string text) {
     operand.kind = kind;
     operand.text = std::move(text);
     return operand;
-}
-
-IROperand nameOperand(const std::string& name) {
-    return literalOperand(IROperandKind::Name, name);
 }
 
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {

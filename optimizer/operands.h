@@ -1,30 +1,71 @@
 #pragma once
 
 // What an instruction reads and writes, in the terms every pass shares.
+// Names are told apart by their number (see Function): every name operand,
+// and every element's array, carries it in its slot.
 #include "shared/vornir-cfg/ir-structured.h"
 
-#include <functional>
+#include <cstdint>
 #include <string>
 
 namespace Optimizer {
 
+using NameNumber = std::uint32_t;
+
+// The number of a name operand, or of an element's array.
+inline NameNumber numberOf(const IROperand& operand) { return *operand.slot; }
+
+// Whether the form reads its left operand as a value.
+bool readsLeft(IRForm form);
+
 // The value operands the instruction reads as a whole (left, right): the
 // ones a pass may replace by a literal or another name.
-void forEachValueRead(StructuredInstruction& instruction,
-                      const std::function<void(IROperand&)>& visit);
-// Every name the instruction reads, elements' arrays and indexes included.
-void forEachNameRead(const StructuredInstruction& instruction,
-                     const std::function<void(const std::string&)>& visit);
-// The name the instruction writes as a whole value, or nullptr (an element
-// store, a jump, an argument).
-const std::string* writtenName(const StructuredInstruction& instruction);
+template <typename Visit>
+void forEachValueRead(StructuredInstruction& instruction, Visit visit) {
+    if (readsLeft(instruction.form)) {
+        visit(instruction.left);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visit(instruction.right);
+    }
+}
+
+template <typename Visit>
+void visitNames(const IROperand& operand, Visit& visit) {
+    if (operand.kind == IROperandKind::Name) {
+        visit(numberOf(operand));
+    } else if (operand.kind == IROperandKind::Element) {
+        visit(numberOf(operand));
+        for (const IROperand& index : operand.index) {
+            visitNames(index, visit);
+        }
+    }
+}
+
+// The number of every name the instruction reads, elements' arrays and
+// indexes included.
+template <typename Visit>
+void forEachNameRead(const StructuredInstruction& instruction, Visit visit) {
+    if (readsLeft(instruction.form)) {
+        visitNames(instruction.left, visit);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visitNames(instruction.right, visit);
+    }
+    if (instruction.destination.kind == IROperandKind::Element) {
+        visitNames(instruction.destination, visit);
+    }
+}
+
+// The name the instruction writes as a whole value (its destination), or
+// nullptr (an element store, a jump, an argument).
+const IROperand* writtenName(const StructuredInstruction& instruction);
 // Whether leaving the instruction out could change what the program does
 // beyond the value it writes: calls, arguments, jumps, element accesses
 // (their bounds checks) and a division that may trap.
 bool hasEffect(const StructuredInstruction& instruction);
 
 IROperand literalOperand(IROperandKind kind, std::string text);
-IROperand nameOperand(const std::string& name);
 // dest = value, in place of whatever the instruction was.
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value);
 

@@ -14,6 +14,9 @@ bool propagateCopies(Function& function);
 // Within a block: an operation already computed into a temporary whose
 // operands have not changed since is a copy of that temporary.
 bool eliminateCommonSubexpressions(Function& function);
+// Whole function: computations in a loop whose operands the loop does not
+// change move to a block that runs once before the loop.
+bool hoistLoopInvariants(Function& function);
 // Whole function: writes of names nothing reads, where the write has no
 // other effect.
 bool removeDeadCode(Function& function);

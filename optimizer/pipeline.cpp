@@ -4,6 +4,9 @@
 #include "optimizer/optimizer.h"
 #include "optimizer/passes.h"
 
+#include <array>
+#include <iterator>
+
 namespace Optimizer {
 namespace {
 
@@ -11,24 +14,60 @@ namespace {
 // unreachable blocks, and both feed dead code, which settles fast.
 constexpr int MAX_ROUNDS = 4;
 
-bool runRound(Function& function) {
-    bool changed = false;
-    changed = foldBranches(function) || changed;
-    changed = removeUnreachableBlocks(function) || changed;
-    changed = mergeBlocks(function) || changed;
-    changed = propagateCopies(function) || changed;
-    changed = propagateConstants(function) || changed;
-    changed = eliminateCommonSubexpressions(function) || changed;
-    changed = removeDeadCode(function) || changed;
-    changed = removeTailRecursion(function) || changed;
-    return changed;
-}
+using Pass = bool (*)(Function&);
+
+// In the order a round runs them.
+constexpr Pass PASSES[] = {
+    foldBranches,
+    removeUnreachableBlocks,
+    mergeBlocks,
+    propagateCopies,
+    propagateConstants,
+    eliminateCommonSubexpressions,
+    hoistLoopInvariants,
+    removeDeadCode,
+    removeTailRecursion,
+};
+constexpr std::size_t PASS_COUNT = std::size(PASSES);
+
+// Skips a pass that changed nothing when it last ran, if no pass has
+// changed the function since: it would change nothing again. So a round
+// costs only the passes with something new to see, and the result is that
+// of running them all.
+class Rounds {
+public:
+    explicit Rounds(Function& function) : function(function) { settledAt.fill(-1); }
+
+    bool run() {
+        bool changed = false;
+        for (std::size_t pass = 0; pass < PASS_COUNT; ++pass) {
+            if (settledAt[pass] == changes) {
+                continue;
+            }
+            if (PASSES[pass](function)) {
+                ++changes;
+                changed = true;
+            } else {
+                settledAt[pass] = changes;
+            }
+        }
+        return changed;
+    }
+
+private:
+    Function& function;
+    // How many passes have changed the function so far.
+    long changes = 0;
+    // For each pass, the count of changes when it last changed nothing.
+    std::array<long, PASS_COUNT> settledAt;
+};
 
 } // namespace
 
 void optimizeFunction(Function& function) {
+    Rounds rounds(function);
     for (int round = 0; round < MAX_ROUNDS; ++round) {
-        if (!runRound(function)) {
+        if (!rounds.run()) {
             return;
         }
     }

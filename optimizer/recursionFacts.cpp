@@ -14,6 +14,40 @@ bool endsPath(IRForm form) {
     return form == IRForm::Jump || form == IRForm::Return || form == IRForm::ReturnValue;
 }
 
+static void visitNameTexts(const IROperand& operand,
+                           const std::function<void(const std::string&)>& visit) {
+    if (operand.kind == IROperandKind::Name) {
+        visit(operand.text);
+    } else if (operand.kind == IROperandKind::Element) {
+        visit(operand.arrayName);
+        for (const IROperand& index : operand.index) {
+            visitNameTexts(index, visit);
+        }
+    }
+}
+
+void forEachNameReadText(const StructuredInstruction& instruction,
+                         const std::function<void(const std::string&)>& visit) {
+    if (readsLeft(instruction.form)) {
+        visitNameTexts(instruction.left, visit);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visitNameTexts(instruction.right, visit);
+    }
+    if (instruction.destination.kind == IROperandKind::Element) {
+        visitNameTexts(instruction.destination, visit);
+    }
+}
+
+const std::string* writtenNameText(const StructuredInstruction& instruction) {
+    const IROperand* written = writtenName(instruction);
+    return written ? &written->text : nullptr;
+}
+
+IROperand namedOperand(const std::string& name) {
+    return literalOperand(IROperandKind::Name, name);
+}
+
 namespace {
 
 // A must-analysis: the names written on every path to each point.
@@ -23,8 +57,8 @@ public:
         for (std::size_t b = 0; b < function.blocks.size(); ++b) {
             blockIndex.emplace(function.blocks[b].number, b);
             for (const Instruction& instruction : function.blocks[b].instructions) {
-                forEachNameRead(instruction.code, [&](const std::string& name) { number(name); });
-                if (const std::string* name = writtenName(instruction.code)) {
+                forEachNameReadText(instruction.code, [&](const std::string& name) { number(name); });
+                if (const std::string* name = writtenNameText(instruction.code)) {
                     number(*name);
                 }
             }
@@ -83,13 +117,13 @@ private:
         for (const Instruction& instruction : function.blocks[b].instructions) {
             const StructuredInstruction& code = instruction.code;
             bool unwritten = false;
-            forEachNameRead(code, [&](const std::string& name) {
+            forEachNameReadText(code, [&](const std::string& name) {
                 unwritten = unwritten || !written[names.at(name)];
             });
             if (check && unwritten) {
                 return true;
             }
-            if (const std::string* name = writtenName(code)) {
+            if (const std::string* name = writtenNameText(code)) {
                 written[names.at(*name)] = 1;
             }
             if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
@@ -125,7 +159,7 @@ std::unordered_set<std::string> integerNames(const Function& function) {
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
                 const StructuredInstruction& code = instruction.code;
-                const std::string* name = writtenName(code);
+                const std::string* name = writtenNameText(code);
                 if (!name || integers.count(*name) != 0) {
                     continue;
                 }

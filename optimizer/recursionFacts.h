@@ -4,6 +4,7 @@
 // loop of it.
 #include "optimizer/function.h"
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -11,6 +12,13 @@ namespace Optimizer {
 
 // Whether control cannot go on past an instruction of this form.
 bool endsPath(IRForm form);
+// The names the instruction reads and the one it writes, by text, as
+// forEachNameRead and writtenName give their numbers: the names the tail
+// recursion pass writes have none until it numbers the function again.
+void forEachNameReadText(const StructuredInstruction& instruction,
+                         const std::function<void(const std::string&)>& visit);
+const std::string* writtenNameText(const StructuredInstruction& instruction);
+IROperand namedOperand(const std::string& name);
 // Whether some path reads a name before anything writes it: such a name
 // starts at zero in every call, which a loop would not repeat.
 bool readsBeforeWriting(const Function& function);

@@ -75,6 +75,8 @@ public:
         if (test) {
             testBeforeSelfCalls(*test);
         }
+        // The names written here have no numbers yet.
+        numberNames(function);
         return true;
     }
 
@@ -200,9 +202,9 @@ private:
         if (used.empty()) {
             for (const Block& block : function.blocks) {
                 for (const Instruction& instruction : block.instructions) {
-                    forEachNameRead(instruction.code,
+                    forEachNameReadText(instruction.code,
                                     [&](const std::string& name) { used.insert(name); });
-                    if (const std::string* name = writtenName(instruction.code)) {
+                    if (const std::string* name = writtenNameText(instruction.code)) {
                         used.insert(*name);
                     }
                 }
@@ -296,7 +298,7 @@ private:
                     code.line);
                 sum.separated = instructions[i].separated;
                 instructions[i].separated = false;
-                code.left = nameOperand(total);
+                code.left = namedOperand(total);
                 instructions.insert(instructions.begin() + static_cast<std::ptrdiff_t>(i),
                                     std::move(sum));
                 ++i;
@@ -355,7 +357,7 @@ private:
             return false;
         }
         bool readsKnown = true;
-        forEachNameRead(code, [&](const std::string& name) {
+        forEachNameReadText(code, [&](const std::string& name) {
             readsKnown = readsKnown && known.count(name) != 0;
         });
         return readsKnown;
@@ -410,8 +412,8 @@ private:
         for (StructuredInstruction code : test.operations) {
             forEachValueRead(code, substitute);
             const std::string name = freshName();
-            values[code.destination.text] = nameOperand(name);
-            code.destination = nameOperand(name);
+            values[code.destination.text] = namedOperand(name);
+            code.destination = namedOperand(name);
             code.line = sourceLine;
             operations.push_back({std::move(code), false, false});
         }
@@ -512,7 +514,7 @@ private:
         std::size_t reads = 0;
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
-                forEachNameRead(instruction.code, [&](const std::string& read) {
+                forEachNameReadText(instruction.code, [&](const std::string& read) {
                     reads += read == name ? 1 : 0;
                 });
             }

@@ -4,7 +4,7 @@
 // removing the others changes no fall-through.
 #include "optimizer/passes.h"
 
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace Optimizer {
@@ -21,9 +21,11 @@ bool fallsThrough(const Block& block) {
 }
 
 std::vector<bool> reachableBlocks(const Function& function) {
-    std::unordered_map<int, std::size_t> indexOf;
-    for (std::size_t i = 0; i < function.blocks.size(); ++i) {
-        indexOf.emplace(function.blocks[i].number, i);
+    // By block number: the block's index, or none.
+    constexpr std::size_t NO_BLOCK = SIZE_MAX;
+    std::vector<std::size_t> indexOf(blockNumberBound(function), NO_BLOCK);
+    for (std::size_t i = function.blocks.size(); i-- > 0;) {
+        indexOf[static_cast<std::size_t>(function.blocks[i].number)] = i;
     }
     std::vector<bool> reached(function.blocks.size(), false);
     std::vector<std::size_t> pending;
@@ -43,9 +45,9 @@ std::vector<bool> reachableBlocks(const Function& function) {
         for (const Instruction& instruction : block.instructions) {
             const IRForm form = instruction.code.form;
             if (form == IRForm::Jump || form == IRForm::ConditionalJump) {
-                const auto target = indexOf.find(instruction.code.target);
-                if (target != indexOf.end()) {
-                    reach(target->second);
+                const auto target = static_cast<std::size_t>(instruction.code.target);
+                if (target < indexOf.size() && indexOf[target] != NO_BLOCK) {
+                    reach(indexOf[target]);
                 }
             }
         }

@@ -15,6 +15,12 @@ command -v python3 >/dev/null 2>&1 || need+=(python3)
 command -v gdb >/dev/null 2>&1 || need+=(gdb)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The explorer page: Graphviz draws its graphs, and its browser test runs
+# headless Chromium through Node.js.
+command -v dot >/dev/null 2>&1 || need+=(graphviz)
+command -v chromium >/dev/null 2>&1 || need+=(chromium)
+command -v node >/dev/null 2>&1 || need+=(nodejs)
+command -v npm >/dev/null 2>&1 || need+=(npm)
 [ -x /usr/lib/llvm-14/bin/FileCheck ] && [ -x /usr/lib/llvm-14/bin/not ] \
   && [ -e /usr/lib/llvm-14/build/utils/lit/lit.py ] || need+=(llvm-14-tools)
 if [ "${1:-}" = "--fuzz" ]; then

@@ -30,6 +30,11 @@ config.environment["LC_ALL"] = "C"
 # check) can see that none is left behind.
 config.environment["TMPDIR"] = config.tmp_dir
 
+# Graphviz lays out the pictures of the control-flow graphs; the tests that
+# read its output need it on PATH.
+if shutil.which("dot", path=config.environment["PATH"]):
+    config.available_features.add("dot")
+
 config.substitutions.append(("%vorncc", " ".join([config.vorncc] + vorncc_flags.split())))
 config.substitutions.append(("%python", config.python))
 config.substitutions.append(("%builddir", config.build_dir))
