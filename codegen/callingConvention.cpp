@@ -5,6 +5,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -46,7 +47,11 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
     if (callee == "exit" && context.pendingArguments.empty()) {
         emitLine("xorl %edi, %edi");
     }
-    emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+    if (optimize && definedFunctions.count(callee) != 0) {
+        emitLine("call ", callee);
+    } else {
+        emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+    }
     context.pendingArguments.clear();
     if (instruction.form != IRForm::CallWithResult) {
         return;
@@ -59,6 +64,10 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
 }
 
 void CodeGenerator::loadArguments(FunctionContext& context) {
+    if (optimize) {
+        loadArgumentsInParallel(context);
+        return;
+    }
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const IROperand* argument : context.pendingArguments) {
@@ -75,6 +84,74 @@ void CodeGenerator::loadArguments(FunctionContext& context) {
             }
             loadValue(*argument, INTEGER_ARGUMENT_REGISTERS[integerIndex++], context);
         }
+    }
+}
+
+// The same as one parallel move: with -O an argument may sit in another
+// argument's register, so a load waits until no argument still to load is
+// read from its target, and a cycle goes through %rax.
+void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
+    struct Load {
+        const IROperand* value;
+        std::string_view target;
+        bool isDouble;
+        // Where a cycle moved the value to, if it did.
+        std::string_view movedTo;
+    };
+    std::vector<Load> loads;
+    std::size_t integerIndex = 0;
+    std::size_t doubleIndex = 0;
+    for (const IROperand* argument : context.pendingArguments) {
+        if (argument->type == "double") {
+            if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
+                throw std::runtime_error(
+                    "more than eight double call arguments are not implemented");
+            }
+            loads.push_back({argument, DOUBLE_ARGUMENT_REGISTERS[doubleIndex++], true, {}});
+        } else {
+            if (integerIndex == INTEGER_ARGUMENT_REGISTERS.size()) {
+                throw std::runtime_error(
+                    "more than six integer or pointer call arguments are not implemented");
+            }
+            loads.push_back({argument, INTEGER_ARGUMENT_REGISTERS[integerIndex++], false, {}});
+        }
+    }
+    const auto source = [&](const Load& load) {
+        return load.movedTo.empty() ? registerOf(*load.value, context) : load.movedTo;
+    };
+    const auto readFrom = [&](std::string_view reg, std::size_t except) {
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            if (i != except && source(loads[i]) == reg) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (!loads.empty()) {
+        std::size_t next = 0;
+        while (next < loads.size() && readFrom(loads[next].target, next)) {
+            ++next;
+        }
+        if (next == loads.size()) {
+            // Every target is still to be read: free the first one.
+            const std::string_view held = loads[0].target;
+            emitLine("movq ", held, ", %rax");
+            for (Load& load : loads) {
+                if (source(load) == held) {
+                    load.movedTo = "%rax";
+                }
+            }
+            continue;
+        }
+        const Load& load = loads[next];
+        if (!load.movedTo.empty()) {
+            emitLine("movq ", load.movedTo, ", ", load.target);
+        } else if (load.isDouble) {
+            loadDouble(*load.value, load.target, context);
+        } else {
+            loadValue(*load.value, load.target, context);
+        }
+        loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(next));
     }
 }
 

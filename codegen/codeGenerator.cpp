@@ -34,6 +34,10 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     namesSource = false;
     debugFunctions.clear();
     write("\t.text\n");
+    definedFunctions.clear();
+    for (const IRFunction& function : program.getFunctions()) {
+        definedFunctions.insert(function.getName());
+    }
     if (debugInfo) {
         emitLine(".file 1 \"", escapeAssemblyString(sourceName), "\"");
         emitLabel(TEXT_START_LABEL);
@@ -186,12 +190,39 @@ void CodeGenerator::emitClearedRun(const FunctionContext& context, std::int64_t 
     const std::string loop =
         ".L" + context.name + "_clear" + (loops == 0 ? "" : std::to_string(loops));
     ++loops;
+    if (optimize) {
+        emitWideClearedRun(offset, count, loop);
+        return;
+    }
     emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
     emitLine("movq $", std::to_string(count), ", %r11");
     emitLabel(loop);
     emitLine("movq $0, (%r10)");
     emitLine("addq $8, %r10");
     emitLine("decq %r11");
+    emitLine("jnz ", loop);
+}
+
+// With -O a long run is cleared 32 bytes a round through %xmm15, which no
+// parameter arrives in and no name holds yet; an odd slot is stored alone.
+void CodeGenerator::emitWideClearedRun(std::int64_t offset, std::int64_t count,
+                                       const std::string& loop) {
+    if (count % 2 != 0) {
+        emitLine("movq $0, ", std::to_string(offset + 8 * (count - 1)), "(%rbp)");
+    }
+    emitLine("pxor %xmm15, %xmm15");
+    emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
+    emitLine("movq $", std::to_string(count / 2), ", %r11");
+    if (count / 2 % 2 != 0) {
+        emitLine("movups %xmm15, (%r10)");
+        emitLine("addq $16, %r10");
+        emitLine("decq %r11");
+    }
+    emitLabel(loop);
+    emitLine("movups %xmm15, (%r10)");
+    emitLine("movups %xmm15, 16(%r10)");
+    emitLine("addq $32, %r10");
+    emitLine("subq $2, %r11");
     emitLine("jnz ", loop);
 }
 

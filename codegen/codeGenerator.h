@@ -42,8 +42,8 @@ using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to
 // reading get registers for their live intervals (codegen/liveIntervals.*,
 // codegen/registerAllocation.*), and instruction selection
 // (codegen/optimisedSelection.cpp) uses them directly, with immediate and
-// memory operands, fused compare-and-branch, frameless leaf functions and
-// self tail calls as jumps.
+// memory operands, fused compare-and-branch and frameless leaf functions.
+// (Self tail calls are loops by then: the optimiser's tail recursion pass.)
 class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
@@ -128,11 +128,13 @@ private:
         // Whether the function has a frame of its own (a leaf that keeps
         // everything in registers has none).
         bool hasFrame = true;
-        // Where a self tail call jumps to: before the frame clearing and
-        // the parameters.
-        std::string tailCallLabel;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
+        // With -O, by instruction: which element operands have an index
+        // proven in range (codegen/indexRanges.h); and the instruction
+        // being written, whose operands those flags are looked up for.
+        std::vector<std::uint8_t> indexesInRange;
+        std::size_t currentInstruction = 0;
         // By slot: how many operands read the name.
         std::vector<std::uint32_t> readCounts;
         // By slot: a result that only the next instruction reads and that
@@ -148,6 +150,7 @@ private:
     void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
                         int& loops);
+    void emitWideClearedRun(std::int64_t offset, std::int64_t count, const std::string& loop);
     void emitFallOffResult(const FunctionContext& context);
     // One instruction or directive: a tab, the pieces, a newline. Room for
     // the whole line is made once; a piece that is a string literal is
@@ -231,8 +234,11 @@ private:
     void emitIntegerParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitConditionalJump(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitReturn(FunctionContext& context);
-    void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context);
+    // intoEpilogue: with -O the epilogue comes next or is copied here, so
+    // there is no jump to it.
+    void emitReturn(FunctionContext& context, bool intoEpilogue = false);
+    void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context,
+                         bool intoEpilogue = false);
     void emitConversion(const StructuredInstruction& instruction, FunctionContext& context);
     void emitBinaryOperation(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleOperation(const StructuredInstruction& instruction, FunctionContext& context);
@@ -244,15 +250,16 @@ private:
     // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void packFrame(FunctionContext& context) const;
+    bool endsInTransfer(const FunctionContext& context) const;
+    std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context);
-    bool isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
-                        const FunctionContext& context) const;
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitOptimisedEpilogue(const FunctionContext& context);
-    std::size_t emitOptimisedInstruction(std::size_t begin, std::size_t at, std::size_t end,
+    std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,
@@ -262,12 +269,16 @@ private:
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,
                         const FunctionContext& context) const;
     void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
+    // Into resultRegister if one is given, else the destination's register.
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                 FunctionContext& context);
+                                 FunctionContext& context, std::string_view resultRegister = {});
+    static bool isReturnOfResult(const StructuredInstruction& operation,
+                                 const StructuredInstruction& ret, const FunctionContext& context);
+    bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
+                               std::string_view right, std::string_view destination);
     bool emitDirectElementStore(const StructuredInstruction& instruction,
                                 FunctionContext& context);
     bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitSelfTailCall(FunctionContext& context);
     void emitRegisterTest(const StructuredInstruction& instruction, FunctionContext& context);
     // An operand as an instruction can take it: its register, $immediate
     // or slot address; nullopt for one that must be loaded first.
@@ -282,12 +293,14 @@ private:
     // exit to the context, so the context is not const here.
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
+    void loadArgumentsInParallel(FunctionContext& context);
     const Callee& lookUpCallee(const std::string& name);
     void loadValue(const IROperand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
     std::string elementAddress(const IROperand& element, FunctionContext& context);
+    bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.
     static int characterCode(std::string_view literal);
@@ -309,6 +322,9 @@ private:
     std::vector<char> pendingOutput;
     std::size_t pendingSize = 0;
     bool optimize = false;
+    // The functions the module defines: -O calls them directly, not
+    // through the PLT.
+    std::set<std::string, std::less<>> definedFunctions;
     bool debugInfo = false;
     std::string sourceName;
     // The line of the instruction being written (the last one a .loc named,

@@ -76,22 +76,29 @@ void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction
 }
 
 // return — main's exit status is 0.
-void CodeGenerator::emitReturn(FunctionContext& context) {
+void CodeGenerator::emitReturn(FunctionContext& context, bool intoEpilogue) {
     if (context.name == "main") {
         emitLine("xorl %eax, %eax");
     }
-    emitLine("jmp ", context.returnLabel);
+    if (!intoEpilogue) {
+        emitLine("jmp ", context.returnLabel);
+    }
 }
 
 // return value
 void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
-                                    FunctionContext& context) {
-    if (isDouble(instruction.left.type)) {
+                                    FunctionContext& context, bool intoEpilogue) {
+    if (instruction.left.slot && context.takenOver.size() > *instruction.left.slot &&
+        context.takenOver[*instruction.left.slot]) {
+        // Computed in place already (with -O).
+    } else if (isDouble(instruction.left.type)) {
         loadDouble(instruction.left, "%xmm0", context);
     } else {
         loadValue(instruction.left, "%rax", context);
     }
-    emitLine("jmp ", context.returnLabel);
+    if (!intoEpilogue) {
+        emitLine("jmp ", context.returnLabel);
+    }
 }
 
 // dest = conversion value. The character conversions copy all 64 bits:

@@ -48,7 +48,8 @@ struct Access {
 class Liveness {
 public:
     Liveness(std::span<const FlowBlock> blocks, const std::vector<bool>& candidates)
-        : blocks(blocks), candidates(candidates) {
+        : blocks(blocks), candidates(candidates), crosses(candidates.size(), 0),
+          passed(candidates.size(), 0) {
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             blockIndex.emplace(blocks[i].number, i);
             starts.push_back(accesses.size());
@@ -67,12 +68,12 @@ public:
         std::vector<LiveInterval> result;
         for (std::uint32_t slot = 0; slot < candidates.size(); ++slot) {
             if (first[slot] <= last[slot]) {
-                result.push_back({slot, first[slot], last[slot], false});
+                result.push_back({slot, first[slot], last[slot], false, false});
             }
         }
         for (LiveInterval& interval : result) {
-            const auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
-            interval.crossesCall = call != calls.end() && *call <= interval.end;
+            interval.crossesCall = crosses[interval.slot] || crossesInside(interval);
+            interval.passedToCall = passed[interval.slot];
         }
         std::sort(result.begin(), result.end(), [](const auto& left, const auto& right) {
             return left.start != right.start ? left.start < right.start : left.slot < right.slot;
@@ -120,6 +121,13 @@ private:
             Access& access = accesses.emplace_back();
             if (instruction.form == IRForm::Argument) {
                 read(instruction.left, access);
+                // An element's index is read while the arguments are moved
+                // into their registers, and may not sit in one of them.
+                if (instruction.left.kind == IROperandKind::Element) {
+                    for (std::uint32_t slot : access.reads) {
+                        crosses[slot] = 1;
+                    }
+                }
                 arguments.insert(arguments.end(), access.reads.begin(), access.reads.end());
                 access.reads.clear();
                 continue;
@@ -214,6 +222,40 @@ private:
         }
     }
 
+    // A slot with no bit lives within blocks only, and the live sets do not
+    // show it: a call strictly inside its interval that does not write it
+    // counts as crossed (a call at its end reads it, which markCall saw).
+    bool crossesInside(const LiveInterval& interval) const {
+        if (bitOf[interval.slot] != NO_BIT) {
+            return false;
+        }
+        for (auto call = std::upper_bound(calls.begin(), calls.end(), interval.start);
+             call != calls.end() && *call < interval.end; ++call) {
+            if (accesses[*call].write != interval.slot) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the live sets show surviving the call crosses it, but for what
+    // the call writes. A function call's arguments are passed to it; the
+    // operands of a runtime call done by a conversion or a concatenation
+    // cross it.
+    void markCall(const StructuredInstruction& instruction, const Access& access,
+                  const SlotSet& liveAfter) {
+        liveAfter.forEach([&](std::uint32_t bit) {
+            if (access.write != slotOfBit[bit]) {
+                crosses[slotOfBit[bit]] = 1;
+            }
+        });
+        const bool function =
+            instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult;
+        for (std::uint32_t slot : access.reads) {
+            (function ? passed : crosses)[slot] = 1;
+        }
+    }
+
     void cover(std::uint32_t slot, std::size_t position) {
         first[slot] = std::min(first[slot], position);
         last[slot] = std::max(last[slot], position);
@@ -233,6 +275,9 @@ private:
         walk(block, [&](std::size_t position, const SlotSet& liveAfter) {
             const std::size_t i = position - starts[block];
             const IRForm form = instructions[i].form;
+            if (callsOut(instructions[i])) {
+                markCall(instructions[i], accesses[position], liveAfter);
+            }
             if (i + 1 == instructions.size() || form == IRForm::Jump ||
                 form == IRForm::ConditionalJump) {
                 liveAfter.forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], position); });
@@ -254,6 +299,10 @@ private:
     // Each block's first position, and one past the last block's end.
     std::vector<std::size_t> starts;
     std::vector<Access> accesses;
+    // By slot: whether the value must survive a call, and whether it is
+    // an argument of one.
+    std::vector<char> crosses;
+    std::vector<char> passed;
     std::vector<std::size_t> calls;
     // The live sets' bits: a slot's, or NO_BIT; and each bit's slot.
     std::vector<std::uint32_t> bitOf;

@@ -16,9 +16,15 @@ struct LiveInterval {
     std::uint32_t slot = 0;
     std::size_t start = 0;
     std::size_t end = 0;
-    // A call lies in (start, end]: the value is needed while the call runs
-    // (as an argument, or after it), so a caller-saved register will not do.
+    // The value is needed after a call that does not write it, by a
+    // runtime call that a conversion or a concatenation makes, or as the
+    // index of an element passed to a call: a caller-saved register will
+    // not do.
     bool crossesCall = false;
+    // The value is an argument of a function call. The arguments are moved
+    // into place before anything is overwritten, so a caller-saved register
+    // will do if nothing needs the value after.
+    bool passedToCall = false;
 };
 
 // Whether the instruction calls out of the function: a call, a conversion

@@ -3,10 +3,12 @@
 // the callee-saved registers saved below the slots, and the epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/indexRanges.h"
 #include "codegen/registerAllocation.h"
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace {
 
@@ -77,6 +79,48 @@ bool readsAsDouble(const StructuredInstruction& instruction) {
     }
 }
 
+bool isCallerSaved(std::string_view reg) {
+    return std::find(CALLER_SAVED.begin(), CALLER_SAVED.end(), reg) != CALLER_SAVED.end();
+}
+
+// Where each integer value is moved to: an argument into its register, a
+// parameter from its own. A parameter's register is free from its param
+// line on (it is read there), an argument's from anywhere before its call.
+// Only the caller-saved registers allocation gives out count.
+std::vector<std::string_view>
+preferredRegisters(std::span<const StructuredInstruction> instructions, std::size_t slots,
+                   std::vector<std::pair<std::string_view, std::size_t>>& freeFrom) {
+    std::vector<std::string_view> preferred(slots);
+    const auto prefer = [&](const IROperand& operand, std::size_t index) {
+        if (operand.kind != IROperandKind::Name || !operand.slot ||
+            index >= INTEGER_PARAMETER_REGISTERS.size()) {
+            return;
+        }
+        const std::string_view reg = INTEGER_PARAMETER_REGISTERS[index];
+        if (isCallerSaved(reg) && preferred[*operand.slot].empty()) {
+            preferred[*operand.slot] = reg;
+        }
+    };
+    std::size_t parameters = 0;
+    std::size_t arguments = 0;
+    for (std::size_t at = 0; at < instructions.size(); ++at) {
+        const StructuredInstruction& instruction = instructions[at];
+        if (instruction.form == IRForm::IntegerParameter) {
+            const std::size_t index = parameters++;
+            if (index < INTEGER_PARAMETER_REGISTERS.size() &&
+                isCallerSaved(INTEGER_PARAMETER_REGISTERS[index])) {
+                freeFrom.emplace_back(INTEGER_PARAMETER_REGISTERS[index], at);
+            }
+            prefer(instruction.destination, index);
+        } else if (instruction.form == IRForm::Argument && !isDouble(instruction.left.type)) {
+            prefer(instruction.left, arguments++);
+        } else if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
+            arguments = 0;
+        }
+    }
+    return preferred;
+}
+
 } // namespace
 
 // Whether the instruction's destination is stored as a double.
@@ -106,12 +150,10 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     for (const ReadFirst& read : reads) {
         excluded[read.slot] = true;
     }
-    std::size_t integerParameters = 0;
     std::size_t doubleParameters = 0;
     MovePaths paths{std::vector<char>(context.slots.size(), 0),
                     std::vector<char>(context.slots.size(), 0)};
     for (const StructuredInstruction& instruction : instructions) {
-        integerParameters += instruction.form == IRForm::IntegerParameter;
         doubleParameters += instruction.form == IRForm::DoubleParameter;
         const bool asDouble = readsAsDouble(instruction);
         paths.mark(instruction.left, asDouble);
@@ -143,16 +185,11 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         blocks.push_back(
             {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
     }
-    // The parameters' registers hold them until the param lines have run.
     RegisterPools pools;
-    for (std::string_view reg : CALLER_SAVED) {
-        const auto* end = INTEGER_PARAMETER_REGISTERS.begin() +
-                          std::min(integerParameters, INTEGER_PARAMETER_REGISTERS.size());
-        if (std::find(INTEGER_PARAMETER_REGISTERS.begin(), end, reg) == end) {
-            pools.callerSaved.push_back(reg);
-        }
-    }
+    pools.callerSaved.assign(CALLER_SAVED.begin(), CALLER_SAVED.end());
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
+    pools.argumentsInCallerSaved = true;
+    pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
     RegisterAllocation allocation =
         ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
     context.registers = std::move(allocation.registers);
@@ -170,6 +207,37 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
             context.registers[slot] = doubleAllocation.registers[slot];
         }
     }
+}
+
+// Only the slots still read or written in memory keep a place in the frame,
+// in the order frame planning gave them: a name in a register, or a result
+// the next instruction takes over, needs none.
+void CodeGenerator::packFrame(FunctionContext& context) const {
+    std::vector<bool> inMemory(context.slots.size(), false);
+    for (const StructuredInstruction& instruction : instructions) {
+        forEachOperand(instruction, [&](const IROperand& operand) {
+            if (operand.slot && registerOf(operand, context).empty() &&
+                !context.takenOver[*operand.slot] &&
+                (operand.kind == IROperandKind::Name || operand.kind == IROperandKind::Element)) {
+                inMemory[*operand.slot] = true;
+            }
+        });
+    }
+    std::vector<FrameSlot*> kept;
+    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
+        if (inMemory[slot]) {
+            kept.push_back(&context.slots[slot]);
+        }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const FrameSlot* left, const FrameSlot* right) { return left->offset > right->offset; });
+    std::int64_t offset = 0;
+    for (FrameSlot* slot : kept) {
+        offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
+        slot->offset = static_cast<int>(-offset);
+        slot->address = std::to_string(slot->offset) + "(%rbp)";
+    }
+    context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
 
 // A function needs its frame for a slot still in use, for a saved
@@ -194,33 +262,6 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
     return false;
 }
 
-// return f(...) in f itself: the arguments, the call and a return of its
-// result, in one block from `begin`.
-bool CodeGenerator::isSelfTailCall(std::size_t begin, std::size_t at, std::size_t end,
-                                   const FunctionContext& context) const {
-    const StructuredInstruction& call = instructions[at];
-    if (call.form != IRForm::CallWithResult || call.callee != context.name || at + 1 >= end) {
-        return false;
-    }
-    const StructuredInstruction& next = instructions[at + 1];
-    if (next.form != IRForm::ReturnValue || next.left.kind != IROperandKind::Name ||
-        !next.left.slot || call.destination.kind != IROperandKind::Name ||
-        next.left.slot != call.destination.slot) {
-        return false;
-    }
-    const auto parameters =
-        std::count_if(instructions.begin(), instructions.end(), [](const auto& i) {
-            return i.form == IRForm::IntegerParameter || i.form == IRForm::DoubleParameter;
-        });
-    if (static_cast<std::size_t>(parameters) != call.argumentCount ||
-        at - begin < call.argumentCount) {
-        return false;
-    }
-    return std::all_of(instructions.begin() + static_cast<std::ptrdiff_t>(at - call.argumentCount),
-                       instructions.begin() + static_cast<std::ptrdiff_t>(at),
-                       [](const auto& i) { return i.form == IRForm::Argument; });
-}
-
 void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
     context.registers.assign(context.slots.size(), {});
@@ -237,11 +278,10 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     for (const Block& block : context.blocks) {
         for (std::size_t at = block.begin; at + 1 < block.end; ++at) {
             const StructuredInstruction& instruction = instructions[at];
-            if (isSelfTailCall(block.begin, at, block.end, context)) {
-                ++at;
-            } else if (instruction.form == IRForm::BinaryOperation &&
+            if (instruction.form == IRForm::BinaryOperation &&
                        (isFusedComparison(instruction, instructions[at + 1], context) ||
-                        isCopyOfResult(instruction, instructions[at + 1], context))) {
+                        isCopyOfResult(instruction, instructions[at + 1], context) ||
+                        isReturnOfResult(instruction, instructions[at + 1], context))) {
                 context.takenOver[*instruction.destination.slot] = true;
                 ++at;
             }
@@ -252,7 +292,9 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
         allocateRegisters(context, reads);
     }
+    packFrame(context);
     context.hasFrame = needsFrame(context);
+    context.indexesInRange = provenIndexes(context);
     emitOptimisedPrologue(context, reads);
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
@@ -260,15 +302,41 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         emitLabel(blockLabel(context, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
             noteLine(instructions[at]);
-            at += emitOptimisedInstruction(block.begin, at, block.end, context);
+            context.currentInstruction = at;
+            at += emitOptimisedInstruction(at, block.end, context);
         }
     }
-    emitFallOffResult(context);
-    emitLabel(context.returnLabel);
-    emitOptimisedEpilogue(context);
+    // Every return has its own epilogue: this one is for falling off the end.
+    if (!endsInTransfer(context)) {
+        emitFallOffResult(context);
+        emitLabel(context.returnLabel);
+        emitOptimisedEpilogue(context);
+    }
     emitIndexErrorExits(context);
     emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
+    std::vector<FlowBlock> blocks;
+    std::vector<int> lengths;
+    for (const Block& block : context.blocks) {
+        blocks.push_back(
+            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
+    }
+    for (const FrameSlot& slot : context.slots) {
+        lengths.push_back(slot.arrayLength);
+    }
+    return indexesInRange(blocks, lengths);
+}
+
+// Whether the last block ends in a jump or a return: nothing falls off.
+bool CodeGenerator::endsInTransfer(const FunctionContext& context) const {
+    if (context.blocks.empty() || context.blocks.back().end == context.blocks.back().begin) {
+        return false;
+    }
+    const IRForm last = instructions[context.blocks.back().end - 1].form;
+    return last == IRForm::Jump || last == IRForm::Return || last == IRForm::ReturnValue;
 }
 
 // Saved register i lives at -(frameSize + 8 * (i + 1))(%rbp).
@@ -301,16 +369,6 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
             emitFrameSaved(context.savedRegisters[i],
                            -(context.frameSize + 8 * static_cast<int>(i + 1)));
         }
-    }
-    for (const Block& block : context.blocks) {
-        for (std::size_t at = block.begin; at < block.end; ++at) {
-            if (isSelfTailCall(block.begin, at, block.end, context)) {
-                context.tailCallLabel = ".L" + context.name + "_tail";
-            }
-        }
-    }
-    if (!context.tailCallLabel.empty()) {
-        emitLabel(context.tailCallLabel);
     }
     emitFrameClearing(context, reads);
 }

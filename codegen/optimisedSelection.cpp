@@ -1,7 +1,7 @@
 // Instruction selection of the optimising back end. Names in registers are
 // used where they are, literals as immediates and slots as memory operands;
-// a comparison read only by the jump after it becomes cmp and jcc, and a
-// self tail call a jump. Every other case goes to the plain back end's
+// a comparison read only by the jump after it becomes cmp and jcc. Every
+// other case goes to the plain back end's
 // handlers, which load and store registers as they do slots.
 #include "codegen/codeGenerator.h"
 
@@ -87,16 +87,10 @@ std::optional<std::string> CodeGenerator::directOperand(const IROperand& operand
 
 // Returns how many instructions were written: two for a pair that became
 // one piece of code.
-std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size_t at,
-                                                    std::size_t end, FunctionContext& context) {
+std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t end,
+                                                    FunctionContext& context) {
     const StructuredInstruction& instruction = instructions[at];
     switch (instruction.form) {
-    case IRForm::CallWithResult:
-        if (isSelfTailCall(begin, at, end, context)) {
-            emitSelfTailCall(context);
-            return 2;
-        }
-        break;
     case IRForm::BinaryOperation:
         if (at + 1 < end && emitFusedBranch(instruction, instructions[at + 1], context)) {
             return 2;
@@ -107,7 +101,22 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size
             emitBinary(direct, context);
             return 2;
         }
+        if (at + 1 < end && isReturnOfResult(instruction, instructions[at + 1], context)) {
+            emitTwoAddressOperation(instruction, context, "%rax");
+            emitOptimisedEpilogue(context);
+            return 2;
+        }
         emitBinary(instruction, context);
+        return 1;
+    // Each return has its own copy of the epilogue (a few moves, leave and
+    // ret) rather than a jump to a shared one.
+    case IRForm::Return:
+        emitReturn(context, true);
+        emitOptimisedEpilogue(context);
+        return 1;
+    case IRForm::ReturnValue:
+        emitReturnValue(instruction, context, true);
+        emitOptimisedEpilogue(context);
         return 1;
     case IRForm::Jump:
         // Into the block written next: nothing to do.
@@ -147,6 +156,21 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t begin, std::size
     }
     emitInstruction(instruction, context);
     return 1;
+}
+
+// _t = a op b; return _t, with _t read nowhere else and an operation that
+// one register can compute: it is computed in %rax.
+bool CodeGenerator::isReturnOfResult(const StructuredInstruction& operation,
+                                     const StructuredInstruction& ret,
+                                     const FunctionContext& context) {
+    const IROperand& result = operation.destination;
+    return operation.form == IRForm::BinaryOperation && ret.form == IRForm::ReturnValue &&
+           result.kind == IROperandKind::Name && result.slot &&
+           ret.left.kind == IROperandKind::Name && ret.left.slot == result.slot &&
+           context.readCounts[*result.slot] == 1 &&
+           !twoAddressMnemonic(operation.operatorRow->integerLines).empty() &&
+           !isDouble(operation.left.type) && !isDouble(operation.right.type) &&
+           operation.left.type != "string" && operation.right.type != "string";
 }
 
 // _t = a op b; x = _t, with _t read nowhere else: the operation can write x.
@@ -215,9 +239,12 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
 // dest = a op b with dest in a register other than b's: move a there and
 // apply op with b as it is.
 bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                            FunctionContext& context) {
+                                            FunctionContext& context,
+                                            std::string_view resultRegister) {
     const std::string_view mnemonic = twoAddressMnemonic(instruction.operatorRow->integerLines);
-    const std::string_view destination = registerOf(instruction.destination, context);
+    const std::string_view destination = resultRegister.empty()
+                                             ? registerOf(instruction.destination, context)
+                                             : resultRegister;
     if (mnemonic.empty() || destination.empty() || isXmm(destination) ||
         isDouble(instruction.left.type) || isDouble(instruction.right.type) ||
         instruction.left.type == "string" || instruction.right.type == "string") {
@@ -232,12 +259,38 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         right = "%rcx";
     }
     const std::optional<std::string> left = directOperand(instruction.left, context);
+    if (left && isRegister(*left) && *left != destination &&
+        emitAddressArithmetic(mnemonic, *left, *right, destination)) {
+        return true;
+    }
     if (!left) {
         loadValue(instruction.left, destination, context);
     } else if (*left != destination) {
         emitLine("movq ", *left, ", ", destination);
     }
     emitLine(mnemonic, " ", *right, ", ", destination);
+    return true;
+}
+
+// dest = a + c, a - c or a + b with all three in different registers: one
+// leaq computes it.
+bool CodeGenerator::emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
+                                          std::string_view right, std::string_view destination) {
+    if (mnemonic == "addq" && isRegister(right)) {
+        emitLine("leaq (", left, ",", right, "), ", destination);
+        return true;
+    }
+    if ((mnemonic != "addq" && mnemonic != "subq") || !isImmediate(right)) {
+        return false;
+    }
+    long long value = std::stoll(std::string(right.substr(1)));
+    if (mnemonic == "subq") {
+        if (value == INT_MIN) {
+            return false;
+        }
+        value = -value;
+    }
+    emitLine("leaq ", std::to_string(value), "(", left, "), ", destination);
     return true;
 }
 
@@ -322,12 +375,4 @@ void CodeGenerator::emitRegisterTest(const StructuredInstruction& instruction,
     const std::string_view reg = registerOf(instruction.left, context);
     emitLine("testq ", reg, ", ", reg);
     emitLine("jne ", blockLabel(context, instruction.target));
-}
-
-// The arguments go where a call would put them, and the function starts
-// over from its parameters: the stack does not grow.
-void CodeGenerator::emitSelfTailCall(FunctionContext& context) {
-    loadArguments(context);
-    context.pendingArguments.clear();
-    emitLine("jmp ", context.tailCallLabel);
 }

@@ -7,7 +7,11 @@ namespace {
 class LinearScan {
 public:
     LinearScan(std::size_t slotCount, const RegisterPools& pools)
-        : pools(pools), freeCallerSaved(pools.callerSaved), freeCalleeSaved(pools.calleeSaved) {
+        : pools(pools), freeCallerSaved(pools.callerSaved), freeCalleeSaved(pools.calleeSaved),
+          reserved(pools.freeFrom) {
+        for (const auto& [reg, position] : reserved) {
+            std::erase(freeCallerSaved, reg);
+        }
         result.registers.assign(slotCount, {});
     }
 
@@ -33,6 +37,13 @@ private:
 
     // Intervals that ended before `position` give their registers back.
     void expireBefore(std::size_t position) {
+        std::erase_if(reserved, [&](const auto& entry) {
+            if (entry.second > position) {
+                return false;
+            }
+            release(entry.first);
+            return true;
+        });
         std::erase_if(active, [&](const LiveInterval* interval) {
             if (interval->end >= position) {
                 return false;
@@ -60,9 +71,29 @@ private:
         return reg;
     }
 
+    bool mayTakeCallerSaved(const LiveInterval& interval) const {
+        return !interval.crossesCall && (pools.argumentsInCallerSaved || !interval.passedToCall);
+    }
+
+    // The interval's preferred register, if it is free.
+    std::string_view takePreferred(const LiveInterval& interval) {
+        if (interval.slot >= pools.preferred.size() || pools.preferred[interval.slot].empty()) {
+            return {};
+        }
+        const auto found = std::find(freeCallerSaved.begin(), freeCallerSaved.end(),
+                                     pools.preferred[interval.slot]);
+        if (found == freeCallerSaved.end()) {
+            return {};
+        }
+        const std::string_view reg = *found;
+        freeCallerSaved.erase(found);
+        return reg;
+    }
+
     void allocate(const LiveInterval& interval) {
         std::string_view reg;
-        if (!interval.crossesCall && !freeCallerSaved.empty()) {
+        if (mayTakeCallerSaved(interval) && !(reg = takePreferred(interval)).empty()) {
+        } else if (mayTakeCallerSaved(interval) && !freeCallerSaved.empty()) {
             reg = take(freeCallerSaved);
         } else if (!freeCalleeSaved.empty()) {
             reg = take(freeCalleeSaved);
@@ -79,7 +110,8 @@ private:
         const LiveInterval* victim = nullptr;
         for (const LiveInterval* candidate : active) {
             const std::string_view reg = result.registers[candidate->slot];
-            if ((!interval.crossesCall || isCalleeSaved(reg)) && candidate->end > interval.end &&
+            if ((mayTakeCallerSaved(interval) || isCalleeSaved(reg)) &&
+                candidate->end > interval.end &&
                 (!victim || candidate->end > victim->end)) {
                 victim = candidate;
             }
@@ -107,6 +139,7 @@ private:
     std::vector<std::string_view> freeCalleeSaved;
     std::vector<const LiveInterval*> active;
     std::vector<std::string_view> usedCalleeSaved;
+    std::vector<std::pair<std::string_view, std::size_t>> reserved;
     RegisterAllocation result;
 };
 

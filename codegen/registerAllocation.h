@@ -5,6 +5,7 @@
 #include "codegen/liveIntervals.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct RegisterPools {
@@ -12,6 +13,16 @@ struct RegisterPools {
     std::vector<std::string_view> callerSaved;
     // Registers a call preserves; the function saves those it uses.
     std::vector<std::string_view> calleeSaved;
+    // Caller-saved registers taken only by intervals that start at or after
+    // a position: a parameter's register until its param line has run.
+    std::vector<std::pair<std::string_view, std::size_t>> freeFrom;
+    // Whether an interval passed to a call and not crossing one may take a
+    // caller-saved register (the call's arguments are then moved as one
+    // parallel move).
+    bool argumentsInCallerSaved = false;
+    // By slot, optional: the caller-saved register an interval prefers when
+    // it is free, the one its value is moved to (an argument's register).
+    std::vector<std::string_view> preferred;
 };
 
 struct RegisterAllocation {

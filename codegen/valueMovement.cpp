@@ -3,6 +3,8 @@
 // Element addresses use %r10 (the array's base) and %r11 (the index).
 #include "codegen/codeGenerator.h"
 
+#include "codegen/indexRanges.h"
+
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
@@ -154,6 +156,7 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
     }
     const IROperand& index = element.index.front();
     const FrameSlot& array = context.slots[*element.slot];
+    const bool proven = isProvenInRange(element, context);
     if (optimize) {
         if (isIndexKnownInRange(index, length)) {
             const std::int64_t offset = array.offset + 8 * std::stoll(index.text);
@@ -161,16 +164,37 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
         }
         const std::string_view held = registerOf(index, context);
         if (!held.empty() && !held.starts_with("%xmm")) {
-            emitIndexCheck(length, held, context);
+            if (!proven) {
+                emitIndexCheck(length, held, context);
+            }
             return std::to_string(array.offset) + "(%rbp," + std::string(held) + ",8)";
         }
     }
     loadValue(index, "%r11", context);
-    if (!isIndexKnownInRange(index, length)) {
+    if (!isIndexKnownInRange(index, length) && !proven) {
         emitIndexCheck(length, "%r11", context);
     }
     emitLine("leaq ", array.address, ", %r10");
     return "(%r10,%r11,8)";
+}
+
+// With -O: whether the range analysis proved this access of the
+// instruction being written in range. The access may be a copy of the
+// instruction's operand (selection rewrites pairs): the same text at the
+// same point reads the same index.
+bool CodeGenerator::isProvenInRange(const IROperand& element,
+                                    const FunctionContext& context) const {
+    if (context.currentInstruction >= context.indexesInRange.size()) {
+        return false;
+    }
+    const StructuredInstruction& instruction = instructions[context.currentInstruction];
+    const std::uint8_t flags = context.indexesInRange[context.currentInstruction];
+    const auto is = [&](const IROperand& operand, std::uint8_t flag) {
+        return (flags & flag) && operand.kind == IROperandKind::Element &&
+               operand.text == element.text;
+    };
+    return is(instruction.destination, DESTINATION_IN_RANGE) ||
+           is(instruction.left, LEFT_IN_RANGE) || is(instruction.right, RIGHT_IN_RANGE);
 }
 
 // One unsigned comparison also catches negative indexes. The failing branch
@@ -204,7 +228,9 @@ void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
         emitLabel(indexExitLabel(context, exit));
-        emitLine("movq ", exit.index, ", %rdi");
+        if (exit.index != "%rdi") {
+            emitLine("movq ", exit.index, ", %rdi");
+        }
         emitLine("movq $", std::to_string(exit.length), ", %rsi");
         emitLine("movq $", std::to_string(exit.line), ", %rdx");
         emitLine("call vorn_index_error@PLT");

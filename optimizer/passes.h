@@ -28,6 +28,9 @@ bool removeUnreachableBlocks(Function& function);
 // Jumps to the next block go; a block nothing jumps to joins the one before
 // it if that one falls through.
 bool mergeBlocks(Function& function);
+// Self calls in tail position, alone or under integer + or *, become a
+// loop back to just after the parameters.
+bool removeTailRecursion(Function& function);
 
 // Every pass, rounds of them until nothing changes (a few at most).
 void optimizeFunction(Function& function);

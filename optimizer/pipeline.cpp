@@ -26,6 +26,7 @@ constexpr Pass PASSES[] = {
     eliminateCommonSubexpressions,
     hoistLoopInvariants,
     removeDeadCode,
+    removeTailRecursion,
 };
 constexpr std::size_t PASS_COUNT = std::size(PASSES);
 

@@ -53,6 +53,7 @@ public:
 
     const std::vector<FlowBlock>& flowBlocks() const { return blocks; }
     const std::vector<std::string>& slotNames() const { return names; }
+    const std::vector<int>& arrayLengths() const { return lengths; }
     std::uint32_t slotNamed(const std::string& name) const {
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             if (names[slot] == name) {

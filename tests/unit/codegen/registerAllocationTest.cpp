@@ -47,16 +47,59 @@ TEST(LiveIntervals, CoverEveryPositionWhereTheValueIsNeeded) {
          {{"x", 0, 5, false}, {"c", 0, 5, false}, {"y", 2, 3, false}}},
         {"an argument is read at its call; the result is written there",
          {{1, {"x = 1", "arg x", "y = call f, 1", "return y"}}},
-         {{"x", 0, 2, true}, {"y", 2, 3, false}}},
+         {{"x", 0, 2, false}, {"y", 2, 3, false}}},
         {"a value read after a call crosses it",
          {{1, {"x = 1", "call g, 0", "return x"}}},
          {{"x", 0, 2, true}}},
         {"a runtime conversion is a call",
          {{1, {"x = 1", "s = inttostring x", "arg s", "call print, 1", "return x"}}},
-         {{"x", 0, 4, true}, {"s", 1, 3, true}}},
+         {{"x", 0, 4, true}, {"s", 1, 3, false}}},
     };
     for (const IntervalCase& c : cases) {
         EXPECT_EQ(intervalsOf(FlowFunction(c.blocks)), c.intervals) << c.what;
+    }
+}
+
+// A value crosses a call it must survive; an argument is passed to it.
+TEST(LiveIntervals, AValueCrossesOnlyTheCallsItMustSurvive) {
+    struct Case {
+        const char* what;
+        std::vector<FlowBlockText> blocks;
+        bool crosses;
+        bool passed;
+    };
+    const std::vector<Case> cases = {
+        {"read only as the argument",
+         {{1, {"x = 1", "arg x", "y = call f, 1", "return y"}}},
+         false,
+         true},
+        {"read again after the call",
+         {{1, {"x = 1", "arg x", "call f, 1", "return x"}}},
+         true,
+         true},
+        {"live out of the block the call ends",
+         {{1, {"x = 1", "call f, 0"}}, {2, {"return x"}}},
+         true,
+         false},
+        {"written by the call", {{1, {"x = 1", "arg x", "x = call f, 1", "return x"}}}, false, true},
+        {"read after the call's block only on a path that skips the call",
+         {{1, {"x = 1", "if c goto B3"}}, {2, {"call f, 0", "return"}}, {3, {"return x"}}},
+         false,
+         false},
+        {"an operand of a runtime conversion",
+         {{1, {"x = 1", "s = inttostring x", "return s"}}},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        const FlowFunction function(c.blocks);
+        const std::vector<bool> candidates(function.slotNames().size(), true);
+        for (const LiveInterval& interval : liveIntervals(function.flowBlocks(), candidates)) {
+            if (interval.slot == function.slotNamed("x")) {
+                EXPECT_EQ(interval.crossesCall, c.crosses) << c.what;
+                EXPECT_EQ(interval.passedToCall, c.passed) << c.what;
+            }
+        }
     }
 }
 
@@ -71,7 +114,7 @@ TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
     EXPECT_EQ(intervals[0].end, 2u);
 }
 
-const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}};
+const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}, {}, false, {}};
 
 // Registers by slot, "" for a slot left in the frame.
 std::vector<std::string> allocate(const std::vector<LiveInterval>& intervals, std::size_t slots,
@@ -115,6 +158,26 @@ TEST(RegisterAllocation, ACallerSavedRegisterIsNeverTakenAcrossACall) {
     const std::vector<LiveInterval> intervals = {
         {0, 0, 20, true}, {1, 1, 20, true}, {2, 2, 30, false}, {3, 3, 25, true}};
     EXPECT_EQ(allocate(intervals, 4), (std::vector<std::string>{"%rbx", "%r12", "%rsi", ""}));
+}
+
+TEST(RegisterAllocation, AnArgumentTakesItsOwnRegisterOnceTheParameterIsRead) {
+    // Slot 0 is the parameter that arrives in %rdi and is read at 0; slot 1
+    // is only passed to a call that takes it in %rdi; slot 2 starts at 0,
+    // before the parameter's register is free, and crosses a call.
+    RegisterPools pools = POOLS;
+    pools.argumentsInCallerSaved = true;
+    pools.freeFrom = {{"%rdi", 1}};
+    pools.preferred = {"", "%rdi", "%rdi"};
+    const std::vector<LiveInterval> intervals = {
+        {0, 0, 1, false, false}, {2, 0, 3, true, true}, {1, 2, 4, false, true}};
+    std::vector<std::string> registers;
+    for (std::string_view reg : allocateRegisters(intervals, 3, pools).registers) {
+        registers.emplace_back(reg);
+    }
+    EXPECT_EQ(registers, (std::vector<std::string>{"%rsi", "%rdi", "%rbx"}));
+    // Without the parallel move an argument needs a callee-saved one.
+    pools.argumentsInCallerSaved = false;
+    EXPECT_EQ(allocateRegisters(intervals, 3, pools).calleeSavedUsed.size(), 2u);
 }
 
 } // namespace

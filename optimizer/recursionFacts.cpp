@@ -1,0 +1,184 @@
+// The facts the tail recursion pass checks (see recursionFacts.h).
+#include "optimizer/recursionFacts.h"
+
+#include "optimizer/operands.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Optimizer {
+
+bool endsPath(IRForm form) {
+    return form == IRForm::Jump || form == IRForm::Return || form == IRForm::ReturnValue;
+}
+
+static void visitNameTexts(const IROperand& operand,
+                           const std::function<void(const std::string&)>& visit) {
+    if (operand.kind == IROperandKind::Name) {
+        visit(operand.text);
+    } else if (operand.kind == IROperandKind::Element) {
+        visit(operand.arrayName);
+        for (const IROperand& index : operand.index) {
+            visitNameTexts(index, visit);
+        }
+    }
+}
+
+void forEachNameReadText(const StructuredInstruction& instruction,
+                         const std::function<void(const std::string&)>& visit) {
+    if (readsLeft(instruction.form)) {
+        visitNameTexts(instruction.left, visit);
+    }
+    if (instruction.form == IRForm::BinaryOperation) {
+        visitNameTexts(instruction.right, visit);
+    }
+    if (instruction.destination.kind == IROperandKind::Element) {
+        visitNameTexts(instruction.destination, visit);
+    }
+}
+
+const std::string* writtenNameText(const StructuredInstruction& instruction) {
+    const IROperand* written = writtenName(instruction);
+    return written ? &written->text : nullptr;
+}
+
+IROperand namedOperand(const std::string& name) {
+    return literalOperand(IROperandKind::Name, name);
+}
+
+namespace {
+
+// A must-analysis: the names written on every path to each point.
+class ReadBeforeWritten {
+public:
+    explicit ReadBeforeWritten(const Function& function) : function(function) {
+        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            blockIndex.emplace(function.blocks[b].number, b);
+            for (const Instruction& instruction : function.blocks[b].instructions) {
+                forEachNameReadText(instruction.code, [&](const std::string& name) { number(name); });
+                if (const std::string* name = writtenNameText(instruction.code)) {
+                    number(*name);
+                }
+            }
+        }
+    }
+
+    bool found() {
+        if (function.blocks.empty()) {
+            return false;
+        }
+        // Unreached blocks keep "everything written" and report nothing.
+        entry.assign(function.blocks.size(), std::vector<char>(names.size(), 1));
+        std::fill(entry[0].begin(), entry[0].end(), 0);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+                changed = walk(b, false) || changed;
+            }
+        }
+        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            if (walk(b, true)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void number(const std::string& name) { names.emplace(name, names.size()); }
+
+    // Narrows the entry set of the block numbered `target`; true if it changed.
+    bool flowInto(std::optional<std::size_t> target, const std::vector<char>& written) {
+        if (!target) {
+            return false;
+        }
+        bool changed = false;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (entry[*target][i] && !written[i]) {
+                entry[*target][i] = 0;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+    std::optional<std::size_t> indexOf(int number) const {
+        const auto found = blockIndex.find(number);
+        return found == blockIndex.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    // One block from its entry set: with `check`, whether it reads a name
+    // not yet written; without, whether a successor's entry set changed.
+    bool walk(std::size_t b, bool check) {
+        std::vector<char> written = entry[b];
+        bool changed = false;
+        for (const Instruction& instruction : function.blocks[b].instructions) {
+            const StructuredInstruction& code = instruction.code;
+            bool unwritten = false;
+            forEachNameReadText(code, [&](const std::string& name) {
+                unwritten = unwritten || !written[names.at(name)];
+            });
+            if (check && unwritten) {
+                return true;
+            }
+            if (const std::string* name = writtenNameText(code)) {
+                written[names.at(*name)] = 1;
+            }
+            if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
+                changed = flowInto(indexOf(code.target), written) || changed;
+            }
+            if (endsPath(code.form)) {
+                return check ? false : changed;
+            }
+        }
+        if (b + 1 < function.blocks.size()) {
+            changed = flowInto(b + 1, written) || changed;
+        }
+        return check ? false : changed;
+    }
+
+    const Function& function;
+    std::unordered_map<int, std::size_t> blockIndex;
+    std::unordered_map<std::string, std::size_t> names;
+    std::vector<std::vector<char>> entry;
+};
+
+} // namespace
+
+bool readsBeforeWriting(const Function& function) { return ReadBeforeWritten(function).found(); }
+
+std::unordered_set<std::string> integerNames(const Function& function) {
+    std::unordered_set<std::string> integers;
+    const auto isInteger = [&](const IROperand& operand) {
+        return operand.kind == IROperandKind::Name && integers.count(operand.text) != 0;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                const StructuredInstruction& code = instruction.code;
+                const std::string* name = writtenNameText(code);
+                if (!name || integers.count(*name) != 0) {
+                    continue;
+                }
+                const bool integer =
+                    (code.form == IRForm::IntegerParameter &&
+                     (code.type == "int" || code.type == "character")) ||
+                    (code.form == IRForm::Copy && isInteger(code.left)) ||
+                    (code.form == IRForm::BinaryOperation && code.operatorRow &&
+                     code.operatorRow->result != Operators::ResultType::Comparison &&
+                     (code.op == "+" || code.op == "-" || code.op == "*") &&
+                     (isInteger(code.left) || isInteger(code.right)));
+                if (integer) {
+                    integers.insert(*name);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return integers;
+}
+
+} // namespace Optimizer
