@@ -14,6 +14,28 @@ constexpr std::array<std::string_view, 6> INTEGER_ARGUMENT_REGISTERS = {"%rdi", 
 constexpr std::array<std::string_view, 8> DOUBLE_ARGUMENT_REGISTERS = {
     "%xmm0", "%xmm1", "%xmm2", "%xmm3", "%xmm4", "%xmm5", "%xmm6", "%xmm7"};
 
+struct ArgumentRegister {
+    std::string_view name;
+    bool isDouble;
+};
+
+// The register of the next argument: the integer and the double registers
+// are handed out independently. Refuses the first argument past them.
+ArgumentRegister nextArgumentRegister(const IROperand& argument, std::size_t& integerIndex,
+                                      std::size_t& doubleIndex) {
+    if (argument.type == "double") {
+        if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
+            throw std::runtime_error("more than eight double call arguments are not implemented");
+        }
+        return {DOUBLE_ARGUMENT_REGISTERS[doubleIndex++], true};
+    }
+    if (integerIndex == INTEGER_ARGUMENT_REGISTERS.size()) {
+        throw std::runtime_error(
+            "more than six integer or pointer call arguments are not implemented");
+    }
+    return {INTEGER_ARGUMENT_REGISTERS[integerIndex++], false};
+}
+
 } // namespace
 
 // param (int|boolean|character|string) name
@@ -71,18 +93,11 @@ void CodeGenerator::loadArguments(FunctionContext& context) {
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const IROperand* argument : context.pendingArguments) {
-        if (argument->type == "double") {
-            if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
-                throw std::runtime_error(
-                    "more than eight double call arguments are not implemented");
-            }
-            loadDouble(*argument, DOUBLE_ARGUMENT_REGISTERS[doubleIndex++], context);
+        const ArgumentRegister target = nextArgumentRegister(*argument, integerIndex, doubleIndex);
+        if (target.isDouble) {
+            loadDouble(*argument, target.name, context);
         } else {
-            if (integerIndex == INTEGER_ARGUMENT_REGISTERS.size()) {
-                throw std::runtime_error(
-                    "more than six integer or pointer call arguments are not implemented");
-            }
-            loadValue(*argument, INTEGER_ARGUMENT_REGISTERS[integerIndex++], context);
+            loadValue(*argument, target.name, context);
         }
     }
 }
@@ -102,19 +117,8 @@ void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const IROperand* argument : context.pendingArguments) {
-        if (argument->type == "double") {
-            if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
-                throw std::runtime_error(
-                    "more than eight double call arguments are not implemented");
-            }
-            loads.push_back({argument, DOUBLE_ARGUMENT_REGISTERS[doubleIndex++], true, {}});
-        } else {
-            if (integerIndex == INTEGER_ARGUMENT_REGISTERS.size()) {
-                throw std::runtime_error(
-                    "more than six integer or pointer call arguments are not implemented");
-            }
-            loads.push_back({argument, INTEGER_ARGUMENT_REGISTERS[integerIndex++], false, {}});
-        }
+        const ArgumentRegister target = nextArgumentRegister(*argument, integerIndex, doubleIndex);
+        loads.push_back({argument, target.name, target.isDouble, {}});
     }
     const auto source = [&](const Load& load) {
         return load.movedTo.empty() ? registerOf(*load.value, context) : load.movedTo;
