@@ -80,6 +80,22 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
     }
 }
 
+// The function's label and what comes before it; then the call-frame and
+// line information, if -g asked for them, open.
+void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
+    write("\n");
+    // Only main is seen by the C library's start-up code. Every other
+    // function stays local, so one named like a library function (strlen,
+    // malloc, write) cannot replace the one the runtime calls.
+    if (context.name == "main") {
+        emitLine(".globl ", context.name);
+    }
+    emitLine(".type ", context.name, ", @function");
+    emitLabel(context.name);
+    emitFrameStart();
+    startFunctionLines(functionLine(context));
+}
+
 // The frame is 16-byte aligned after the prologue and nothing is pushed
 // later, so every call is made on an aligned stack.
 void CodeGenerator::emitFunction(const IRFunction& function) {
@@ -95,17 +111,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         return;
     }
 
-    write("\n");
-    // Only main is seen by the C library's start-up code. Every other
-    // function stays local, so one named like a library function (strlen,
-    // malloc, write) cannot replace the one the runtime calls.
-    if (context.name == "main") {
-        emitLine(".globl ", context.name);
-    }
-    emitLine(".type ", context.name, ", @function");
-    emitLabel(context.name);
-    emitFrameStart();
-    startFunctionLines(functionLine(context));
+    emitFunctionHeader(context);
     emitLine("pushq %rbp");
     emitFramePushed();
     emitLine("movq %rsp, %rbp");

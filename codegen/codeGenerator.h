@@ -257,6 +257,7 @@ private:
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context);
+    void emitFunctionHeader(const FunctionContext& context);
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitOptimisedEpilogue(const FunctionContext& context);
     std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,

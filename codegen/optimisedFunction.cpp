@@ -346,14 +346,7 @@ static std::string saveAddress(int frameSize, std::size_t index) {
 
 void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
                                           const std::vector<ReadFirst>& reads) {
-    write("\n");
-    if (context.name == "main") {
-        emitLine(".globl ", context.name);
-    }
-    emitLine(".type ", context.name, ", @function");
-    emitLabel(context.name);
-    emitFrameStart();
-    startFunctionLines(functionLine(context));
+    emitFunctionHeader(context);
     if (context.hasFrame) {
         emitLine("pushq %rbp");
         emitFramePushed();

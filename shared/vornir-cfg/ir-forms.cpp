@@ -486,6 +486,14 @@ constexpr std::array<FormMatcher, 16> FORMS = {{
 
 } // namespace
 
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
 // The assignment head is read once and shown to every matcher. The forms
 // are still tried in order, but only those that could match a text with
 // this first word: skipping the others changes no result.

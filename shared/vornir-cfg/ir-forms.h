@@ -43,13 +43,10 @@ struct IRFormMatch {
 bool matchInstructionForm(std::string_view text, IRFormMatch& match);
 
 // The character classes of IR text: \s for the ASCII range, the start of an
-// identifier ([A-Za-z_]) and the rest of one (\w). Defined here: every
-// reader of IR text asks them of each character.
-inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-inline bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
+// identifier ([A-Za-z_]) and the rest of one (\w).
+bool isSpace(char c);
+bool isIdentifierStart(char c);
+bool isWordChar(char c);
 
 // If a string or character literal starts at `begin`, the index just past it;
 // otherwise `begin`. An unterminated string literal runs to the end of the
