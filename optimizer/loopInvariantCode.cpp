@@ -19,7 +19,6 @@
 #include "optimizer/passes.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 namespace Optimizer {
