@@ -141,11 +141,13 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
     std::vector<FlowBlock> blocks;
+    blocks.reserve(context.blocks.size());
     for (const Block& block : context.blocks) {
         blocks.push_back({block.number, std::span(instructions).subspan(
                                             block.begin, block.end - block.begin)});
     }
     std::vector<int> arrayLengths;
+    arrayLengths.reserve(context.slots.size());
     for (const FrameSlot& slot : context.slots) {
         arrayLengths.push_back(slot.arrayLength);
     }
