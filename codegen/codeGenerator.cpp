@@ -121,7 +121,8 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitFrameClearing(context, slotsReadFirst(context));
     }
     for (const Block& block : context.blocks) {
-        emitLabel(blockLabel(context, block.number));
+        write(context.blockLabelPrefix);
+        emitLabel(Decimal(block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
             noteLine(instructions[at]);
             emitInstruction(instructions[at], context);
@@ -256,6 +257,11 @@ void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
 
 std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
     return context.blockLabelPrefix + std::to_string(number);
+}
+
+void CodeGenerator::emitJump(std::string_view mnemonic, const FunctionContext& context,
+                             int number) {
+    emitLine(mnemonic, context.blockLabelPrefix, Decimal(number));
 }
 
 void CodeGenerator::emitLabel(std::string_view label) {
