@@ -11,6 +11,7 @@
 // read and gets no cell; the flow runs over the remaining cells only.
 #include "codegen/definiteAssignment.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <optional>
@@ -30,6 +31,19 @@ public:
     void set(std::size_t first, std::size_t count) {
         for (std::size_t cell = first; cell < first + count; ++cell) {
             words[cell / 64] |= std::uint64_t{1} << (cell % 64);
+        }
+    }
+
+    // Adds the cells of [first, first + count) that `state` does not have,
+    // a word at a time: a read of a whole array is one or two words.
+    void addMissing(const Cells& state, std::size_t first, std::size_t count) {
+        for (std::size_t cell = first; cell < first + count;) {
+            const std::size_t shift = cell % 64;
+            const std::size_t bits = std::min<std::size_t>(64 - shift, first + count - cell);
+            const std::uint64_t mask =
+                (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1) << shift;
+            words[cell / 64] |= ~state.words[cell / 64] & mask;
+            cell += bits;
         }
     }
 
@@ -61,7 +75,7 @@ public:
         scan();
         layOutCells();
         keepEventsOfCells();
-        readFirst.assign(cellCount, false);
+        readFirst = Cells(cellCount);
     }
 
     std::vector<ReadFirst> run() {
@@ -80,7 +94,7 @@ public:
                 result.push_back({slot, WHOLE_ARRAY});
             }
             for (std::size_t cell = 0; cell < cellCounts[slot]; ++cell) {
-                if (readFirst[firstCell[slot] + cell]) {
+                if (readFirst.test(firstCell[slot] + cell)) {
                     result.push_back({slot, static_cast<int>(cell)});
                 }
             }
@@ -280,9 +294,8 @@ private:
             const Event& event = events[at];
             switch (event.kind) {
             case Access::Read:
-                for (std::size_t cell = event.first; recordReads && cell < event.first + event.count;
-                     ++cell) {
-                    readFirst[cell] = readFirst[cell] || !state.test(cell);
+                if (recordReads) {
+                    readFirst.addMissing(state, event.first, event.count);
                 }
                 break;
             case Access::Write:
@@ -330,7 +343,8 @@ private:
     std::vector<Event> events;
     std::vector<std::size_t> eventStart;
     std::vector<std::optional<Cells>> entry;
-    std::vector<char> readFirst;
+    // The cells some path reads before writing.
+    Cells readFirst;
 };
 
 } // namespace

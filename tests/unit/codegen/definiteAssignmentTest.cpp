@@ -96,7 +96,7 @@ TEST(DefiniteAssignment, TracksTheElementsOfShortArrays) {
 TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
     const std::string last = std::to_string(MAX_TRACKED_ARRAY - 1);
     const std::string beforeLast = std::to_string(MAX_TRACKED_ARRAY - 2);
-    const std::vector<FlowCase> cases = {
+    std::vector<FlowCase> cases = {
         {"written on one branch only",
          {{1, {"if c goto B3"}},
           {2, {"a[" + beforeLast + "] = 1", "a[" + last + "] = 2"}},
@@ -108,6 +108,16 @@ TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
           {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
          {"a[" + beforeLast + "]", "c"}},
     };
+    // The scalar c takes the first cell, so the array's cells span two words.
+    Names acrossTwoWords = {"c"};
+    for (int element = 1; element < MAX_TRACKED_ARRAY - 1; ++element) {
+        acrossTwoWords.push_back("a[" + std::to_string(element) + "]");
+    }
+    acrossTwoWords.push_back("i");
+    cases.push_back({"a read of every element, its cells in two words",
+                     {{1, {"_t0 = c", "a[0] = 1", "a[" + last + "] = 2", "goto B2"}},
+                      {2, {"_t1 = a[i]", "return"}}},
+                     acrossTwoWords});
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FlowFunction(c.blocks, {{"a", MAX_TRACKED_ARRAY}}).readFirst(), c.readFirst);
