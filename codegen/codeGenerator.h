@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -83,7 +84,8 @@ private:
 
     // Where one name lives: its place in the frame and what is known of it.
     struct FrameSlot {
-        std::string name;
+        // A view into the function's instructions or its madeNames.
+        std::string_view name;
         // The displacement from %rbp of the slot's lowest address (an
         // array's element 0), and that address as an operand: "-24(%rbp)".
         int offset = 0;
@@ -112,6 +114,9 @@ private:
         std::string blockLabelPrefix;
         std::vector<Block> blocks;
         std::vector<FrameSlot> slots;
+        // Words that frame planning made or copied to look names up by
+        // (a symbol's name, a jump's block name): slot names may view them.
+        std::deque<std::string> madeNames;
         int frameSize = 0;
         // Arguments of the call being put together.
         std::vector<const IROperand*> pendingArguments;

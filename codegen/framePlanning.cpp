@@ -139,10 +139,11 @@ public:
         names.reserve(generator.instructions.size());
         temporaries.resize(generator.instructions.size() + 1);
         // The first symbol of each name, as the symbol table's lookup gives
-        // it. A symbol's name is a copy, kept here so that the key outlives it.
+        // it. A symbol's name is a copy, kept in the context so that the key
+        // and the slot name outlive it.
         if (const std::vector<Symbol*>* scope = generator.symbolTable.symbolsOf(context.name)) {
             for (const Symbol* symbol : *scope) {
-                const std::string& name = madeWords.emplace_back(symbol->getName());
+                const std::string& name = context.madeNames.emplace_back(symbol->getName());
                 names.try_emplace(name, Name{symbol, std::nullopt, false});
                 declaresIrWords = declaresIrWords || isIrWord(name);
                 temporariesUndeclared = temporariesUndeclared && !temporaryNumber(name);
@@ -160,7 +161,7 @@ public:
                 // A block's name is a string made for the call: a word not
                 // yet a key is kept, so that the key outlives it.
                 const auto found = names.find(word);
-                claim(found == names.end() ? std::string_view(madeWords.emplace_back(word))
+                claim(found == names.end() ? std::string_view(context.madeNames.emplace_back(word))
                                            : found->first);
             });
         }
@@ -214,7 +215,8 @@ private:
         if (std::optional<std::uint32_t>* temporary = temporarySlot(word)) {
             if (!*temporary) {
                 *temporary = newSlot(word, nullptr);
-                temporaryEnd = std::max(temporaryEnd, static_cast<std::size_t>(temporary - temporaries.data()) + 1);
+                const auto number = static_cast<std::size_t>(temporary - temporaries.data());
+                temporaryEnd = std::max(temporaryEnd, number + 1);
             }
             return *temporary;
         }
@@ -277,7 +279,7 @@ private:
                 slot.arrayLength = symbol->getArraySize();
                 if (slot.arrayLength < 1) {
                     throw std::runtime_error("array has no positive compile-time size: " +
-                                             slot.name);
+                                             std::string(slot.name));
                 }
             }
         }
@@ -337,9 +339,9 @@ private:
     std::pmr::monotonic_buffer_resource nodes;
     // By word: the function's symbols, the IR's keywords and every word
     // seen. Each key is a view into the structured instructions, which stay
-    // where they are while the frame is planned, or into madeWords.
+    // where they are while the function is written, or into the context's
+    // madeNames.
     std::pmr::unordered_map<std::string_view, Name> names{&nodes};
-    std::deque<std::string> madeWords;
     // By number: the slots of the temporaries seen so far.
     std::vector<std::optional<std::uint32_t>> temporaries;
     // One past the highest temporary number seen.
