@@ -253,6 +253,8 @@ private:
     void packFrame(FunctionContext& context) const;
     bool endsInTransfer(const FunctionContext& context) const;
     std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;
+    std::vector<ReadFirst> readsToClear(const FunctionContext& context,
+                                        const std::vector<ReadFirst>& reads) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,

@@ -3,6 +3,7 @@
 // the callee-saved registers saved below the slots, and the epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/filledArrays.h"
 #include "codegen/indexRanges.h"
 #include "codegen/registerAllocation.h"
 
@@ -295,7 +296,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     packFrame(context);
     context.hasFrame = needsFrame(context);
     context.indexesInRange = provenIndexes(context);
-    emitOptimisedPrologue(context, reads);
+    emitOptimisedPrologue(context, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
@@ -315,6 +316,29 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     emitIndexErrorExits(context);
     emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+// What the prologue clears: the slots read first, less the arrays a loop
+// fills before any read.
+std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& context,
+                                                   const std::vector<ReadFirst>& reads) const {
+    std::vector<FlowBlock> blocks;
+    std::vector<int> lengths;
+    for (const Block& block : context.blocks) {
+        blocks.push_back(
+            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
+    }
+    for (const FrameSlot& slot : context.slots) {
+        lengths.push_back(slot.arrayLength);
+    }
+    const std::vector<bool> filled = arraysFilledFirst(blocks, lengths);
+    std::vector<ReadFirst> kept;
+    for (const ReadFirst& read : reads) {
+        if (!filled[read.slot]) {
+            kept.push_back(read);
+        }
+    }
+    return kept;
 }
 
 std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
