@@ -128,6 +128,9 @@ private:
         // Whether the function has a frame of its own (a leaf that keeps
         // everything in registers has none).
         bool hasFrame = true;
+        // Whether the frame is reached through %rbp. With -O a frame with no
+        // slot in memory is only the pushed callee-saved registers.
+        bool framePointer = true;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
         // With -O, by instruction: which element operands have an index
@@ -205,6 +208,8 @@ private:
     void emitFramePushed();
     void emitFrameSet();
     void emitFrameSaved(std::string_view reg, int offset);
+    void emitFrameOffset(int offset);
+    void emitFramePushedRegister(std::string_view reg, int offset);
     void emitFrameLeaving(bool hasFrame);
     void emitFrameLeft(bool hasFrame);
     void emitFrameReturned(bool hasFrame);
@@ -262,6 +267,8 @@ private:
     void emitFunctionHeader(const FunctionContext& context);
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitOptimisedEpilogue(const FunctionContext& context);
+    void emitPushedFrame(const FunctionContext& context);
+    void emitPoppedFrame(const FunctionContext& context);
     std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,

@@ -295,6 +295,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     }
     packFrame(context);
     context.hasFrame = needsFrame(context);
+    context.framePointer = context.hasFrame && context.frameSize > 0;
     context.indexesInRange = provenIndexes(context);
     emitOptimisedPrologue(context, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
@@ -371,7 +372,9 @@ static std::string saveAddress(int frameSize, std::size_t index) {
 void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
                                           const std::vector<ReadFirst>& reads) {
     emitFunctionHeader(context);
-    if (context.hasFrame) {
+    if (context.hasFrame && !context.framePointer) {
+        emitPushedFrame(context);
+    } else if (context.hasFrame) {
         emitLine("pushq %rbp");
         emitFramePushed();
         emitLine("movq %rsp, %rbp");
@@ -391,6 +394,10 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
 }
 
 void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+    if (context.hasFrame && !context.framePointer) {
+        emitPoppedFrame(context);
+        return;
+    }
     emitFrameLeaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
         emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
@@ -401,4 +408,42 @@ void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
     emitFrameLeft(context.hasFrame);
     emitLine("ret");
     emitFrameReturned(context.hasFrame);
+}
+
+// A frame with no slot in memory needs no frame pointer: the callee-saved
+// registers are pushed, and 8 bytes more keep %rsp 16-byte aligned at
+// calls when their count is even. The CFA is then %rsp plus
+// framePushBytes.
+static int framePushBytes(const std::vector<std::string_view>& saved) {
+    const int pushed = 8 + 8 * static_cast<int>(saved.size());
+    return pushed % 16 == 0 ? pushed : pushed + 8;
+}
+
+void CodeGenerator::emitPushedFrame(const FunctionContext& context) {
+    int offset = 8;
+    for (std::string_view reg : context.savedRegisters) {
+        emitLine("pushq ", reg);
+        offset += 8;
+        emitFramePushedRegister(reg, offset);
+    }
+    if (framePushBytes(context.savedRegisters) != offset) {
+        emitLine("subq $8, %rsp");
+        emitFrameOffset(offset + 8);
+    }
+}
+
+void CodeGenerator::emitPoppedFrame(const FunctionContext& context) {
+    emitFrameLeaving(true);
+    int offset = 8 + 8 * static_cast<int>(context.savedRegisters.size());
+    if (framePushBytes(context.savedRegisters) != offset) {
+        emitLine("addq $8, %rsp");
+        emitFrameOffset(offset);
+    }
+    for (auto reg = context.savedRegisters.rbegin(); reg != context.savedRegisters.rend(); ++reg) {
+        emitLine("popq ", *reg);
+        offset -= 8;
+        emitFrameOffset(offset);
+    }
+    emitLine("ret");
+    emitFrameReturned(true);
 }
