@@ -282,6 +282,8 @@ private:
     // Into resultRegister if one is given, else the destination's register.
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
                                  FunctionContext& context, std::string_view resultRegister = {});
+    bool emitOperationOnSlot(const StructuredInstruction& instruction, FunctionContext& context,
+                             std::string_view mnemonic);
     static bool isReturnOfResult(const StructuredInstruction& operation,
                                  const StructuredInstruction& ret, const FunctionContext& context);
     bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,

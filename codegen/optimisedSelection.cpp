@@ -245,10 +245,13 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
     const std::string_view destination = resultRegister.empty()
                                              ? registerOf(instruction.destination, context)
                                              : resultRegister;
-    if (mnemonic.empty() || destination.empty() || isXmm(destination) ||
-        isDouble(instruction.left.type) || isDouble(instruction.right.type) ||
-        instruction.left.type == "string" || instruction.right.type == "string") {
+    if (mnemonic.empty() || isXmm(destination) || isDouble(instruction.left.type) ||
+        isDouble(instruction.right.type) || instruction.left.type == "string" ||
+        instruction.right.type == "string") {
         return false;
+    }
+    if (destination.empty()) {
+        return emitOperationOnSlot(instruction, context, mnemonic);
     }
     std::optional<std::string> right = directOperand(instruction.right, context);
     if (right && *right == destination) {
@@ -269,6 +272,37 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         emitLine("movq ", *left, ", ", destination);
     }
     emitLine(mnemonic, " ", *right, ", ", destination);
+    return true;
+}
+
+// dest = a op b with dest in its slot. dest = dest op b works on the slot
+// itself where b is an immediate or a register (addq $1, slot; imulq takes
+// no memory destination); anything else is computed in %rax and stored.
+bool CodeGenerator::emitOperationOnSlot(const StructuredInstruction& instruction,
+                                        FunctionContext& context, std::string_view mnemonic) {
+    const IROperand& result = instruction.destination;
+    if (result.kind != IROperandKind::Name || !result.slot || context.takenOver[*result.slot]) {
+        return false;
+    }
+    const std::string& address = context.slots[*result.slot].address;
+    std::optional<std::string> right = directOperand(instruction.right, context);
+    const bool inPlace = instruction.left.kind == IROperandKind::Name &&
+                         instruction.left.slot == result.slot && mnemonic != "imulq";
+    if (inPlace && right && (isImmediate(*right) || isRegister(*right))) {
+        emitLine(mnemonic, " ", *right, ", ", address);
+        return true;
+    }
+    if (!right) {
+        loadValue(instruction.right, "%rcx", context);
+        right = "%rcx";
+    }
+    if (const std::optional<std::string> left = directOperand(instruction.left, context)) {
+        emitLine("movq ", *left, ", %rax");
+    } else {
+        loadValue(instruction.left, "%rax", context);
+    }
+    emitLine(mnemonic, " ", *right, ", %rax");
+    emitLine("movq %rax, ", address);
     return true;
 }
 
