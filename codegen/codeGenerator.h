@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct LiveInterval;
+
 // Hash maps by name that are searched with a view: nothing is built to ask.
 struct NameHash {
     using is_transparent = void;
@@ -255,6 +257,8 @@ private:
     // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void assignSpareRegisters(FunctionContext& context, std::span<const FlowBlock> blocks,
+                              const std::vector<LiveInterval>& intervals) const;
     void packFrame(FunctionContext& context) const;
     bool endsInTransfer(const FunctionContext& context) const;
     std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 // %rcx, %rdx, %r10, %r11 and %xmm0-%xmm1 are its scratch registers.
 constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
 constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14", "%r15"};
+// Scratch registers that only calls and element addresses use.
+constexpr std::array<std::string_view, 2> SPARE_REGISTERS = {"%r10", "%r11"};
 // Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
 // caller-saved, so a double that crosses a call stays in its slot.
 constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
@@ -122,7 +125,66 @@ preferredRegisters(std::span<const StructuredInstruction> instructions, std::siz
     return preferred;
 }
 
+// Whether an element operand (or one in its index) may go through the
+// plain back end's address in %r10 and %r11: its index is neither a
+// literal nor a name in a general register.
+bool addressesThroughSpares(const IROperand& operand,
+                            const std::vector<std::string_view>& registers) {
+    if (operand.text.empty()) {
+        return false;
+    }
+    for (const IROperand& index : operand.index) {
+        if (addressesThroughSpares(index, registers)) {
+            return true;
+        }
+    }
+    if (operand.kind != IROperandKind::Element) {
+        return false;
+    }
+    const IROperand& index = operand.index.front();
+    if (index.kind == IROperandKind::Integer) {
+        return false;
+    }
+    return index.kind != IROperandKind::Name || !index.slot || registers[*index.slot].empty() ||
+           registers[*index.slot].starts_with("%xmm");
+}
+
 } // namespace
+
+// %r10 and %r11 carry the argument moves of a call and the address of an
+// element whose index is in memory; between those they are free. A name
+// left in its slot whose whole interval holds neither takes one of them,
+// the intervals in order of start as in the linear scan.
+void CodeGenerator::assignSpareRegisters(FunctionContext& context,
+                                         std::span<const FlowBlock> blocks,
+                                         const std::vector<LiveInterval>& intervals) const {
+    // By position: how many positions before it use the spare registers.
+    std::vector<std::size_t> usesBefore{0};
+    for (const FlowBlock& block : blocks) {
+        for (const StructuredInstruction& instruction : block.instructions) {
+            bool uses = callsOut(instruction);
+            for (const IROperand* operand :
+                 {&instruction.destination, &instruction.left, &instruction.right}) {
+                uses = uses || addressesThroughSpares(*operand, context.registers);
+            }
+            usesBefore.push_back(usesBefore.back() + (uses ? 1 : 0));
+        }
+    }
+    std::array<std::optional<std::size_t>, SPARE_REGISTERS.size()> busyUntil;
+    for (const LiveInterval& interval : intervals) {
+        if (!context.registers[interval.slot].empty() || interval.crossesCall ||
+            interval.passedToCall || usesBefore[interval.end + 1] != usesBefore[interval.start]) {
+            continue;
+        }
+        for (std::size_t i = 0; i < SPARE_REGISTERS.size(); ++i) {
+            if (!busyUntil[i] || *busyUntil[i] < interval.start) {
+                context.registers[interval.slot] = SPARE_REGISTERS[i];
+                busyUntil[i] = interval.end;
+                break;
+            }
+        }
+    }
+}
 
 // Whether the instruction's destination is stored as a double.
 bool CodeGenerator::writesAsDouble(const StructuredInstruction& instruction) {
@@ -191,10 +253,11 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
     pools.argumentsInCallerSaved = true;
     pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
-    RegisterAllocation allocation =
-        ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
+    const std::vector<LiveInterval> intervals = liveIntervals(blocks, candidates);
+    RegisterAllocation allocation = ::allocateRegisters(intervals, context.slots.size(), pools);
     context.registers = std::move(allocation.registers);
     context.savedRegisters = std::move(allocation.calleeSavedUsed);
+    assignSpareRegisters(context, blocks, intervals);
     // The double parameters' registers likewise.
     RegisterPools doublePools;
     for (std::size_t i = doubleParameters < 2 ? 0 : doubleParameters - 2;
