@@ -135,6 +135,11 @@ private:
         bool framePointer = true;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
+        // With -O, by block number: the index of the block whose opening
+        // integer test a jump back to it repeats, so that a loop runs one
+        // conditional jump a round; the rest of that block starts at its
+        // body label.
+        std::unordered_map<int, std::size_t> testedOnJumpBack;
         // With -O, by instruction: which element operands have an index
         // proven in range (codegen/indexRanges.h); and the instruction
         // being written, whose operands those flags are looked up for.
@@ -278,6 +283,12 @@ private:
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,
                                   const FunctionContext& context);
+    std::string_view emitIntegerComparison(const StructuredInstruction& comparison,
+                                           FunctionContext& context);
+    bool opensWithIntegerTest(std::size_t block, const FunctionContext& context) const;
+    void planTestsOnJumpBack(FunctionContext& context) const;
+    bool emitTestOnJumpBack(const StructuredInstruction& jump, FunctionContext& context);
+    std::string bodyLabel(const FunctionContext& context, int number) const;
     bool emitFusedBranch(const StructuredInstruction& comparison,
                          const StructuredInstruction& jump, FunctionContext& context);
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,

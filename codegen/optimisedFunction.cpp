@@ -356,6 +356,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
         allocateRegisters(context, reads);
     }
+    planTestsOnJumpBack(context);
     packFrame(context);
     context.hasFrame = needsFrame(context);
     context.framePointer = context.hasFrame && context.frameSize > 0;
@@ -369,6 +370,9 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
             noteLine(instructions[at]);
             context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
+            if (at == block.begin + 2 && context.testedOnJumpBack.contains(block.number)) {
+                emitLabel(bodyLabel(context, block.number));
+            }
         }
     }
     // Every return has its own epilogue: this one is for falling off the end.
