@@ -15,7 +15,7 @@ bool endsPath(IRForm form) {
 }
 
 static void visitNameTexts(const IROperand& operand,
-                           const std::function<void(const std::string&)>& visit) {
+                           const std::function<void(std::string_view)>& visit) {
     if (operand.kind == IROperandKind::Name) {
         visit(operand.text);
     } else if (operand.kind == IROperandKind::Element) {
@@ -27,7 +27,7 @@ static void visitNameTexts(const IROperand& operand,
 }
 
 void forEachNameReadText(const StructuredInstruction& instruction,
-                         const std::function<void(const std::string&)>& visit) {
+                         const std::function<void(std::string_view)>& visit) {
     if (readsLeft(instruction.form)) {
         visitNameTexts(instruction.left, visit);
     }
@@ -39,13 +39,9 @@ void forEachNameReadText(const StructuredInstruction& instruction,
     }
 }
 
-const std::string* writtenNameText(const StructuredInstruction& instruction) {
+const std::string_view* writtenNameText(const StructuredInstruction& instruction) {
     const IROperand* written = writtenName(instruction);
     return written ? &written->text : nullptr;
-}
-
-IROperand namedOperand(const std::string& name) {
-    return literalOperand(IROperandKind::Name, name);
 }
 
 namespace {
@@ -57,8 +53,8 @@ public:
         for (std::size_t b = 0; b < function.blocks.size(); ++b) {
             blockIndex.emplace(function.blocks[b].number, b);
             for (const Instruction& instruction : function.blocks[b].instructions) {
-                forEachNameReadText(instruction.code, [&](const std::string& name) { number(name); });
-                if (const std::string* name = writtenNameText(instruction.code)) {
+                forEachNameReadText(instruction.code, [&](std::string_view name) { number(name); });
+                if (const std::string_view* name = writtenNameText(instruction.code)) {
                     number(*name);
                 }
             }
@@ -87,7 +83,7 @@ public:
     }
 
 private:
-    void number(const std::string& name) { names.emplace(name, names.size()); }
+    void number(std::string_view name) { names.emplace(name, names.size()); }
 
     // Narrows the entry set of the block numbered `target`; true if it changed.
     bool flowInto(std::optional<std::size_t> target, const std::vector<char>& written) {
@@ -117,13 +113,13 @@ private:
         for (const Instruction& instruction : function.blocks[b].instructions) {
             const StructuredInstruction& code = instruction.code;
             bool unwritten = false;
-            forEachNameReadText(code, [&](const std::string& name) {
+            forEachNameReadText(code, [&](std::string_view name) {
                 unwritten = unwritten || !written[names.at(name)];
             });
             if (check && unwritten) {
                 return true;
             }
-            if (const std::string* name = writtenNameText(code)) {
+            if (const std::string_view* name = writtenNameText(code)) {
                 written[names.at(*name)] = 1;
             }
             if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
@@ -141,7 +137,7 @@ private:
 
     const Function& function;
     std::unordered_map<int, std::size_t> blockIndex;
-    std::unordered_map<std::string, std::size_t> names;
+    std::unordered_map<std::string_view, std::size_t> names;
     std::vector<std::vector<char>> entry;
 };
 
@@ -149,8 +145,8 @@ private:
 
 bool readsBeforeWriting(const Function& function) { return ReadBeforeWritten(function).found(); }
 
-std::unordered_set<std::string> integerNames(const Function& function) {
-    std::unordered_set<std::string> integers;
+std::unordered_set<std::string_view> integerNames(const Function& function) {
+    std::unordered_set<std::string_view> integers;
     const auto isInteger = [&](const IROperand& operand) {
         return operand.kind == IROperandKind::Name && integers.count(operand.text) != 0;
     };
@@ -159,7 +155,7 @@ std::unordered_set<std::string> integerNames(const Function& function) {
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
                 const StructuredInstruction& code = instruction.code;
-                const std::string* name = writtenNameText(code);
+                const std::string_view* name = writtenNameText(code);
                 if (!name || integers.count(*name) != 0) {
                     continue;
                 }
