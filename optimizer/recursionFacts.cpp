@@ -46,16 +46,24 @@ const std::string_view* writtenNameText(const StructuredInstruction& instruction
 
 namespace {
 
-// A must-analysis: the names written on every path to each point.
+// A must-analysis: the names written on every path to each point. Only a
+// name some block reads before writing it there can be read unwritten, so
+// only those names are followed; the sets stay small on long functions.
 class ReadBeforeWritten {
 public:
     explicit ReadBeforeWritten(const Function& function) : function(function) {
+        std::unordered_map<std::string_view, std::size_t> writtenInBlock;
         for (std::size_t b = 0; b < function.blocks.size(); ++b) {
             blockIndex.emplace(function.blocks[b].number, b);
             for (const Instruction& instruction : function.blocks[b].instructions) {
-                forEachNameReadText(instruction.code, [&](std::string_view name) { number(name); });
+                forEachNameReadText(instruction.code, [&](std::string_view name) {
+                    const auto written = writtenInBlock.find(name);
+                    if (written == writtenInBlock.end() || written->second != b) {
+                        names.emplace(name, names.size());
+                    }
+                });
                 if (const std::string_view* name = writtenNameText(instruction.code)) {
-                    number(*name);
+                    writtenInBlock[*name] = b;
                 }
             }
         }
@@ -83,8 +91,6 @@ public:
     }
 
 private:
-    void number(std::string_view name) { names.emplace(name, names.size()); }
-
     // Narrows the entry set of the block numbered `target`; true if it changed.
     bool flowInto(std::optional<std::size_t> target, const std::vector<char>& written) {
         if (!target) {
@@ -114,13 +120,16 @@ private:
             const StructuredInstruction& code = instruction.code;
             bool unwritten = false;
             forEachNameReadText(code, [&](std::string_view name) {
-                unwritten = unwritten || !written[names.at(name)];
+                const auto followed = names.find(name);
+                unwritten = unwritten || (followed != names.end() && !written[followed->second]);
             });
             if (check && unwritten) {
                 return true;
             }
             if (const std::string_view* name = writtenNameText(code)) {
-                written[names.at(*name)] = 1;
+                if (const auto followed = names.find(*name); followed != names.end()) {
+                    written[followed->second] = 1;
+                }
             }
             if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
                 changed = flowInto(indexOf(code.target), written) || changed;

@@ -52,8 +52,9 @@ public:
     explicit TailRecursion(Function& function) : function(function) {}
 
     bool run() {
-        if (function.blocks.empty() || !readParameters() || jumpsToEntry() || hasArrays() ||
-            readsBeforeWriting(function)) {
+        // The cheap tests first: most functions never call themselves.
+        if (function.blocks.empty() || !callsItself() || !readParameters() || jumpsToEntry() ||
+            hasArrays() || readsBeforeWriting(function)) {
             return false;
         }
         integers = integerNames(function);
@@ -81,6 +82,19 @@ public:
     }
 
 private:
+    bool callsItself() const {
+        for (const Block& block : function.blocks) {
+            for (const Instruction& instruction : block.instructions) {
+                const StructuredInstruction& code = instruction.code;
+                if ((code.form == IRForm::Call || code.form == IRForm::CallWithResult) &&
+                    code.callee == function.name) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // The leading `param` lines of the entry block.
     bool readParameters() {
         for (const Instruction& instruction : function.blocks[0].instructions) {
@@ -295,7 +309,8 @@ private:
                 }
                 const std::string total = freshName();
                 Instruction sum = line(
-                    total + " = " + accumulator + " " + std::string(op) + " " + printOperand(code.left),
+                    total + " = " + accumulator + " " + std::string(op) + " " +
+                        printOperand(code.left),
                     code.line);
                 sum.separated = instructions[i].separated;
                 instructions[i].separated = false;

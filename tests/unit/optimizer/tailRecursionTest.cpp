@@ -264,6 +264,17 @@ B2:
     return
 
 )",
+        // y is read before the same block writes it.
+        R"(B1:
+    param int n
+
+    _t0 = y + n
+    y = _t0
+    arg y
+    _t1 = call f, 1
+    return _t1
+
+)",
         // Elements start at zero in every call.
         R"(B1:
     param int n
