@@ -3,8 +3,8 @@
 // The optimiser's view of one function: its blocks in fall-through order,
 // each instruction already read into its structured form. The passes edit
 // this and the result is written back as IR text.
-#include "shared/vornir-cfg/ir-program.h"
 #include "optimizer/textArena.h"
+#include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
 #include <string>
