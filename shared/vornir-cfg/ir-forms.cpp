@@ -399,8 +399,9 @@ bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9');
 
 // The forms are decided in the order IRForm lists them, but each text is
 // split into its words once and only the forms it can be are looked at:
-// an assignment ("name =") can be no parameter, argument, call, jump to a
-// block or element store, and a keyword's forms need white space after it.
+// an assignment ("name =") can be no parameter, argument, call without a
+// result, unconditional jump or element store, and a keyword's forms need
+// white space after the keyword.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
     match = IRFormMatch();
     const size_t nameEnd = identifierEnd(text, 0);
