@@ -13,7 +13,7 @@ FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
 
 .PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-kernels \
-  bench-scaling bench-explorer install clean
+  bench-scaling bench-optimise-cost bench-explorer install clean
 
 all: build
 
@@ -64,6 +64,10 @@ bench-kernels: build
 # SCALING_FLAGS passes options (e.g. --runs 5, --shapes locals, --scale 0.1).
 bench-scaling: build
 	python3 bench/scaling.py --vorncc $(BUILD)/vorncc $(SCALING_FLAGS)
+
+# What -O costs at compile time: large generated sources with and without it.
+bench-optimise-cost: build
+	python3 bench/optimiseCost.py --vorncc $(BUILD)/vorncc
 
 # The explorer page of a generated program of EXPLORER_FUNCTIONS functions:
 # compile time with and without --explore, and opening time in Chromium
