@@ -121,7 +121,8 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         emitFrameClearing(context, slotsReadFirst(context));
     }
     for (const Block& block : context.blocks) {
-        emitLabel(blockLabel(context, block.number));
+        write(context.blockLabelPrefix);
+        emitLabel(Decimal(block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
             noteLine(instructions[at]);
             emitInstruction(instructions[at], context);
@@ -141,11 +142,13 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
     std::vector<FlowBlock> blocks;
+    blocks.reserve(context.blocks.size());
     for (const Block& block : context.blocks) {
         blocks.push_back({block.number, std::span(instructions).subspan(
                                             block.begin, block.end - block.begin)});
     }
     std::vector<int> arrayLengths;
+    arrayLengths.reserve(context.slots.size());
     for (const FrameSlot& slot : context.slots) {
         arrayLengths.push_back(slot.arrayLength);
     }
@@ -254,6 +257,11 @@ void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
 
 std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
     return context.blockLabelPrefix + std::to_string(number);
+}
+
+void CodeGenerator::emitJump(std::string_view mnemonic, const FunctionContext& context,
+                             int number) {
+    emitLine(mnemonic, context.blockLabelPrefix, Decimal(number));
 }
 
 void CodeGenerator::emitLabel(std::string_view label) {

@@ -6,9 +6,12 @@
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -81,7 +84,8 @@ private:
 
     // Where one name lives: its place in the frame and what is known of it.
     struct FrameSlot {
-        std::string name;
+        // A view into the function's instructions or its madeNames.
+        std::string_view name;
         // The displacement from %rbp of the slot's lowest address (an
         // array's element 0), and that address as an operand: "-24(%rbp)".
         int offset = 0;
@@ -94,11 +98,12 @@ private:
 
     // An out-of-bounds exit: the array length, the register that holds
     // the bad index, and the source line of the access, which the runtime
-    // error names.
+    // error names. Exits that differ in any of them have different labels.
     struct IndexExit {
         int length = 0;
         std::string index;
         int line = 0;
+        auto operator<=>(const IndexExit&) const = default;
     };
 
     // What the back end knows about the function being written.
@@ -109,6 +114,9 @@ private:
         std::string blockLabelPrefix;
         std::vector<Block> blocks;
         std::vector<FrameSlot> slots;
+        // Words that frame planning made or copied to look names up by
+        // (a symbol's name, a jump's block name): slot names may view them.
+        std::deque<std::string> madeNames;
         int frameSize = 0;
         // Arguments of the call being put together.
         std::vector<const IROperand*> pendingArguments;
@@ -117,8 +125,8 @@ private:
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
-        // Their labels, to find an exit already planned.
-        std::set<std::string, std::less<>> indexExitLabels;
+        // Their labels, to find an exit already planned and its label.
+        std::map<IndexExit, std::string> indexExitLabels;
         // The optimising back end only. By slot: the register that holds
         // the name, or empty where it lives in its slot (always empty for
         // the plain back end).
@@ -153,7 +161,8 @@ private:
     void emitWideClearedRun(std::int64_t offset, std::int64_t count, const std::string& loop);
     void emitFallOffResult(const FunctionContext& context);
     // One instruction or directive: a tab, the pieces, a newline. Room for
-    // the whole line is made once; a piece that is a string literal is
+    // the whole line is made once, and the pieces are copied one after the
+    // other from a local position; a piece that is a string literal is
     // copied with its length known when compiling.
     template <typename... Pieces>
     void emitLine(const Pieces&... pieces) {
@@ -167,24 +176,39 @@ private:
                 return;
             }
         }
-        append("\t");
-        (append(pieces), ...);
-        append("\n");
+        char* at = copyPiece(pendingOutput.data() + pendingSize, "\t");
+        ((at = copyPiece(at, pieces)), ...);
+        *at = '\n';
+        pendingSize += length;
     }
+
+    // An integer as a piece of a line: its decimal digits, written on the
+    // stack instead of into a string made for the line.
+    class Decimal {
+    public:
+        explicit Decimal(std::int64_t value)
+            : size(static_cast<std::size_t>(
+                  std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
+        operator std::string_view() const { return {digits, size}; }
+
+    private:
+        char digits[20];
+        std::size_t size;
+    };
     template <std::size_t N>
     static constexpr std::size_t pieceLength(const char (&)[N]) {
         return N - 1;
     }
     static std::size_t pieceLength(std::string_view piece) { return piece.size(); }
-    // Copies into room already made.
+    // Copies into room already made; gives the end of the copy.
     template <std::size_t N>
-    void append(const char (&literal)[N]) {
-        std::memcpy(pendingOutput.data() + pendingSize, literal, N - 1);
-        pendingSize += N - 1;
+    static char* copyPiece(char* at, const char (&literal)[N]) {
+        std::memcpy(at, literal, N - 1);
+        return at + (N - 1);
     }
-    void append(std::string_view piece) {
-        std::memcpy(pendingOutput.data() + pendingSize, piece.data(), piece.size());
-        pendingSize += piece.size();
+    static char* copyPiece(char* at, std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        return at + piece.size();
     }
     void emitLabel(std::string_view label);
     void write(std::string_view text);
@@ -226,6 +250,8 @@ private:
     // The largest frame whose aligned size still fits a 32-bit immediate.
     static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;
     std::string blockLabel(const FunctionContext& context, int number) const;
+    // A jump or conditional jump to a block: the mnemonic and the label.
+    void emitJump(std::string_view mnemonic, const FunctionContext& context, int number);
     // A view of a symbol's type name that lasts as long as the generator.
     std::string_view typeName(std::string_view type);
 

@@ -2,8 +2,13 @@
 // element of a short array is one cell; a cell is read by an operand that
 // loads it and written by a destination that stores it. An element with a
 // computed index is a read of every element of its array and writes none.
-// A scalar that every block writes before reading it (a temporary, for one)
-// is assigned wherever it is read, and gets no cell.
+//
+// One scan of the instructions keeps of each block only what the flow can
+// tell apart: the first access of each scalar in the block (a later one
+// finds the scalar assigned, or no better off than the first did), every
+// access of a short array, and the edges. A scalar whose first access in
+// every block is a write (a temporary, for one) is assigned wherever it is
+// read and gets no cell; the flow runs over the remaining cells only.
 #include "codegen/definiteAssignment.h"
 
 #include <algorithm>
@@ -29,6 +34,19 @@ public:
         }
     }
 
+    // Adds the cells of [first, first + count) that `state` does not have,
+    // a word at a time: a read of a whole array is one or two words.
+    void addMissing(const Cells& state, std::size_t first, std::size_t count) {
+        for (std::size_t cell = first; cell < first + count;) {
+            const std::size_t shift = cell % 64;
+            const std::size_t bits = std::min<std::size_t>(64 - shift, first + count - cell);
+            const std::uint64_t mask =
+                (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1) << shift;
+            words[cell / 64] |= ~state.words[cell / 64] & mask;
+            cell += bits;
+        }
+    }
+
     // Keeps only the cells `other` has too; whether any was dropped.
     bool intersect(const Cells& other) {
         bool changed = false;
@@ -44,25 +62,20 @@ private:
     std::vector<std::uint64_t> words;
 };
 
+// Every element of an array, where an access names no one element.
+constexpr int EVERY_ELEMENT = -1;
+
 class Analysis {
 public:
     Analysis(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
         : blocks(blocks), arrayLengths(arrayLengths) {
-        const std::vector<bool> exposed = exposedScalars();
-        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
-            const int length = arrayLengths[slot];
-            firstCell.push_back(cellCount);
-            cellCounts.push_back(length == 0 ? (exposed[slot] ? 1 : 0)
-                                             : length <= MAX_TRACKED_ARRAY ? length : 0);
-            cellCount += cellCounts.back();
-        }
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             blockIndex.emplace(blocks[i].number, i);
         }
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            events.push_back(eventsOf(i));
-        }
-        readFirst.assign(cellCount, false);
+        scan();
+        layOutCells();
+        keepEventsOfCells();
+        readFirst = Cells(cellCount);
     }
 
     std::vector<ReadFirst> run() {
@@ -81,7 +94,7 @@ public:
                 result.push_back({slot, WHOLE_ARRAY});
             }
             for (std::size_t cell = 0; cell < cellCounts[slot]; ++cell) {
-                if (readFirst[firstCell[slot] + cell]) {
+                if (readFirst.test(firstCell[slot] + cell)) {
                     result.push_back({slot, static_cast<int>(cell)});
                 }
             }
@@ -90,33 +103,156 @@ public:
     }
 
 private:
-    // The scalars some block reads before it writes them.
-    std::vector<bool> exposedScalars() const {
-        std::vector<bool> exposed(arrayLengths.size(), false);
-        // The block that last wrote each slot, plus one.
-        std::vector<std::size_t> writtenIn(arrayLengths.size(), 0);
-        const auto read = [&](const IROperand& operand, std::size_t block, auto& self) -> void {
-            for (const IROperand& index : operand.index) {
-                self(index, block, self);
-            }
-            if (operand.slot && !operand.text.empty() && writtenIn[*operand.slot] != block) {
-                exposed[*operand.slot] = true;
-            }
-        };
+    // What a block does, in order: reads, writes, and the blocks it may
+    // continue in. Read and Write: `at` is a slot and `element` an
+    // element of an array or EVERY_ELEMENT; Leave: `at` is the block's index.
+    struct Access {
+        enum Kind { Read, Write, Leave } kind;
+        std::uint32_t at;
+        int element;
+    };
+
+    // The same in cells, once they are laid out: Read and Write a range of
+    // cells, Leave the block's index in `first`.
+    struct Event {
+        Access::Kind kind;
+        std::size_t first;
+        std::size_t count;
+    };
+
+    // Every block's accesses; nothing after a jump or a return runs.
+    void scan() {
+        seenIn.assign(arrayLengths.size(), 0);
+        exposed.assign(arrayLengths.size(), false);
+        // About two accesses an instruction, and a block's edges.
+        std::size_t instructions = 0;
+        for (const FlowBlock& block : blocks) {
+            instructions += block.instructions.size();
+        }
+        accesses.reserve(2 * instructions + 2 * blocks.size());
+        accessStart.reserve(blocks.size() + 1);
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            for (const StructuredInstruction& instruction : blocks[block].instructions) {
-                read(instruction.left, block + 1, read);
-                read(instruction.right, block + 1, read);
-                for (const IROperand& index : instruction.destination.index) {
-                    read(index, block + 1, read);
-                }
-                const IROperand& destination = instruction.destination;
-                if (destination.slot && destination.kind != IROperandKind::Element) {
-                    writtenIn[*destination.slot] = block + 1;
+            accessStart.push_back(accesses.size());
+            scanBlock(block);
+        }
+        accessStart.push_back(accesses.size());
+    }
+
+    void scanBlock(std::size_t block) {
+        const std::uint32_t stamp = static_cast<std::uint32_t>(block + 1);
+        for (const StructuredInstruction& instruction : blocks[block].instructions) {
+            addReads(instruction.left, stamp);
+            addReads(instruction.right, stamp);
+            for (const IROperand& index : instruction.destination.index) {
+                addReads(index, stamp);
+            }
+            addWrite(instruction.destination, stamp);
+            switch (instruction.form) {
+            case IRForm::ConditionalJump:
+                leaveTo(instruction.target);
+                break;
+            case IRForm::Jump:
+                leaveTo(instruction.target);
+                return;
+            case IRForm::Return:
+            case IRForm::ReturnValue:
+                return;
+            default:
+                break;
+            }
+        }
+        if (block + 1 < blocks.size()) {
+            accesses.push_back({Access::Leave, static_cast<std::uint32_t>(block + 1), 0});
+        }
+    }
+
+    void leaveTo(int number) {
+        if (const auto target = blockIndex.find(number); target != blockIndex.end()) {
+            accesses.push_back({Access::Leave, static_cast<std::uint32_t>(target->second), 0});
+        }
+    }
+
+    // Whether this is the block's first access of a scalar; marks it seen.
+    bool firstInBlock(std::uint32_t slot, std::uint32_t stamp) {
+        if (seenIn[slot] == stamp) {
+            return false;
+        }
+        seenIn[slot] = stamp;
+        return true;
+    }
+
+    void addReads(const IROperand& operand, std::uint32_t stamp) {
+        for (const IROperand& index : operand.index) {
+            addReads(index, stamp);
+        }
+        if (!operand.slot || operand.text.empty()) {
+            return;
+        }
+        const std::uint32_t slot = *operand.slot;
+        const int length = arrayLengths[slot];
+        if (length == 0) {
+            if (firstInBlock(slot, stamp)) {
+                exposed[slot] = true;
+                accesses.push_back({Access::Read, slot, 0});
+            }
+        } else if (length <= MAX_TRACKED_ARRAY) {
+            const std::optional<int> index =
+                operand.kind == IROperandKind::Element ? literalIndex(operand) : std::nullopt;
+            accesses.push_back({Access::Read, slot, index.value_or(EVERY_ELEMENT)});
+        }
+    }
+
+    // An element store writes its element only at a literal index in range.
+    void addWrite(const IROperand& operand, std::uint32_t stamp) {
+        if (!operand.slot || operand.text.empty()) {
+            return;
+        }
+        const std::uint32_t slot = *operand.slot;
+        const int length = arrayLengths[slot];
+        const bool element = operand.kind == IROperandKind::Element;
+        if (length == 0) {
+            if (!element && firstInBlock(slot, stamp)) {
+                accesses.push_back({Access::Write, slot, 0});
+            }
+        } else if (length <= MAX_TRACKED_ARRAY) {
+            const std::optional<int> index = element ? literalIndex(operand) : EVERY_ELEMENT;
+            if (index) {
+                accesses.push_back({Access::Write, slot, *index});
+            }
+        }
+    }
+
+    // A cell for each element of a short array and for each scalar that
+    // some block reads first.
+    void layOutCells() {
+        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
+            const int length = arrayLengths[slot];
+            firstCell.push_back(cellCount);
+            cellCounts.push_back(length == 0 ? (exposed[slot] ? 1 : 0)
+                                             : length <= MAX_TRACKED_ARRAY ? length : 0);
+            cellCount += cellCounts.back();
+        }
+    }
+
+    // The accesses as events, without those of slots that have no cell.
+    void keepEventsOfCells() {
+        events.reserve(accesses.size());
+        eventStart.reserve(blocks.size() + 1);
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            eventStart.push_back(events.size());
+            for (std::size_t at = accessStart[block]; at < accessStart[block + 1]; ++at) {
+                const Access& access = accesses[at];
+                if (access.kind == Access::Leave) {
+                    events.push_back({Access::Leave, access.at, 0});
+                } else if (const std::size_t count = cellCounts[access.at]; count != 0) {
+                    events.push_back(access.element == EVERY_ELEMENT || arrayLengths[access.at] == 0
+                                         ? Event{access.kind, firstCell[access.at], count}
+                                         : Event{access.kind, firstCell[access.at] +
+                                                                  access.element, 1});
                 }
             }
         }
-        return exposed;
+        eventStart.push_back(events.size());
     }
 
     // Entry states until nothing changes; a block no path reaches has none.
@@ -150,111 +286,29 @@ private:
         return entry[block]->intersect(incoming);
     }
 
-    // What a block does to the cells, in order: reads, writes, and the
-    // blocks it may continue in. Nothing after a jump or a return runs.
-    struct Event {
-        enum Kind { Read, Write, Leave } kind;
-        // Read and Write: a range of cells; Leave: the block's index.
-        std::size_t first;
-        std::size_t count;
-    };
-
-    std::vector<Event> eventsOf(std::size_t block) const {
-        std::vector<Event> found;
-        // Room for about two events an instruction, made once.
-        found.reserve(2 * blocks[block].instructions.size() + 1);
-        const auto leaveTo = [&](int number) {
-            if (const auto target = blockIndex.find(number); target != blockIndex.end()) {
-                found.push_back({Event::Leave, target->second, 0});
-            }
-        };
-        for (const StructuredInstruction& instruction : blocks[block].instructions) {
-            addReads(instruction.left, found);
-            addReads(instruction.right, found);
-            for (const IROperand& index : instruction.destination.index) {
-                addReads(index, found);
-            }
-            addWrite(instruction.destination, found);
-            switch (instruction.form) {
-            case IRForm::ConditionalJump:
-                leaveTo(instruction.target);
-                break;
-            case IRForm::Jump:
-                leaveTo(instruction.target);
-                return found;
-            case IRForm::Return:
-            case IRForm::ReturnValue:
-                return found;
-            default:
-                break;
-            }
-        }
-        if (block + 1 < blocks.size()) {
-            found.push_back({Event::Leave, block + 1, 0});
-        }
-        return found;
-    }
-
-    void addReads(const IROperand& operand, std::vector<Event>& found) const {
-        for (const IROperand& index : operand.index) {
-            addReads(index, found);
-        }
-        if (operand.slot && !operand.text.empty()) {
-            if (const auto [first, count] = cellsOf(operand); count != 0) {
-                found.push_back({Event::Read, first, count});
-            }
-        }
-    }
-
-    void addWrite(const IROperand& operand, std::vector<Event>& found) const {
-        if (!operand.slot || operand.text.empty() ||
-            (operand.kind == IROperandKind::Element && !literalIndex(operand))) {
-            return;
-        }
-        if (const auto [first, count] = cellsOf(operand); count != 0) {
-            found.push_back({Event::Write, first, count});
-        }
-    }
-
     // Runs the block from `state`, calling `leave` with each block it may
     // continue in and the state that block is reached with.
     template <typename Leave>
     void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
-        for (const Event& event : events[block]) {
+        for (std::size_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
+            const Event& event = events[at];
             switch (event.kind) {
-            case Event::Read:
-                for (std::size_t cell = event.first; recordReads && cell < event.first + event.count;
-                     ++cell) {
-                    readFirst[cell] = readFirst[cell] || !state.test(cell);
+            case Access::Read:
+                if (recordReads) {
+                    readFirst.addMissing(state, event.first, event.count);
                 }
                 break;
-            case Event::Write:
+            case Access::Write:
                 state.set(event.first, event.count);
                 break;
-            case Event::Leave:
+            case Access::Leave:
                 leave(event.first, state);
                 break;
             }
         }
     }
 
-    // The cells an operand touches: its slot's, or one element's when the
-    // index is a literal in range.
-    std::pair<std::size_t, std::size_t> cellsOf(const IROperand& operand) const {
-        const std::uint32_t slot = *operand.slot;
-        const int length = arrayLengths[slot];
-        if (cellCounts[slot] == 0) {
-            return {0, 0};
-        }
-        if (operand.kind != IROperandKind::Element || length == 0) {
-            return {firstCell[slot], length == 0 ? 1 : length};
-        }
-        if (const std::optional<int> index = literalIndex(operand)) {
-            return {firstCell[slot] + *index, 1};
-        }
-        return {firstCell[slot], static_cast<std::size_t>(length)};
-    }
-
+    // The element of an access whose index is a literal in range.
     std::optional<int> literalIndex(const IROperand& element) const {
         const IROperand& index = element.index.front();
         const int length = arrayLengths[*element.slot];
@@ -274,13 +328,23 @@ private:
 
     std::span<const FlowBlock> blocks;
     const std::vector<int>& arrayLengths;
+    std::unordered_map<int, std::size_t> blockIndex;
+    // By slot: the block, plus one, that last accessed the scalar, and
+    // whether some block reads it first.
+    std::vector<std::uint32_t> seenIn;
+    std::vector<char> exposed;
+    // Every block's accesses, block after block, from accessStart[block].
+    std::vector<Access> accesses;
+    std::vector<std::size_t> accessStart;
     std::vector<std::size_t> firstCell;
     std::vector<std::size_t> cellCounts;
     std::size_t cellCount = 0;
-    std::unordered_map<int, std::size_t> blockIndex;
-    std::vector<std::vector<Event>> events;
+    // The same for events.
+    std::vector<Event> events;
+    std::vector<std::size_t> eventStart;
     std::vector<std::optional<Cells>> entry;
-    std::vector<char> readFirst;
+    // The cells some path reads before writing.
+    Cells readFirst;
 };
 
 } // namespace

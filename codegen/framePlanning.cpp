@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <deque>
 #include <memory_resource>
+#include <span>
 #include <unordered_map>
 #include <stdexcept>
 
@@ -47,28 +49,41 @@ std::uint64_t leadingBytes(std::string_view name) {
     return bytes;
 }
 
-// The slots in byte-wise order of their names, as std::string orders them.
-// Most names of a function are temporaries that differ in their first
-// eight bytes, so most comparisons are of two numbers.
+// Slot numbers sorted by their names, as std::string orders them. Most
+// names differ in their first eight bytes, so most comparisons are of two
+// numbers.
 template <typename Slot>
-std::vector<Slot*> slotsInNameOrder(std::vector<Slot>& slots) {
-    std::vector<std::pair<std::uint64_t, Slot*>> keyed;
-    keyed.reserve(slots.size());
-    for (Slot& slot : slots) {
-        keyed.emplace_back(leadingBytes(slot.name), &slot);
+void sortByName(std::vector<std::uint32_t>& numbers, const std::vector<Slot>& slots) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    keyed.reserve(numbers.size());
+    for (std::uint32_t number : numbers) {
+        keyed.emplace_back(leadingBytes(slots[number].name), number);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
+    std::sort(keyed.begin(), keyed.end(), [&slots](const auto& left, const auto& right) {
         if (left.first != right.first) {
             return left.first < right.first;
         }
-        return left.second->name < right.second->name;
+        return slots[left.second].name < slots[right.second].name;
     });
-    std::vector<Slot*> ordered;
-    ordered.reserve(keyed.size());
-    for (const auto& [bytes, slot] : keyed) {
-        ordered.push_back(slot);
+    numbers.clear();
+    for (const auto& [bytes, number] : keyed) {
+        numbers.push_back(number);
     }
-    return ordered;
+}
+
+// The slots of temporaries, by temporary number, in byte-wise order of
+// their names: from `number`, the numbers its decimal digits begin, in
+// the order of their digits (1, 10, 100, 11, ..., 2, ...), so no names
+// are compared.
+void temporariesInNameOrder(std::span<const std::optional<std::uint32_t>> temporaries,
+                            std::size_t number, std::vector<std::uint32_t>& ordered) {
+    if (temporaries[number]) {
+        ordered.push_back(*temporaries[number]);
+    }
+    for (std::size_t next = number * 10; next < number * 10 + 10 && next < temporaries.size();
+         ++next) {
+        temporariesInNameOrder(temporaries, next, ordered);
+    }
 }
 
 // The IR's own words in an instruction's text: they name a value only in a
@@ -120,20 +135,24 @@ class CodeGenerator::FramePlanning {
 public:
     FramePlanning(CodeGenerator& generator, FunctionContext& context)
         : generator(generator), context(context) {
-        // The first symbol of each name, as the symbol table's lookup gives it.
+        // Rarely more than one new name per instruction.
+        names.reserve(generator.instructions.size());
+        temporaries.resize(generator.instructions.size() + 1);
+        // The first symbol of each name, as the symbol table's lookup gives
+        // it. A symbol's name is a copy, kept in the context so that the key
+        // and the slot name outlive it.
         if (const std::vector<Symbol*>* scope = generator.symbolTable.symbolsOf(context.name)) {
             for (const Symbol* symbol : *scope) {
-                symbols.emplace(symbol->getName(), symbol);
-                declaresIrWords = declaresIrWords || isIrWord(symbol->getName());
+                const std::string& name = context.madeNames.emplace_back(symbol->getName());
+                names.try_emplace(name, Name{symbol, std::nullopt, false});
+                declaresIrWords = declaresIrWords || isIrWord(name);
+                temporariesUndeclared = temporariesUndeclared && !temporaryNumber(name);
             }
         }
-        // The keywords the function does not declare name nothing; one
-        // look-up of a new word then tells both apart.
+        // The keywords the function does not declare name nothing.
         for (std::string_view keyword : KEYWORDS) {
-            symbols.emplace(keyword, nullptr);
+            names.try_emplace(keyword, Name{nullptr, std::nullopt, true});
         }
-        // Rarely more than one new name per instruction.
-        slotsByName.reserve(generator.instructions.size());
     }
 
     void claimNames(StructuredInstruction& instruction) {
@@ -141,9 +160,9 @@ public:
             formWords(instruction, [this](std::string_view word) {
                 // A block's name is a string made for the call: a word not
                 // yet a key is kept, so that the key outlives it.
-                if (!slotsByName.contains(word)) {
-                    claim(madeWords.emplace_back(word));
-                }
+                const auto found = names.find(word);
+                claim(found == names.end() ? std::string_view(context.madeNames.emplace_back(word))
+                                           : found->first);
             });
         }
         if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
@@ -177,27 +196,81 @@ private:
     }
 
     // Only an identifier names a value: an operand's other texts are no
-    // operand. Every key is an identifier, so only a new word is tested.
+    // operand. Every symbol is an identifier, so only a new word is tested.
     enum class NameCheck { IdentifiersOnly, None };
 
+    // What is known of a word: its symbol, if the function declares it, and
+    // its slot once it has been seen naming a value.
+    struct Name {
+        const Symbol* symbol = nullptr;
+        std::optional<std::uint32_t> slot;
+        // A keyword the function does not declare, or a block's name.
+        bool namesNothing = false;
+    };
+
     // The slot of a word that names a value, made when it is first seen. A
-    // name seen before costs one look-up.
+    // name costs one look-up: the symbols are keys of the same table. The
+    // lowering's temporaries cost none: they are found by their number.
     std::optional<std::uint32_t> claim(std::string_view word, NameCheck check = NameCheck::None) {
+        if (std::optional<std::uint32_t>* temporary = temporarySlot(word)) {
+            if (!*temporary) {
+                *temporary = newSlot(word, nullptr);
+                const auto number = static_cast<std::size_t>(temporary - temporaries.data());
+                temporaryEnd = std::max(temporaryEnd, number + 1);
+            }
+            return *temporary;
+        }
+        const auto [entry, isNew] = names.try_emplace(word);
+        Name& name = entry->second;
+        if (name.slot || name.namesNothing) {
+            return name.slot;
+        }
+        if (isNew && check == NameCheck::IdentifiersOnly && !isIdentifier(word)) {
+            names.erase(entry);
+            return std::nullopt;
+        }
+        if (!name.symbol && isBlockName(word)) {
+            name.namesNothing = true;
+            return std::nullopt;
+        }
+        name.slot = newSlot(word, name.symbol);
+        return name.slot;
+    }
+
+    // The entry of a temporary of the lowering ("_t" and a number without
+    // leading zeros), if the function declares no name of that form and
+    // the number is no larger than the function's count of instructions
+    // makes likely; nullptr for any other word.
+    std::optional<std::uint32_t>* temporarySlot(std::string_view word) {
+        if (!temporariesUndeclared) {
+            return nullptr;
+        }
+        const std::optional<std::size_t> number = temporaryNumber(word);
+        if (!number || *number > 2 * generator.instructions.size() + 16) {
+            return nullptr;
+        }
+        if (*number >= temporaries.size()) {
+            temporaries.resize(*number + 1);
+        }
+        return &temporaries[*number];
+    }
+
+    static std::optional<std::size_t> temporaryNumber(std::string_view word) {
+        if (word.size() < 3 || word.size() > 11 || !word.starts_with("_t") ||
+            (word[2] == '0' && word.size() > 3)) {
+            return std::nullopt;
+        }
+        std::size_t number = 0;
+        const char* end = word.data() + word.size();
+        const auto result = std::from_chars(word.data() + 2, end, number);
+        if (result.ec != std::errc() || result.ptr != end) {
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    std::uint32_t newSlot(std::string_view word, const Symbol* symbol) {
         const auto number = static_cast<std::uint32_t>(context.slots.size());
-        const auto [entry, isNew] = slotsByName.try_emplace(word, number);
-        if (!isNew) {
-            return entry->second;
-        }
-        if (check == NameCheck::IdentifiersOnly && !isIdentifier(word)) {
-            slotsByName.erase(entry);
-            return std::nullopt;
-        }
-        const auto found = symbols.find(word);
-        const Symbol* symbol = found == symbols.end() ? nullptr : found->second;
-        if (!symbol && (found != symbols.end() || isBlockName(word))) {
-            slotsByName.erase(entry);
-            return std::nullopt;
-        }
         FrameSlot& slot = context.slots.emplace_back();
         slot.name = word;
         if (symbol) {
@@ -206,26 +279,75 @@ private:
                 slot.arrayLength = symbol->getArraySize();
                 if (slot.arrayLength < 1) {
                     throw std::runtime_error("array has no positive compile-time size: " +
-                                             slot.name);
+                                             std::string(slot.name));
                 }
             }
         }
         return number;
     }
 
+public:
+    // Every slot's number in byte-wise order of the names. The temporaries
+    // are already in order by their numbers; the other names are sorted
+    // and the two orders merged.
+    std::vector<std::uint32_t> slotsInNameOrder() const {
+        std::vector<std::uint32_t> others;
+        for (const auto& [word, name] : names) {
+            if (name.slot) {
+                others.push_back(*name.slot);
+            }
+        }
+        sortByName(others, context.slots);
+        std::vector<std::uint32_t> ordered;
+        ordered.reserve(context.slots.size());
+        // Only up to the highest number seen; "_t0" has no longer names.
+        const std::span seen(temporaries.data(), temporaryEnd);
+        if (!seen.empty() && seen[0]) {
+            ordered.push_back(*seen[0]);
+        }
+        for (std::size_t first = 1; first < 10 && first < seen.size(); ++first) {
+            temporariesInNameOrder(seen, first, ordered);
+        }
+        return merged(ordered, others);
+    }
+
+    // Two lists of slot numbers in name order as one. The other names are
+    // few: each is put in its place by a binary search of the temporaries.
+    std::vector<std::uint32_t> merged(const std::vector<std::uint32_t>& temporaries,
+                                      const std::vector<std::uint32_t>& others) const {
+        const auto byName = [this](std::uint32_t left, std::uint32_t right) {
+            return context.slots[left].name < context.slots[right].name;
+        };
+        std::vector<std::uint32_t> all;
+        all.reserve(temporaries.size() + others.size());
+        auto from = temporaries.begin();
+        for (std::uint32_t other : others) {
+            const auto place = std::lower_bound(from, temporaries.end(), other, byName);
+            all.insert(all.end(), from, place);
+            all.push_back(other);
+            from = place;
+        }
+        all.insert(all.end(), from, temporaries.end());
+        return all;
+    }
+
+private:
     CodeGenerator& generator;
     FunctionContext& context;
-    // By name: the function's symbols, and nullptr for the IR's keywords
-    // that it does not declare.
-    NameTable<const Symbol*> symbols;
     // The map's nodes come from one arena, released all at once when the
     // planning ends, instead of one allocation per name.
     std::pmr::monotonic_buffer_resource nodes;
-    // Each key is a view into the structured instructions, which stay where
-    // they are while the frame is planned, or into madeWords.
-    std::pmr::unordered_map<std::string_view, std::uint32_t> slotsByName{&nodes};
-    std::deque<std::string> madeWords;
+    // By word: the function's symbols, the IR's keywords and every word
+    // seen. Each key is a view into the structured instructions, which stay
+    // where they are while the function is written, or into the context's
+    // madeNames.
+    std::pmr::unordered_map<std::string_view, Name> names{&nodes};
+    // By number: the slots of the temporaries seen so far.
+    std::vector<std::optional<std::uint32_t>> temporaries;
+    // One past the highest temporary number seen.
+    std::size_t temporaryEnd = 0;
     bool declaresIrWords = false;
+    bool temporariesUndeclared = true;
 };
 
 // Slots run downward from -8(%rbp) in byte-wise name order; an array's offset
@@ -238,7 +360,8 @@ void CodeGenerator::planFrame(FunctionContext& context) {
         planning.claimNames(instruction);
     }
     std::int64_t offset = 0;
-    for (FrameSlot* slot : slotsInNameOrder(context.slots)) {
+    for (std::uint32_t number : planning.slotsInNameOrder()) {
+        FrameSlot* slot = &context.slots[number];
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         // Every slot must be reachable as a 32-bit displacement from %rbp,
         // and the frame reserved with one 32-bit immediate.

@@ -33,7 +33,7 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
         emitConditionalJump(instruction, context);
         break;
     case IRForm::Jump:
-        emitLine("jmp ", blockLabel(context, instruction.target));
+        emitJump("jmp ", context, instruction.target);
         break;
     case IRForm::Return:
         emitReturn(context);
@@ -72,7 +72,7 @@ void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction
                                         FunctionContext& context) {
     loadValue(instruction.left, "%rax", context);
     emitLine("testq %rax, %rax");
-    emitLine("jne ", blockLabel(context, instruction.target));
+    emitJump("jne ", context, instruction.target);
 }
 
 // return — main's exit status is 0.

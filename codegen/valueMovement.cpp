@@ -62,7 +62,7 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
     case IROperandKind::Character:
         // Two quotes with nothing between them are no character.
         if (value.text.size() > 2) {
-            emitLine("movq $", std::to_string(characterCode(value.text)), ", ", reg);
+            emitLine("movq $", Decimal(characterCode(value.text)), ", ", reg);
             return;
         }
         break;
@@ -199,16 +199,17 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, index register and line, out
-// of the straight-line path.
+// of the straight-line path; its label is made once, with the exit.
 void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
-    const std::string lengthText = std::to_string(length);
-    const IndexExit exit{length, std::string(index), currentLine};
-    emitLine("cmpq $", lengthText, ", ", index);
-    std::string label = indexExitLabel(context, exit);
-    emitLine("jae ", label);
-    if (context.indexExitLabels.insert(std::move(label)).second) {
+    IndexExit exit{length, std::string(index), currentLine};
+    emitLine("cmpq $", Decimal(length), ", ", index);
+    auto planned = context.indexExitLabels.find(exit);
+    if (planned == context.indexExitLabels.end()) {
+        std::string label = indexExitLabel(context, exit);
         context.indexErrorExits.push_back(exit);
+        planned = context.indexExitLabels.emplace(std::move(exit), std::move(label)).first;
     }
+    emitLine("jae ", planned->second);
 }
 
 // .Lf_index_error_N_at7 for an index in %r11 on line 7,
@@ -227,12 +228,12 @@ std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const 
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
-        emitLabel(indexExitLabel(context, exit));
+        emitLabel(context.indexExitLabels.at(exit));
         if (exit.index != "%rdi") {
             emitLine("movq ", exit.index, ", %rdi");
         }
-        emitLine("movq $", std::to_string(exit.length), ", %rsi");
-        emitLine("movq $", std::to_string(exit.line), ", %rdx");
+        emitLine("movq $", Decimal(exit.length), ", %rsi");
+        emitLine("movq $", Decimal(exit.line), ", %rdx");
         emitLine("call vorn_index_error@PLT");
     }
 }

@@ -43,6 +43,20 @@ TEST(DefiniteAssignment, FindsTheSlotsSomePathReadsFirst) {
          {{1, {"c = true", "if c goto B3", "x = 1"}}, {2, {"goto B4"}}, {3, {"x = 2"}},
           {4, {"y = x", "if c goto B6"}}, {5, {"z = 1"}}, {6, {"return z"}}},
          {"z"}},
+        {"read in a loop body before the body writes it",
+         {{1, {"goto B2"}}, {2, {"_t0 = x + 1", "x = 2", "if c goto B2"}}, {3, {"return"}}},
+         {"x", "c"}},
+        {"written after a jump in the middle of its block",
+         {{1, {"c = true", "if c goto B3", "x = 1", "_t0 = x"}}, {2, {"return"}},
+          {3, {"return x"}}},
+         {"x"}},
+        {"read again after a write and a jump in the middle of its block",
+         {{1, {"c = true", "_t0 = x", "x = 1", "if c goto B2", "_t1 = x"}}, {2, {"return x"}}},
+         {"x"}},
+        {"written before a jump in the middle of its block",
+         {{1, {"c = true", "x = 1", "if c goto B3", "_t0 = x"}}, {2, {"return"}},
+          {3, {"return x"}}},
+         {}},
         {"a block no path reaches reads nothing",
          {{1, {"return"}}, {2, {"return x"}}},
          {}},
@@ -82,7 +96,7 @@ TEST(DefiniteAssignment, TracksTheElementsOfShortArrays) {
 TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
     const std::string last = std::to_string(MAX_TRACKED_ARRAY - 1);
     const std::string beforeLast = std::to_string(MAX_TRACKED_ARRAY - 2);
-    const std::vector<FlowCase> cases = {
+    std::vector<FlowCase> cases = {
         {"written on one branch only",
          {{1, {"if c goto B3"}},
           {2, {"a[" + beforeLast + "] = 1", "a[" + last + "] = 2"}},
@@ -94,6 +108,16 @@ TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
           {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
          {"a[" + beforeLast + "]", "c"}},
     };
+    // The scalar c takes the first cell, so the array's cells span two words.
+    Names acrossTwoWords = {"c"};
+    for (int element = 1; element < MAX_TRACKED_ARRAY - 1; ++element) {
+        acrossTwoWords.push_back("a[" + std::to_string(element) + "]");
+    }
+    acrossTwoWords.push_back("i");
+    cases.push_back({"a read of every element, its cells in two words",
+                     {{1, {"_t0 = c", "a[0] = 1", "a[" + last + "] = 2", "goto B2"}},
+                      {2, {"_t1 = a[i]", "return"}}},
+                     acrossTwoWords});
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FlowFunction(c.blocks, {{"a", MAX_TRACKED_ARRAY}}).readFirst(), c.readFirst);

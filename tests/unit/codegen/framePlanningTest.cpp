@@ -66,6 +66,30 @@ TEST_F(FramePlanning, NamesSharingALongPrefixKeepByteWiseOrder) {
                      "movq %rax, -16(%rbp)", "movq $6, %rax", "movq %rax, -24(%rbp)"}));
 }
 
+// The lowering's temporaries are found by their number; names that only
+// look like one ("_t", a leading zero, a letter after the digits, a number
+// too large to be a temporary of this function) are found by name, and
+// all of them still take the byte-wise order.
+TEST_F(FramePlanning, TemporariesAndNamesLikeThemKeepByteWiseOrder) {
+    addSimpleFunction({"_t2 = 1", "_t10 = 2", "_t1x = 3", "_t1 = 4", "_t01 = 5",
+                       "_t99999999999 = 6", "_t0 = 7", "_t = 8", "_t10 = _t1"});
+    EXPECT_EQ(bodyOf(generate()),
+              lines({"movq $1, %rax", "movq %rax, -56(%rbp)", "movq $2, %rax",
+                     "movq %rax, -40(%rbp)", "movq $3, %rax", "movq %rax, -48(%rbp)",
+                     "movq $4, %rax", "movq %rax, -32(%rbp)", "movq $5, %rax",
+                     "movq %rax, -24(%rbp)", "movq $6, %rax", "movq %rax, -64(%rbp)",
+                     "movq $7, %rax", "movq %rax, -16(%rbp)", "movq $8, %rax",
+                     "movq %rax, -8(%rbp)", "movq -32(%rbp), %rax", "movq %rax, -40(%rbp)"}));
+}
+
+// A declared variable named like a temporary keeps its declared type.
+TEST_F(FramePlanning, AVariableNamedLikeATemporaryKeepsItsType) {
+    declareFunction("f", "void");
+    declareVariable("f", "_t1", "double");
+    addFunction("f", {{1, {"_t0 = _t1"}}});
+    EXPECT_EQ(bodyOf(generate()), lines({"movsd -16(%rbp), %xmm0", "movsd %xmm0, -8(%rbp)"}));
+}
+
 // A declared variable named like a block shares its slot with the block
 // name of a jump, which is made only for the look-up.
 TEST_F(FramePlanning, AVariableNamedLikeABlockIsOneSlot) {
