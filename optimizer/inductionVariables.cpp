@@ -15,6 +15,7 @@
 #include "optimizer/passes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
@@ -27,13 +28,14 @@ std::optional<std::int64_t> integerValue(const IROperand& operand) {
     if (operand.kind != IROperandKind::Integer) {
         return std::nullopt;
     }
-    try {
-        std::size_t end = 0;
-        const long long value = std::stoll(operand.text, &end);
-        return end == operand.text.size() ? std::optional<std::int64_t>(value) : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
+    std::string_view text = operand.text;
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
     }
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end ? std::optional(value) : std::nullopt;
 }
 
 bool isName(const IROperand& operand) { return operand.kind == IROperandKind::Name; }
@@ -334,7 +336,7 @@ private:
                          const StructuredInstruction& multiplication,
                          std::vector<Instruction>& before) {
         if (const std::optional<std::int64_t> n = integerValue(invariant)) {
-            return literalOperand(IROperandKind::Integer, std::to_string(stepTimes(step.by, *n)));
+            return literalOperand(function.texts, IROperandKind::Integer, std::to_string(stepTimes(step.by, *n)));
         }
         if (step.by == 1) {
             return invariant;
@@ -342,7 +344,7 @@ private:
         StructuredInstruction amount = multiplication;
         amount.destination = freshName();
         amount.left = invariant;
-        amount.right = literalOperand(IROperandKind::Integer, std::to_string(step.by));
+        amount.right = literalOperand(function.texts, IROperandKind::Integer, std::to_string(step.by));
         before.push_back({amount, false, false});
         return amount.destination;
     }
@@ -363,7 +365,7 @@ private:
         do {
             text = "_iv" + std::to_string(nextName++);
         } while (!used.insert(text).second);
-        IROperand name = literalOperand(IROperandKind::Name, text);
+        IROperand name = nameOperand(function.texts, text);
         name.slot = static_cast<NameNumber>(function.nameCount++);
         writes.push_back(2);
         reads.push_back(2);
@@ -374,9 +376,9 @@ private:
 
     void useText(const IROperand& operand) {
         if (operand.kind == IROperandKind::Name) {
-            used.insert(operand.text);
+            used.emplace(operand.text);
         } else if (operand.kind == IROperandKind::Element) {
-            used.insert(operand.arrayName);
+            used.emplace(operand.arrayName);
             for (const IROperand& index : operand.index) {
                 useText(index);
             }
