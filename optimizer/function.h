@@ -33,6 +33,8 @@ struct Function {
     // it and compare names without their text. A pass that writes a name
     // into an operand copies an operand of that name, number and all.
     std::size_t nameCount = 0;
+    // Set once its self calls have been inlined: a copy is made only once.
+    bool selfInlined = false;
 };
 
 // Runs a block-local pass on every block; true if it changed any. Every

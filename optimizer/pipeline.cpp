@@ -28,6 +28,7 @@ constexpr Pass PASSES[] = {
     hoistLoopInvariants,
     removeDeadCode,
     removeTailRecursion,
+    inlineSelfCalls,
 };
 constexpr std::size_t PASS_COUNT = std::size(PASSES);
 
