@@ -21,13 +21,13 @@ std::vector<LabelledLiteral> sortedByLabel(
 }
 
 const std::string& intern(NameTable<std::string>& labels,
-                          const char* prefix, const std::string& literal) {
+                          const char* prefix, std::string_view literal) {
     const auto found = labels.find(literal);
     if (found != labels.end()) {
         return found->second;
     }
     std::string label = prefix + std::to_string(labels.size());
-    return labels.emplace(literal, std::move(label)).first->second;
+    return labels.emplace(std::string(literal), std::move(label)).first->second;
 }
 
 // The IEEE 754 bits of a decimal literal, as 16 hexadecimal digits. The
@@ -65,7 +65,7 @@ void CodeGenerator::internStrings(const StructuredInstruction& instruction) {
     internStrings(instruction.right);
 }
 
-const std::string& CodeGenerator::internDouble(const std::string& literal) {
+const std::string& CodeGenerator::internDouble(std::string_view literal) {
     return intern(doubleLabels, ".LCD", literal);
 }
 

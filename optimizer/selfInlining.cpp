@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -128,8 +130,8 @@ private:
             (call.form == IRForm::CallWithResult && call.destination.kind != IROperandKind::Name)) {
             return false;
         }
-        return std::all_of(instructions.begin() + static_cast<std::ptrdiff_t>(at - parameters.size()),
-                           instructions.begin() + static_cast<std::ptrdiff_t>(at),
+        const auto callAt = instructions.begin() + static_cast<std::ptrdiff_t>(at);
+        return std::all_of(callAt - static_cast<std::ptrdiff_t>(parameters.size()), callAt,
                            [](const Instruction& i) { return i.code.form == IRForm::Argument; });
     }
 
@@ -139,9 +141,9 @@ private:
             for (const Block& block : function.blocks) {
                 for (const Instruction& instruction : block.instructions) {
                     forEachNameReadText(instruction.code,
-                                        [&](const std::string& name) { used.insert(name); });
-                    if (const std::string* name = writtenNameText(instruction.code)) {
-                        used.insert(*name);
+                                        [&](std::string_view name) { used.emplace(name); });
+                    if (const std::string_view* name = writtenNameText(instruction.code)) {
+                        used.emplace(*name);
                     }
                 }
             }
@@ -163,8 +165,9 @@ private:
         return ++lastBlockNumber;
     }
 
-    static Instruction line(const std::string& text, int sourceLine) {
-        StructuredInstruction code = readInstruction(text);
+    // The instruction of a new text, which the function keeps.
+    Instruction line(std::string text, int sourceLine) {
+        StructuredInstruction code = readInstruction(function.texts.keep(std::move(text)));
         code.line = sourceLine;
         return {std::move(code), false, false};
     }
@@ -180,7 +183,7 @@ private:
 
     // The copy's operands read and write its own fresh names.
     static void rename(StructuredInstruction& code,
-                       const std::unordered_map<std::string, std::string>& names) {
+                       const std::unordered_map<std::string_view, std::string_view>& names) {
         const auto renamed = [&](IROperand& operand) {
             if (operand.kind == IROperandKind::Name) {
                 if (const auto found = names.find(operand.text); found != names.end()) {
@@ -199,17 +202,18 @@ private:
         }
     }
 
-    std::unordered_map<std::string, std::string> freshNames(const std::vector<Block>& body) {
-        std::unordered_map<std::string, std::string> names;
-        const auto add = [&](const std::string& name) {
+    std::unordered_map<std::string_view, std::string_view> freshNames(
+        const std::vector<Block>& body) {
+        std::unordered_map<std::string_view, std::string_view> names;
+        const auto add = [&](std::string_view name) {
             if (names.count(name) == 0) {
-                names.emplace(name, freshName());
+                names.emplace(name, function.texts.keep(freshName()));
             }
         };
         for (const Block& block : body) {
             for (const Instruction& instruction : block.instructions) {
                 forEachNameReadText(instruction.code, add);
-                if (const std::string* name = writtenNameText(instruction.code)) {
+                if (const std::string_view* name = writtenNameText(instruction.code)) {
                     add(*name);
                 }
             }
@@ -225,7 +229,7 @@ private:
         auto& instructions = function.blocks[b].instructions;
         const std::size_t first = at - parameters.size();
         const StructuredInstruction call = instructions[at].code;
-        const std::unordered_map<std::string, std::string> names = freshNames(body);
+        const std::unordered_map<std::string_view, std::string_view> names = freshNames(body);
         std::unordered_map<int, int> numbers;
         for (std::size_t i = 1; i < body.size(); ++i) {
             numbers.emplace(body[i].number, freshBlockNumber());
@@ -233,9 +237,9 @@ private:
         // Where nothing follows the call in its block, the returns jump to
         // the block it fell into.
         const bool followed = at + 1 < instructions.size() || b + 1 == function.blocks.size();
+        const auto rest = instructions.begin() + static_cast<std::ptrdiff_t>(at + 1);
         Block after{followed ? freshBlockNumber() : function.blocks[b + 1].number,
-                    {std::make_move_iterator(instructions.begin() + static_cast<std::ptrdiff_t>(at + 1)),
-                     std::make_move_iterator(instructions.end())}};
+                    {std::make_move_iterator(rest), std::make_move_iterator(instructions.end())}};
         if (!after.instructions.empty()) {
             after.instructions.front().separated = false;
         }
@@ -245,8 +249,10 @@ private:
         const bool separated = first < instructions.size() && instructions[first].separated;
         instructions.resize(first);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            instructions.push_back(copyOf(namedOperand(names.at(parameters[i])),
-                                          arguments[i].code.left, arguments[i].code.line));
+            IROperand parameter;
+            parameter.text = names.at(parameters[i]);
+            instructions.push_back(
+                copyOf(parameter, arguments[i].code.left, arguments[i].code.line));
         }
         if (instructions.size() > first) {
             instructions[first].separated = separated;
@@ -275,7 +281,7 @@ private:
     }
 
     void copyInstruction(StructuredInstruction code, const StructuredInstruction& call,
-                         const std::unordered_map<std::string, std::string>& names,
+                         const std::unordered_map<std::string_view, std::string_view>& names,
                          const std::unordered_map<int, int>& numbers, int after,
                          std::vector<Instruction>& out) {
         rename(code, names);
@@ -298,7 +304,7 @@ private:
     }
 
     Function& function;
-    std::vector<std::string> parameters;
+    std::vector<std::string_view> parameters;
     std::unordered_set<std::string> used;
     int nextName = 0;
     int lastBlockNumber = 0;
