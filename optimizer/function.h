@@ -36,6 +36,8 @@ struct Function {
     std::size_t nameCount = 0;
     // The operands view the IR function's texts (see readFunction) or these.
     TextArena texts;
+    // Set once its self calls have been inlined: a copy is made only once.
+    bool selfInlined = false;
 };
 
 // Runs a block-local pass on every block; true if it changed any. Every

@@ -37,6 +37,9 @@ bool mergeBlocks(Function& function);
 // Self calls in tail position, alone or under integer + or *, become a
 // loop back to just after the parameters.
 bool removeTailRecursion(Function& function);
+// In a small function, each self call becomes, once, a copy of the body:
+// fresh names and blocks, returns jumping to what followed the call.
+bool inlineSelfCalls(Function& function);
 
 // Every pass, rounds of them until nothing changes (a few at most).
 void optimizeFunction(Function& function);

@@ -29,6 +29,7 @@ constexpr Pass PASSES[] = {
     reduceInductionVariables,
     removeDeadCode,
     removeTailRecursion,
+    inlineSelfCalls,
 };
 constexpr std::size_t PASS_COUNT = std::size(PASSES);
 
