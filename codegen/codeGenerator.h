@@ -237,8 +237,7 @@ private:
     DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
 
     // Literal pools.
-    void internStrings(const IROperand& operand);
-    void internStrings(const StructuredInstruction& instruction);
+    void internString(const std::string& literal);
     void emitReadOnlyData();
     const std::string& internDouble(const std::string& literal);
 

@@ -1,5 +1,6 @@
 // Frame planning: every name of a function gets a fixed 8-byte slot (an
-// array 8 bytes per element), and every operand the slot of its name.
+// array 8 bytes per element), and every operand the slot of its name; the
+// string pool gets each literal on the way.
 #include "codegen/codeGenerator.h"
 
 #include <algorithm>
@@ -212,6 +213,11 @@ private:
         case IROperandKind::Element:
             operand.slot = claim(operand.arrayName);
             claim(operand.index.front());
+            break;
+        // The walk meets every literal in the order the pool numbers them,
+        // so the pool is filled here rather than by a walk of its own.
+        case IROperandKind::String:
+            generator.internString(operand.text);
             break;
         default:
             break;
