@@ -31,6 +31,21 @@ void CodeGenerator::emitFrameSaved(std::string_view reg, int offset) {
     }
 }
 
+// Without a frame pointer: the CFA is `offset` above %rsp from here on.
+void CodeGenerator::emitFrameOffset(int offset) {
+    if (debugInfo) {
+        emitLine(".cfi_def_cfa_offset ", std::to_string(offset));
+    }
+}
+
+// A callee-saved register just pushed, `offset` below the CFA.
+void CodeGenerator::emitFramePushedRegister(std::string_view reg, int offset) {
+    if (debugInfo) {
+        emitLine(".cfi_def_cfa_offset ", std::to_string(offset));
+        emitLine(".cfi_offset ", reg, ", ", std::to_string(-offset));
+    }
+}
+
 // The epilogue is not the function's last code: the out-of-bounds exits
 // follow it in the body's frame, which is remembered here and restored
 // after the ret.

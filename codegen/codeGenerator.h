@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct LiveInterval;
+
 // Hash maps by name that are searched with a view: nothing is built to ask.
 struct NameHash {
     using is_transparent = void;
@@ -136,8 +138,16 @@ private:
         // Whether the function has a frame of its own (a leaf that keeps
         // everything in registers has none).
         bool hasFrame = true;
+        // Whether the frame is reached through %rbp. With -O a frame with no
+        // slot in memory is only the pushed callee-saved registers.
+        bool framePointer = true;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
+        // With -O, by block number: the index of the block whose opening
+        // integer test a jump back to it repeats, so that a loop runs one
+        // conditional jump a round; the rest of that block starts at its
+        // body label.
+        std::unordered_map<int, std::size_t> testedOnJumpBack;
         // With -O, by instruction: which element operands have an index
         // proven in range (codegen/indexRanges.h); and the instruction
         // being written, whose operands those flags are looked up for.
@@ -229,6 +239,8 @@ private:
     void emitFramePushed();
     void emitFrameSet();
     void emitFrameSaved(std::string_view reg, int offset);
+    void emitFrameOffset(int offset);
+    void emitFramePushedRegister(std::string_view reg, int offset);
     void emitFrameLeaving(bool hasFrame);
     void emitFrameLeft(bool hasFrame);
     void emitFrameReturned(bool hasFrame);
@@ -275,9 +287,13 @@ private:
     // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void assignSpareRegisters(FunctionContext& context, std::span<const FlowBlock> blocks,
+                              const std::vector<LiveInterval>& intervals) const;
     void packFrame(FunctionContext& context) const;
     bool endsInTransfer(const FunctionContext& context) const;
     std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;
+    std::vector<ReadFirst> readsToClear(const FunctionContext& context,
+                                        const std::vector<ReadFirst>& reads) const;
     bool needsFrame(const FunctionContext& context) const;
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
@@ -285,11 +301,19 @@ private:
     void emitFunctionHeader(const FunctionContext& context);
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitOptimisedEpilogue(const FunctionContext& context);
+    void emitPushedFrame(const FunctionContext& context);
+    void emitPoppedFrame(const FunctionContext& context);
     std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,
                                   const FunctionContext& context);
+    std::string_view emitIntegerComparison(const StructuredInstruction& comparison,
+                                           FunctionContext& context);
+    bool opensWithIntegerTest(std::size_t block, const FunctionContext& context) const;
+    void planTestsOnJumpBack(FunctionContext& context) const;
+    bool emitTestOnJumpBack(const StructuredInstruction& jump, FunctionContext& context);
+    std::string bodyLabel(const FunctionContext& context, int number) const;
     bool emitFusedBranch(const StructuredInstruction& comparison,
                          const StructuredInstruction& jump, FunctionContext& context);
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,
@@ -298,6 +322,8 @@ private:
     // Into resultRegister if one is given, else the destination's register.
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
                                  FunctionContext& context, std::string_view resultRegister = {});
+    bool emitOperationOnSlot(const StructuredInstruction& instruction, FunctionContext& context,
+                             std::string_view mnemonic);
     static bool isReturnOfResult(const StructuredInstruction& operation,
                                  const StructuredInstruction& ret, const FunctionContext& context);
     bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,

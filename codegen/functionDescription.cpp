@@ -17,7 +17,8 @@ constexpr int FRAME_POINTER_FROM_CFA = -16;
 // A name held in a register (-O) has no location: the register holds other
 // values outside the name's live interval, and "optimised out" is better
 // than a wrong value. So has one whose slot the code never uses, and every
-// name of a function without a frame.
+// name of a function without a frame or without a frame pointer (no slot is
+// in memory there).
 DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
                                               const std::string& endLabel) {
     DebugFunction description;
@@ -52,7 +53,7 @@ DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
                 return parameter->getName() == variable.name;
             });
         const auto slot = slotsByName.find(variable.name);
-        if (slot == slotsByName.end() || !context.hasFrame) {
+        if (slot == slotsByName.end() || !context.hasFrame || !context.framePointer) {
             continue;
         }
         if (!context.registers.empty() && !context.registers[slot->second].empty()) {

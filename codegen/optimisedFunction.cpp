@@ -3,11 +3,13 @@
 // the callee-saved registers saved below the slots, and the epilogue.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/filledArrays.h"
 #include "codegen/indexRanges.h"
 #include "codegen/registerAllocation.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 // %rcx, %rdx, %r10, %r11 and %xmm0-%xmm1 are its scratch registers.
 constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
 constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14", "%r15"};
+// Scratch registers that only calls and element addresses use.
+constexpr std::array<std::string_view, 2> SPARE_REGISTERS = {"%r10", "%r11"};
 // Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
 // caller-saved, so a double that crosses a call stays in its slot.
 constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
@@ -121,7 +125,66 @@ preferredRegisters(std::span<const StructuredInstruction> instructions, std::siz
     return preferred;
 }
 
+// Whether an element operand (or one in its index) may go through the
+// plain back end's address in %r10 and %r11: its index is neither a
+// literal nor a name in a general register.
+bool addressesThroughSpares(const IROperand& operand,
+                            const std::vector<std::string_view>& registers) {
+    if (operand.text.empty()) {
+        return false;
+    }
+    for (const IROperand& index : operand.index) {
+        if (addressesThroughSpares(index, registers)) {
+            return true;
+        }
+    }
+    if (operand.kind != IROperandKind::Element) {
+        return false;
+    }
+    const IROperand& index = operand.index.front();
+    if (index.kind == IROperandKind::Integer) {
+        return false;
+    }
+    return index.kind != IROperandKind::Name || !index.slot || registers[*index.slot].empty() ||
+           registers[*index.slot].starts_with("%xmm");
+}
+
 } // namespace
+
+// %r10 and %r11 carry the argument moves of a call and the address of an
+// element whose index is in memory; between those they are free. A name
+// left in its slot whose whole interval holds neither takes one of them,
+// the intervals in order of start as in the linear scan.
+void CodeGenerator::assignSpareRegisters(FunctionContext& context,
+                                         std::span<const FlowBlock> blocks,
+                                         const std::vector<LiveInterval>& intervals) const {
+    // By position: how many positions before it use the spare registers.
+    std::vector<std::size_t> usesBefore{0};
+    for (const FlowBlock& block : blocks) {
+        for (const StructuredInstruction& instruction : block.instructions) {
+            bool uses = callsOut(instruction);
+            for (const IROperand* operand :
+                 {&instruction.destination, &instruction.left, &instruction.right}) {
+                uses = uses || addressesThroughSpares(*operand, context.registers);
+            }
+            usesBefore.push_back(usesBefore.back() + (uses ? 1 : 0));
+        }
+    }
+    std::array<std::optional<std::size_t>, SPARE_REGISTERS.size()> busyUntil;
+    for (const LiveInterval& interval : intervals) {
+        if (!context.registers[interval.slot].empty() || interval.crossesCall ||
+            interval.passedToCall || usesBefore[interval.end + 1] != usesBefore[interval.start]) {
+            continue;
+        }
+        for (std::size_t i = 0; i < SPARE_REGISTERS.size(); ++i) {
+            if (!busyUntil[i] || *busyUntil[i] < interval.start) {
+                context.registers[interval.slot] = SPARE_REGISTERS[i];
+                busyUntil[i] = interval.end;
+                break;
+            }
+        }
+    }
+}
 
 // Whether the instruction's destination is stored as a double.
 bool CodeGenerator::writesAsDouble(const StructuredInstruction& instruction) {
@@ -190,10 +253,11 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
     pools.argumentsInCallerSaved = true;
     pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
-    RegisterAllocation allocation =
-        ::allocateRegisters(liveIntervals(blocks, candidates), context.slots.size(), pools);
+    const std::vector<LiveInterval> intervals = liveIntervals(blocks, candidates);
+    RegisterAllocation allocation = ::allocateRegisters(intervals, context.slots.size(), pools);
     context.registers = std::move(allocation.registers);
     context.savedRegisters = std::move(allocation.calleeSavedUsed);
+    assignSpareRegisters(context, blocks, intervals);
     // The double parameters' registers likewise.
     RegisterPools doublePools;
     for (std::size_t i = doubleParameters < 2 ? 0 : doubleParameters - 2;
@@ -292,10 +356,12 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
         allocateRegisters(context, reads);
     }
+    planTestsOnJumpBack(context);
     packFrame(context);
     context.hasFrame = needsFrame(context);
+    context.framePointer = context.hasFrame && context.frameSize > 0;
     context.indexesInRange = provenIndexes(context);
-    emitOptimisedPrologue(context, reads);
+    emitOptimisedPrologue(context, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
@@ -304,6 +370,9 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
             noteLine(instructions[at]);
             context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
+            if (at == block.begin + 2 && context.testedOnJumpBack.contains(block.number)) {
+                emitLabel(bodyLabel(context, block.number));
+            }
         }
     }
     // Every return has its own epilogue: this one is for falling off the end.
@@ -315,6 +384,29 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     emitIndexErrorExits(context);
     emitFrameEnd(context);
     emitLine(".size ", context.name, ", .-", context.name);
+}
+
+// What the prologue clears: the slots read first, less the arrays a loop
+// fills before any read.
+std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& context,
+                                                   const std::vector<ReadFirst>& reads) const {
+    std::vector<FlowBlock> blocks;
+    std::vector<int> lengths;
+    for (const Block& block : context.blocks) {
+        blocks.push_back(
+            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
+    }
+    for (const FrameSlot& slot : context.slots) {
+        lengths.push_back(slot.arrayLength);
+    }
+    const std::vector<bool> filled = arraysFilledFirst(blocks, lengths);
+    std::vector<ReadFirst> kept;
+    for (const ReadFirst& read : reads) {
+        if (!filled[read.slot]) {
+            kept.push_back(read);
+        }
+    }
+    return kept;
 }
 
 std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
@@ -347,7 +439,9 @@ static std::string saveAddress(int frameSize, std::size_t index) {
 void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
                                           const std::vector<ReadFirst>& reads) {
     emitFunctionHeader(context);
-    if (context.hasFrame) {
+    if (context.hasFrame && !context.framePointer) {
+        emitPushedFrame(context);
+    } else if (context.hasFrame) {
         emitLine("pushq %rbp");
         emitFramePushed();
         emitLine("movq %rsp, %rbp");
@@ -367,6 +461,10 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
 }
 
 void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+    if (context.hasFrame && !context.framePointer) {
+        emitPoppedFrame(context);
+        return;
+    }
     emitFrameLeaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
         emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
@@ -377,4 +475,42 @@ void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
     emitFrameLeft(context.hasFrame);
     emitLine("ret");
     emitFrameReturned(context.hasFrame);
+}
+
+// A frame with no slot in memory needs no frame pointer: the callee-saved
+// registers are pushed, and 8 bytes more keep %rsp 16-byte aligned at
+// calls when their count is even. The CFA is then %rsp plus
+// framePushBytes.
+static int framePushBytes(const std::vector<std::string_view>& saved) {
+    const int pushed = 8 + 8 * static_cast<int>(saved.size());
+    return pushed % 16 == 0 ? pushed : pushed + 8;
+}
+
+void CodeGenerator::emitPushedFrame(const FunctionContext& context) {
+    int offset = 8;
+    for (std::string_view reg : context.savedRegisters) {
+        emitLine("pushq ", reg);
+        offset += 8;
+        emitFramePushedRegister(reg, offset);
+    }
+    if (framePushBytes(context.savedRegisters) != offset) {
+        emitLine("subq $8, %rsp");
+        emitFrameOffset(offset + 8);
+    }
+}
+
+void CodeGenerator::emitPoppedFrame(const FunctionContext& context) {
+    emitFrameLeaving(true);
+    int offset = 8 + 8 * static_cast<int>(context.savedRegisters.size());
+    if (framePushBytes(context.savedRegisters) != offset) {
+        emitLine("addq $8, %rsp");
+        emitFrameOffset(offset);
+    }
+    for (auto reg = context.savedRegisters.rbegin(); reg != context.savedRegisters.rend(); ++reg) {
+        emitLine("popq ", *reg);
+        offset -= 8;
+        emitFrameOffset(offset);
+    }
+    emitLine("ret");
+    emitFrameReturned(true);
 }

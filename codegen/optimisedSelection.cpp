@@ -5,10 +5,14 @@
 // handlers, which load and store registers as they do slots.
 #include "codegen/codeGenerator.h"
 
+#include "codegen/liveIntervals.h"
 #include "shared/operators/operators.h"
 
 #include <charconv>
 #include <climits>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,21 @@ std::string_view conditionCode(std::string_view lines) {
     }
     const std::size_t end = lines.find(' ', set);
     return lines.substr(set + 3, end - set - 3);
+}
+
+// The condition code that holds exactly where `code` does not.
+std::string_view oppositeCondition(std::string_view code) {
+    constexpr std::pair<std::string_view, std::string_view> OPPOSITES[] = {
+        {"e", "ne"}, {"l", "ge"}, {"g", "le"}, {"b", "ae"}, {"a", "be"}};
+    for (const auto& [one, other] : OPPOSITES) {
+        if (code == one) {
+            return other;
+        }
+        if (code == other) {
+            return one;
+        }
+    }
+    throw std::logic_error("no opposite condition for j" + std::string(code));
 }
 
 // The mnemonic of a one-line integer operation on %rcx into %rax: "addq".
@@ -121,6 +140,9 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
     case IRForm::Jump:
         // Into the block written next: nothing to do.
         if (at + 1 == end && instruction.target == context.nextBlockNumber) {
+            return 1;
+        }
+        if (at + 1 == end && emitTestOnJumpBack(instruction, context)) {
             return 1;
         }
         break;
@@ -219,6 +241,14 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
         emitLine("j", conditionCode(op.doubleLines), " ", target);
         return true;
     }
+    emitLine("j", emitIntegerComparison(comparison, context), " ", target);
+    return true;
+}
+
+// cmpq for an integer comparison; returns the condition code under which
+// it holds.
+std::string_view CodeGenerator::emitIntegerComparison(const StructuredInstruction& comparison,
+                                                      FunctionContext& context) {
     std::optional<std::string> left = directOperand(comparison.left, context);
     std::optional<std::string> right = directOperand(comparison.right, context);
     // cmp takes no immediate on its left and at most one memory operand.
@@ -232,7 +262,66 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
         right = "%rcx";
     }
     emitLine("cmpq ", *right, ", ", *left);
-    emitLine("j", conditionCode(op.integerLines), " ", target);
+    return conditionCode(comparison.operatorRow->integerLines);
+}
+
+// Whether the block opens with an integer comparison and the conditional
+// jump that alone reads it.
+bool CodeGenerator::opensWithIntegerTest(std::size_t block, const FunctionContext& context) const {
+    const Block& opened = context.blocks[block];
+    if (opened.end - opened.begin < 2) {
+        return false;
+    }
+    const StructuredInstruction& comparison = instructions[opened.begin];
+    return isFusedComparison(comparison, instructions[opened.begin + 1], context) &&
+           !isDouble(comparison.left.type) && !isDouble(comparison.right.type) &&
+           comparison.left.type != "string" && comparison.right.type != "string";
+}
+
+// The loops' headers: blocks that open with an integer test and that a
+// later block jumps back to, with no call between them (in a loop that
+// calls the jump saved is lost in the call, and measured slower).
+void CodeGenerator::planTestsOnJumpBack(FunctionContext& context) const {
+    std::unordered_map<int, std::size_t> indexes;
+    std::vector<std::size_t> callsBefore{0};
+    for (std::size_t b = 0; b < context.blocks.size(); ++b) {
+        indexes.emplace(context.blocks[b].number, b);
+        const Block& block = context.blocks[b];
+        std::size_t calls = callsBefore.back();
+        for (std::size_t at = block.begin; at < block.end; ++at) {
+            calls += callsOut(instructions[at]) ? 1 : 0;
+        }
+        callsBefore.push_back(calls);
+        if (block.end == block.begin || instructions[block.end - 1].form != IRForm::Jump) {
+            continue;
+        }
+        const auto target = indexes.find(instructions[block.end - 1].target);
+        if (target != indexes.end() && callsBefore[target->second] == calls &&
+            opensWithIntegerTest(target->second, context)) {
+            context.testedOnJumpBack.emplace(target->first, target->second);
+        }
+    }
+}
+
+std::string CodeGenerator::bodyLabel(const FunctionContext& context, int number) const {
+    return blockLabel(context, number) + "_body";
+}
+
+// goto Bn, back to a loop's header: its test is made here, the opposite
+// condition going on to the body and the test's own jump following.
+bool CodeGenerator::emitTestOnJumpBack(const StructuredInstruction& jump,
+                                       FunctionContext& context) {
+    const auto header = context.testedOnJumpBack.find(jump.target);
+    if (header == context.testedOnJumpBack.end()) {
+        return false;
+    }
+    const std::size_t begin = context.blocks[header->second].begin;
+    const StructuredInstruction& exit = instructions[begin + 1];
+    const std::string_view holds = emitIntegerComparison(instructions[begin], context);
+    emitLine("j", oppositeCondition(holds), " ", bodyLabel(context, jump.target));
+    if (exit.target != context.nextBlockNumber) {
+        emitLine("jmp ", blockLabel(context, exit.target));
+    }
     return true;
 }
 
@@ -245,10 +334,13 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
     const std::string_view destination = resultRegister.empty()
                                              ? registerOf(instruction.destination, context)
                                              : resultRegister;
-    if (mnemonic.empty() || destination.empty() || isXmm(destination) ||
-        isDouble(instruction.left.type) || isDouble(instruction.right.type) ||
-        instruction.left.type == "string" || instruction.right.type == "string") {
+    if (mnemonic.empty() || isXmm(destination) || isDouble(instruction.left.type) ||
+        isDouble(instruction.right.type) || instruction.left.type == "string" ||
+        instruction.right.type == "string") {
         return false;
+    }
+    if (destination.empty()) {
+        return emitOperationOnSlot(instruction, context, mnemonic);
     }
     std::optional<std::string> right = directOperand(instruction.right, context);
     if (right && *right == destination) {
@@ -269,6 +361,37 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         emitLine("movq ", *left, ", ", destination);
     }
     emitLine(mnemonic, " ", *right, ", ", destination);
+    return true;
+}
+
+// dest = a op b with dest in its slot. dest = dest op b works on the slot
+// itself where b is an immediate or a register (addq $1, slot; imulq takes
+// no memory destination); anything else is computed in %rax and stored.
+bool CodeGenerator::emitOperationOnSlot(const StructuredInstruction& instruction,
+                                        FunctionContext& context, std::string_view mnemonic) {
+    const IROperand& result = instruction.destination;
+    if (result.kind != IROperandKind::Name || !result.slot || context.takenOver[*result.slot]) {
+        return false;
+    }
+    const std::string& address = context.slots[*result.slot].address;
+    std::optional<std::string> right = directOperand(instruction.right, context);
+    const bool inPlace = instruction.left.kind == IROperandKind::Name &&
+                         instruction.left.slot == result.slot && mnemonic != "imulq";
+    if (inPlace && right && (isImmediate(*right) || isRegister(*right))) {
+        emitLine(mnemonic, " ", *right, ", ", address);
+        return true;
+    }
+    if (!right) {
+        loadValue(instruction.right, "%rcx", context);
+        right = "%rcx";
+    }
+    if (const std::optional<std::string> left = directOperand(instruction.left, context)) {
+        emitLine("movq ", *left, ", %rax");
+    } else {
+        loadValue(instruction.left, "%rax", context);
+    }
+    emitLine(mnemonic, " ", *right, ", %rax");
+    emitLine("movq %rax, ", address);
     return true;
 }
 

@@ -9,6 +9,9 @@ namespace Optimizer {
 // Within a block: names holding a known literal are replaced by it, and
 // operations whose operands are all literals become copies of their value.
 bool propagateConstants(Function& function);
+// Whole function: a name every write of which copies one number or boolean
+// literal is read as that literal where one of its writes dominates the read.
+bool propagateDominatingConstants(Function& function);
 // Within a block: after x = y, reads of x read y while neither changes.
 bool propagateCopies(Function& function);
 // Within a block: an operation already computed into a temporary whose

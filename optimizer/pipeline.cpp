@@ -22,6 +22,7 @@ constexpr Pass PASSES[] = {
     removeUnreachableBlocks,
     mergeBlocks,
     propagateCopies,
+    propagateDominatingConstants,
     propagateConstants,
     eliminateCommonSubexpressions,
     hoistLoopInvariants,

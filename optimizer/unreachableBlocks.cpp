@@ -2,27 +2,16 @@
 // jumps and fall-through. The blocks that stay keep their numbers and their
 // order; a block that falls through always falls into a reachable one, so
 // removing the others changes no fall-through.
+#include "optimizer/loops.h"
 #include "optimizer/passes.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace Optimizer {
 namespace {
 
-bool fallsThrough(const Block& block) {
-    for (const Instruction& instruction : block.instructions) {
-        const IRForm form = instruction.code.form;
-        if (form == IRForm::Jump || form == IRForm::Return || form == IRForm::ReturnValue) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::vector<bool> reachableBlocks(const Function& function) {
     // By block number: the block's index, or none.
-    constexpr std::size_t NO_BLOCK = SIZE_MAX;
     std::vector<std::size_t> indexOf(blockNumberBound(function), NO_BLOCK);
     for (std::size_t i = function.blocks.size(); i-- > 0;) {
         indexOf[static_cast<std::size_t>(function.blocks[i].number)] = i;

@@ -1,0 +1,18 @@
+#pragma once
+
+// Arrays that a counting loop fills before anything reads them, so that -O
+// need not clear them in the prologue. The one shape proven: the blocks
+// before the loop run straight into it without touching the array and set
+// the counter to 0; the loop's first test leaves when the counter reaches
+// the array's length; its body runs straight back to the test, stores the
+// element at the counter on every round and then adds 1 to the counter,
+// and reads no element of the array. Anything else keeps its clearing.
+#include "codegen/definiteAssignment.h"
+
+#include <span>
+#include <vector>
+
+// By slot: whether the array is filled before its first read. arrayLengths
+// by slot, 0 for a scalar. The operands' slots must be resolved.
+std::vector<bool> arraysFilledFirst(std::span<const FlowBlock> blocks,
+                                    const std::vector<int>& arrayLengths);
