@@ -64,7 +64,7 @@ void CodeGenerator::emitDoubleParameter(const StructuredInstruction& instruction
 // touches only its own register, %r10 and %r11, so earlier ones survive.
 void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionContext& context) {
     loadArguments(context);
-    const std::string& callee = instruction.callee;
+    const std::string_view callee = instruction.callee;
     // exit's status is its one argument, already in %edi, or else 0.
     if (callee == "exit" && context.pendingArguments.empty()) {
         emitLine("xorl %edi, %edi");
@@ -161,11 +161,12 @@ void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
 
 // A function's own symbol is filed in the scope that bears its name. Each
 // callee is looked up once per module: calls repeat.
-const CodeGenerator::Callee& CodeGenerator::lookUpCallee(const std::string& name) {
+const CodeGenerator::Callee& CodeGenerator::lookUpCallee(std::string_view name) {
     if (const auto known = callees.find(name); known != callees.end()) {
         return known->second;
     }
-    const Symbol* symbol = symbolTable.lookup(name, name, 0);
+    const std::string key(name);
+    const Symbol* symbol = symbolTable.lookup(key, key, 0);
     const std::string_view type = symbol ? typeName(symbol->getType()) : std::string_view();
-    return callees.emplace(name, Callee{symbol, type}).first->second;
+    return callees.emplace(key, Callee{symbol, type}).first->second;
 }

@@ -249,9 +249,9 @@ private:
     DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
 
     // Literal pools.
-    void internString(const std::string& literal);
+    void internString(std::string_view literal);
     void emitReadOnlyData();
-    const std::string& internDouble(const std::string& literal);
+    const std::string& internDouble(std::string_view literal);
 
     // Frame planning and operand typing.
     void planFrame(FunctionContext& context);
@@ -264,7 +264,7 @@ private:
     // A jump or conditional jump to a block: the mnemonic and the label.
     void emitJump(std::string_view mnemonic, const FunctionContext& context, int number);
     // A view of a symbol's type name that lasts as long as the generator.
-    std::string_view typeName(const std::string& type);
+    std::string_view typeName(std::string_view type);
 
     // Instruction selection, one handler per form.
     void emitInstruction(const StructuredInstruction& instruction, FunctionContext& context);
@@ -346,7 +346,7 @@ private:
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
     void loadArgumentsInParallel(FunctionContext& context);
-    const Callee& lookUpCallee(const std::string& name);
+    const Callee& lookUpCallee(std::string_view name);
     void loadValue(const IROperand& value, std::string_view reg, FunctionContext& context);
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);

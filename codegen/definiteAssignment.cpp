@@ -315,7 +315,7 @@ private:
         if (index.kind != IROperandKind::Integer) {
             return std::nullopt;
         }
-        const std::string& text = index.text;
+        const std::string_view text = index.text;
         const std::size_t start = text[0] == '+' ? 1 : 0;
         int value = 0;
         const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);

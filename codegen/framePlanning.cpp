@@ -397,6 +397,9 @@ void CodeGenerator::planFrame(FunctionContext& context) {
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
 
-std::string_view CodeGenerator::typeName(const std::string& type) {
-    return *typeNames.insert(type).first;
+std::string_view CodeGenerator::typeName(std::string_view type) {
+    if (const auto known = typeNames.find(type); known != typeNames.end()) {
+        return *known;
+    }
+    return *typeNames.emplace(type).first;
 }

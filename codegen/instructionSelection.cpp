@@ -157,7 +157,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     }
     emitLine("ucomisd %xmm1, %xmm0");
     if (!op.doubleComparison) {
-        throw std::runtime_error("unsupported double operator: " + instruction.op);
+        throw std::runtime_error("unsupported double operator: " + std::string(instruction.op));
     }
     emitLines(op.doubleLines);
     emitLine("movzbq %al, %rax");

@@ -21,13 +21,13 @@ std::vector<LabelledLiteral> sortedByLabel(
 }
 
 const std::string& intern(NameTable<std::string>& labels,
-                          const char* prefix, const std::string& literal) {
+                          const char* prefix, std::string_view literal) {
     const auto found = labels.find(literal);
     if (found != labels.end()) {
         return found->second;
     }
     std::string label = prefix + std::to_string(labels.size());
-    return labels.emplace(literal, std::move(label)).first->second;
+    return labels.emplace(std::string(literal), std::move(label)).first->second;
 }
 
 // The IEEE 754 bits of a decimal literal, as 16 hexadecimal digits. The
@@ -51,11 +51,11 @@ std::string bitsInHex(const std::string& literal) {
 
 // String literals are numbered in order of first appearance, left to right;
 // frame planning, which visits every operand in that order, hands them in.
-void CodeGenerator::internString(const std::string& literal) {
+void CodeGenerator::internString(std::string_view literal) {
     intern(stringLabels, ".LC", literal);
 }
 
-const std::string& CodeGenerator::internDouble(const std::string& literal) {
+const std::string& CodeGenerator::internDouble(std::string_view literal) {
     return intern(doubleLabels, ".LCD", literal);
 }
 

@@ -71,7 +71,7 @@ private:
         if (operand.slot) {
             return context.slots[*operand.slot].declaredType;
         }
-        const Symbol* symbol = generator.symbolTable.lookup(context.name, operand.slotName(), 0);
+        const Symbol* symbol = generator.symbolTable.lookup(context.name, std::string(operand.slotName()), 0);
         if (!symbol) {
             return std::nullopt;
         }

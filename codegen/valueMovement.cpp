@@ -57,7 +57,7 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
         emitLine("movq $", value.text, ", ", reg);
         return;
     case IROperandKind::String:
-        emitLine("leaq ", stringLabels.at(value.text), "(%rip), ", reg);
+        emitLine("leaq ", stringLabels.find(value.text)->second, "(%rip), ", reg);
         return;
     case IROperandKind::Character:
         // Two quotes with nothing between them are no character.
@@ -74,7 +74,7 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
         break;
     }
     if (!value.slot) {
-        throw std::runtime_error("unknown IR value: " + value.text);
+        throw std::runtime_error("unknown IR value: " + std::string(value.text));
     }
     if (const std::string_view held = registerOf(value, context); !held.empty()) {
         if (held != reg) {
@@ -97,7 +97,7 @@ void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
         return;
     }
     if (!value.slot) {
-        throw std::runtime_error("unknown double IR value: " + value.text);
+        throw std::runtime_error("unknown double IR value: " + std::string(value.text));
     }
     // A double held in a general register moves bit for bit.
     if (const std::string_view held = registerOf(value, context); !held.empty()) {
@@ -116,7 +116,7 @@ void CodeGenerator::storeValue(const IROperand& name, std::string_view reg,
         return;
     }
     if (!name.slot) {
-        throw std::runtime_error("no stack slot for IR value: " + name.text);
+        throw std::runtime_error("no stack slot for IR value: " + std::string(name.text));
     }
     if (const std::string_view held = registerOf(name, context); !held.empty()) {
         if (held != reg) {
@@ -134,7 +134,7 @@ void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
         return;
     }
     if (!name.slot) {
-        throw std::runtime_error("no stack slot for double IR value: " + name.text);
+        throw std::runtime_error("no stack slot for double IR value: " + std::string(name.text));
     }
     if (const std::string_view held = registerOf(name, context); !held.empty()) {
         if (held != reg) {
@@ -152,14 +152,14 @@ void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
 std::string CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
-        throw std::runtime_error("unknown array: " + element.arrayName);
+        throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }
     const IROperand& index = element.index.front();
     const FrameSlot& array = context.slots[*element.slot];
     const bool proven = isProvenInRange(element, context);
     if (optimize) {
         if (isIndexKnownInRange(index, length)) {
-            const std::int64_t offset = array.offset + 8 * std::stoll(index.text);
+            const std::int64_t offset = array.offset + 8 * std::stoll(std::string(index.text));
             return std::to_string(offset) + "(%rbp)";
         }
         const std::string_view held = registerOf(index, context);

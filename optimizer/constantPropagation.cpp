@@ -8,16 +8,16 @@
 namespace Optimizer {
 namespace {
 
-bool foldInstruction(StructuredInstruction& instruction) {
+bool foldInstruction(TextArena& texts, StructuredInstruction& instruction) {
     if (instruction.destination.kind != IROperandKind::Name || !instruction.operatorRow) {
         return false;
     }
     std::optional<IROperand> value;
     if (instruction.form == IRForm::BinaryOperation && instruction.left.isLiteral() &&
         instruction.right.isLiteral()) {
-        value = foldBinary(*instruction.operatorRow, instruction.left, instruction.right);
+        value = foldBinary(texts, *instruction.operatorRow, instruction.left, instruction.right);
     } else if (instruction.form == IRForm::UnaryOperation && instruction.left.isLiteral()) {
-        value = foldUnary(*instruction.operatorRow, instruction.left);
+        value = foldUnary(texts, *instruction.operatorRow, instruction.left);
     }
     if (!value) {
         return false;
@@ -29,7 +29,7 @@ bool foldInstruction(StructuredInstruction& instruction) {
 // The literal each name holds, as far as the block shows.
 using Literals = NameFacts<IROperand>;
 
-bool propagateInBlock(Block& block, Literals& literals) {
+bool propagateInBlock(TextArena& texts, Block& block, Literals& literals) {
     literals.clear();
     bool changed = false;
     for (Instruction& instruction : block.instructions) {
@@ -43,7 +43,7 @@ bool propagateInBlock(Block& block, Literals& literals) {
                 changed = true;
             }
         });
-        changed = foldInstruction(code) || changed;
+        changed = foldInstruction(texts, code) || changed;
         if (const IROperand* name = writtenName(code)) {
             if (code.form == IRForm::Copy && code.left.isLiteral()) {
                 literals.at(numberOf(*name)) = code.left;
@@ -59,7 +59,9 @@ bool propagateInBlock(Block& block, Literals& literals) {
 
 bool propagateConstants(Function& function) {
     Literals literals(function.nameCount);
-    return changeEachBlock(function, [&](Block& block) { return propagateInBlock(block, literals); });
+    return changeEachBlock(function, [&](Block& block) {
+        return propagateInBlock(function.texts, block, literals);
+    });
 }
 
 } // namespace Optimizer

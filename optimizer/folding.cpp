@@ -1,6 +1,8 @@
 // Constant folding of one operation on literal operands.
 #include "optimizer/folding.h"
 
+#include "optimizer/operands.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -37,22 +39,17 @@ bool isBoolean(const IROperand& operand) {
     return operand.kind == IROperandKind::True || operand.kind == IROperandKind::False;
 }
 
-IROperand booleanLiteral(bool value) {
-    IROperand operand;
-    operand.kind = value ? IROperandKind::True : IROperandKind::False;
-    operand.text = value ? "true" : "false";
-    return operand;
+IROperand booleanLiteral(TextArena& texts, bool value) {
+    return literalOperand(texts, value ? IROperandKind::True : IROperandKind::False,
+                          value ? "true" : "false");
 }
 
-std::optional<IROperand> integerLiteral(std::int64_t value) {
+std::optional<IROperand> integerLiteral(TextArena& texts, std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    IROperand operand;
-    operand.kind = IROperandKind::Integer;
-    operand.text = std::to_string(value);
-    return operand;
+    return literalOperand(texts, IROperandKind::Integer, std::to_string(value));
 }
 
 std::int64_t wrap(std::uint64_t value) { return static_cast<std::int64_t>(value); }
@@ -68,15 +65,13 @@ bool compare(std::string_view op, std::int64_t left, std::int64_t right) {
 
 // -x of a double literal is exact: the literal with a sign in front. Zero is
 // left alone, as the generated 0.0 - x gives +0.0 and not -0.0.
-std::optional<IROperand> negatedDouble(const IROperand& operand) {
-    const std::string& text = operand.text;
+std::optional<IROperand> negatedDouble(TextArena& texts, const IROperand& operand) {
+    const std::string text(operand.text);
     if (text.empty() || text.front() < '0' || text.front() > '9' ||
         std::strtod(text.c_str(), nullptr) == 0.0) {
         return std::nullopt;
     }
-    IROperand negated = operand;
-    negated.text = "-" + text;
-    return negated;
+    return literalOperand(texts, IROperandKind::Double, "-" + text);
 }
 
 } // namespace
@@ -102,22 +97,22 @@ std::optional<std::int64_t> evaluateArithmetic(std::string_view op, std::int64_t
     return std::nullopt;
 }
 
-std::optional<IROperand> foldBinary(const Operators::Operator& op, const IROperand& left,
-                                    const IROperand& right) {
+std::optional<IROperand> foldBinary(TextArena& texts, const Operators::Operator& op,
+                                    const IROperand& left, const IROperand& right) {
     const std::optional<std::int64_t> l = flagValue(left);
     const std::optional<std::int64_t> r = flagValue(right);
     if (!l || !r) {
         return std::nullopt;
     }
     if (op.integerResult == Operators::IntegerResult::Boolean) {
-        return booleanLiteral(compare(op.spelling, *l, *r));
+        return booleanLiteral(texts, compare(op.spelling, *l, *r));
     }
     if (op.spelling == "&&" || op.spelling == "||") {
         const bool value = op.spelling == "&&" ? (*l != 0 && *r != 0) : (*l != 0 || *r != 0);
         if (isBoolean(left)) {
-            return booleanLiteral(value);
+            return booleanLiteral(texts, value);
         }
-        return integerLiteral(value ? 1 : 0);
+        return integerLiteral(texts, value ? 1 : 0);
     }
     if (left.kind != IROperandKind::Integer || right.kind != IROperandKind::Integer) {
         return std::nullopt;
@@ -126,20 +121,21 @@ std::optional<IROperand> foldBinary(const Operators::Operator& op, const IROpera
     if (!value) {
         return std::nullopt;
     }
-    return integerLiteral(*value);
+    return integerLiteral(texts, *value);
 }
 
-std::optional<IROperand> foldUnary(const Operators::Operator& op, const IROperand& operand) {
+std::optional<IROperand> foldUnary(TextArena& texts, const Operators::Operator& op,
+                                   const IROperand& operand) {
     if (op.spelling == "!") {
         const std::optional<std::int64_t> value = flagValue(operand);
         if (!value) {
             return std::nullopt;
         }
-        return booleanLiteral(*value == 0);
+        return booleanLiteral(texts, *value == 0);
     }
     if (operand.kind == IROperandKind::Double) {
         if (op.spelling == "-") {
-            return negatedDouble(operand);
+            return negatedDouble(texts, operand);
         }
         return std::nullopt;
     }
@@ -151,9 +147,9 @@ std::optional<IROperand> foldUnary(const Operators::Operator& op, const IROperan
         return std::nullopt;
     }
     if (op.spelling == "-") {
-        return integerLiteral(wrap(0 - static_cast<std::uint64_t>(*value)));
+        return integerLiteral(texts, wrap(0 - static_cast<std::uint64_t>(*value)));
     }
-    return integerLiteral(*value);
+    return integerLiteral(texts, *value);
 }
 
 std::optional<bool> literalTruth(const IROperand& operand) {

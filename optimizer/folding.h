@@ -8,6 +8,7 @@
 // sign), characters, strings, a division by zero, and integers outside the
 // 32-bit range the front end's literals keep to (a back end may use a
 // literal as an instruction's immediate).
+#include "optimizer/textArena.h"
 #include "shared/operators/operators.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
@@ -16,9 +17,11 @@
 
 namespace Optimizer {
 
-std::optional<IROperand> foldBinary(const Operators::Operator& op, const IROperand& left,
-                                    const IROperand& right);
-std::optional<IROperand> foldUnary(const Operators::Operator& op, const IROperand& operand);
+// The literal's text is kept in `texts`.
+std::optional<IROperand> foldBinary(TextArena& texts, const Operators::Operator& op,
+                                    const IROperand& left, const IROperand& right);
+std::optional<IROperand> foldUnary(TextArena& texts, const Operators::Operator& op,
+                                   const IROperand& operand);
 
 // The 64-bit wrapping arithmetic of the generated code; nullopt for a
 // division by zero, which must fail at run time.

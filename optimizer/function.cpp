@@ -65,7 +65,8 @@ void numberNames(Function& function) {
 }
 
 Function readFunction(const IRFunction& function) {
-    Function result{function.getName(), {}};
+    Function result;
+    result.name = function.getName();
     result.blocks.reserve(function.getBlocks().size());
     for (const IRBasicBlock& irBlock : function.getBlocks()) {
         Block& block = result.blocks.emplace_back();
@@ -94,7 +95,8 @@ void writeFunction(const Function& function, IRProgram& program) {
 }
 
 Function parseFunction(const std::string& name, const std::string& text) {
-    Function function{name, {}};
+    Function function;
+    function.name = name;
     std::istringstream lines(text);
     std::string line;
     bool separated = false;
@@ -112,7 +114,8 @@ Function parseFunction(const std::string& name, const std::string& text) {
         if (function.blocks.empty()) {
             throw std::runtime_error("instruction before the first block: " + line);
         }
-        function.blocks.back().instructions.push_back({readInstruction(trimmed), separated, false});
+        const std::string_view kept = function.texts.keep(std::string(trimmed));
+        function.blocks.back().instructions.push_back({readInstruction(kept), separated, false});
         separated = false;
     }
     numberNames(function);

@@ -3,6 +3,7 @@
 // The optimiser's view of one function: its blocks in fall-through order,
 // each instruction already read into its structured form. The passes edit
 // this and the result is written back as IR text.
+#include "optimizer/textArena.h"
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
@@ -33,6 +34,8 @@ struct Function {
     // it and compare names without their text. A pass that writes a name
     // into an operand copies an operand of that name, number and all.
     std::size_t nameCount = 0;
+    // The operands view the IR function's texts (see readFunction) or these.
+    TextArena texts;
 };
 
 // Runs a block-local pass on every block; true if it changed any. Every
@@ -46,6 +49,8 @@ bool changeEachBlock(Function& function, BlockPass pass) {
     return changed;
 }
 
+// The operands view the IR function's instruction texts, which must
+// outlive the result.
 Function readFunction(const IRFunction& function);
 // One more than the largest block number: the size of a table indexed by
 // block number.
@@ -56,7 +61,8 @@ void numberNames(Function& function);
 // Appends the function, as text, to `program`.
 void writeFunction(const Function& function, IRProgram& program);
 // Function text in the dump's layout: "B1:" lines and one instruction a line;
-// an empty line before an instruction marks it separated. For tests.
+// an empty line before an instruction marks it separated; the function
+// keeps its own copy of each line. For tests.
 Function parseFunction(const std::string& name, const std::string& text);
 std::string functionText(const Function& function);
 

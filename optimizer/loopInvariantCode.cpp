@@ -25,9 +25,9 @@ namespace Optimizer {
 namespace {
 
 bool isTemporary(const IROperand& operand) {
-    const std::string& name = operand.text;
-    return name.size() > 2 && name.compare(0, 2, "_t") == 0 &&
-           name.find_first_not_of("0123456789", 2) == std::string::npos;
+    const std::string_view name = operand.text;
+    return name.size() > 2 && name.starts_with("_t") &&
+           name.find_first_not_of("0123456789", 2) == std::string_view::npos;
 }
 
 bool isNumberLiteral(const IROperand& operand) {

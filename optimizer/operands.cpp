@@ -73,11 +73,15 @@ bool hasEffect(const StructuredInstruction& instruction) {
            instruction.destination.kind != IROperandKind::Name;
 }
 
-IROperand literalOperand(IROperandKind kind, std::string text) {
+IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text) {
     IROperand operand;
     operand.kind = kind;
-    operand.text = std::move(text);
+    operand.text = texts.keep(std::move(text));
     return operand;
+}
+
+IROperand nameOperand(TextArena& texts, std::string name) {
+    return literalOperand(texts, IROperandKind::Name, std::move(name));
 }
 
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {

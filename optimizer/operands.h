@@ -3,6 +3,7 @@
 // What an instruction reads and writes, in the terms every pass shares.
 // Names are told apart by their number (see Function): every name operand,
 // and every element's array, carries it in its slot.
+#include "optimizer/textArena.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
 #include <cstdint>
@@ -65,7 +66,10 @@ const IROperand* writtenName(const StructuredInstruction& instruction);
 // (their bounds checks) and a division that may trap.
 bool hasEffect(const StructuredInstruction& instruction);
 
-IROperand literalOperand(IROperandKind kind, std::string text);
+// The only ways to give an operand a text of its own: the text is kept in
+// the function's arena, which the operand must not outlive.
+IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text);
+IROperand nameOperand(TextArena& texts, std::string name);
 // dest = value, in place of whatever the instruction was.
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value);
 

@@ -15,7 +15,7 @@ bool endsPath(IRForm form) {
 }
 
 static void visitNameTexts(const IROperand& operand,
-                           const std::function<void(const std::string&)>& visit) {
+                           const std::function<void(std::string_view)>& visit) {
     if (operand.kind == IROperandKind::Name) {
         visit(operand.text);
     } else if (operand.kind == IROperandKind::Element) {
@@ -27,7 +27,7 @@ static void visitNameTexts(const IROperand& operand,
 }
 
 void forEachNameReadText(const StructuredInstruction& instruction,
-                         const std::function<void(const std::string&)>& visit) {
+                         const std::function<void(std::string_view)>& visit) {
     if (readsLeft(instruction.form)) {
         visitNameTexts(instruction.left, visit);
     }
@@ -39,13 +39,9 @@ void forEachNameReadText(const StructuredInstruction& instruction,
     }
 }
 
-const std::string* writtenNameText(const StructuredInstruction& instruction) {
+const std::string_view* writtenNameText(const StructuredInstruction& instruction) {
     const IROperand* written = writtenName(instruction);
     return written ? &written->text : nullptr;
-}
-
-IROperand namedOperand(const std::string& name) {
-    return literalOperand(IROperandKind::Name, name);
 }
 
 namespace {
@@ -56,17 +52,17 @@ namespace {
 class ReadBeforeWritten {
 public:
     explicit ReadBeforeWritten(const Function& function) : function(function) {
-        std::unordered_map<std::string, std::size_t> writtenInBlock;
+        std::unordered_map<std::string_view, std::size_t> writtenInBlock;
         for (std::size_t b = 0; b < function.blocks.size(); ++b) {
             blockIndex.emplace(function.blocks[b].number, b);
             for (const Instruction& instruction : function.blocks[b].instructions) {
-                forEachNameReadText(instruction.code, [&](const std::string& name) {
+                forEachNameReadText(instruction.code, [&](std::string_view name) {
                     const auto written = writtenInBlock.find(name);
                     if (written == writtenInBlock.end() || written->second != b) {
                         names.emplace(name, names.size());
                     }
                 });
-                if (const std::string* name = writtenNameText(instruction.code)) {
+                if (const std::string_view* name = writtenNameText(instruction.code)) {
                     writtenInBlock[*name] = b;
                 }
             }
@@ -123,14 +119,14 @@ private:
         for (const Instruction& instruction : function.blocks[b].instructions) {
             const StructuredInstruction& code = instruction.code;
             bool unwritten = false;
-            forEachNameReadText(code, [&](const std::string& name) {
+            forEachNameReadText(code, [&](std::string_view name) {
                 const auto followed = names.find(name);
                 unwritten = unwritten || (followed != names.end() && !written[followed->second]);
             });
             if (check && unwritten) {
                 return true;
             }
-            if (const std::string* name = writtenNameText(code)) {
+            if (const std::string_view* name = writtenNameText(code)) {
                 if (const auto followed = names.find(*name); followed != names.end()) {
                     written[followed->second] = 1;
                 }
@@ -150,7 +146,7 @@ private:
 
     const Function& function;
     std::unordered_map<int, std::size_t> blockIndex;
-    std::unordered_map<std::string, std::size_t> names;
+    std::unordered_map<std::string_view, std::size_t> names;
     std::vector<std::vector<char>> entry;
 };
 
@@ -158,8 +154,8 @@ private:
 
 bool readsBeforeWriting(const Function& function) { return ReadBeforeWritten(function).found(); }
 
-std::unordered_set<std::string> integerNames(const Function& function) {
-    std::unordered_set<std::string> integers;
+std::unordered_set<std::string_view> integerNames(const Function& function) {
+    std::unordered_set<std::string_view> integers;
     const auto isInteger = [&](const IROperand& operand) {
         return operand.kind == IROperandKind::Name && integers.count(operand.text) != 0;
     };
@@ -168,7 +164,7 @@ std::unordered_set<std::string> integerNames(const Function& function) {
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
                 const StructuredInstruction& code = instruction.code;
-                const std::string* name = writtenNameText(code);
+                const std::string_view* name = writtenNameText(code);
                 if (!name || integers.count(*name) != 0) {
                     continue;
                 }

@@ -5,7 +5,7 @@
 #include "optimizer/function.h"
 
 #include <functional>
-#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace Optimizer {
@@ -16,15 +16,14 @@ bool endsPath(IRForm form);
 // forEachNameRead and writtenName give their numbers: the names the tail
 // recursion pass writes have none until it numbers the function again.
 void forEachNameReadText(const StructuredInstruction& instruction,
-                         const std::function<void(const std::string&)>& visit);
-const std::string* writtenNameText(const StructuredInstruction& instruction);
-IROperand namedOperand(const std::string& name);
+                         const std::function<void(std::string_view)>& visit);
+const std::string_view* writtenNameText(const StructuredInstruction& instruction);
 // Whether some path reads a name before anything writes it: such a name
 // starts at zero in every call, which a loop would not repeat.
 bool readsBeforeWriting(const Function& function);
 // The names whose values are certainly of an integer type: int and
 // character parameters, and what is computed from them. A name has one
 // type in its function and both operands of an operator share it.
-std::unordered_set<std::string> integerNames(const Function& function);
+std::unordered_set<std::string_view> integerNames(const Function& function);
 
 } // namespace Optimizer

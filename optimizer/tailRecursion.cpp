@@ -43,7 +43,7 @@ struct TailCall {
     std::size_t block = 0;
     std::size_t first = 0;
     std::size_t last = 0;
-    std::string op;
+    std::string_view op;
     IROperand accumulated;
 };
 
@@ -136,7 +136,7 @@ private:
                code.callee == function.name && code.argumentCount == parameters.size();
     }
 
-    static bool isName(const IROperand& operand, const std::string& name) {
+    static bool isName(const IROperand& operand, std::string_view name) {
         return operand.kind == IROperandKind::Name && operand.text == name;
     }
 
@@ -167,7 +167,7 @@ private:
             }
             return TailCall{b, first, at + 1, {}, {}};
         }
-        const std::string& result = call.destination.text;
+        const std::string_view result = call.destination.text;
         if (call.destination.kind != IROperandKind::Name) {
             return std::nullopt;
         }
@@ -217,9 +217,9 @@ private:
             for (const Block& block : function.blocks) {
                 for (const Instruction& instruction : block.instructions) {
                     forEachNameReadText(instruction.code,
-                                    [&](const std::string& name) { used.insert(name); });
-                    if (const std::string* name = writtenNameText(instruction.code)) {
-                        used.insert(*name);
+                                        [&](std::string_view name) { used.emplace(name); });
+                    if (const std::string_view* name = writtenNameText(instruction.code)) {
+                        used.emplace(*name);
                     }
                 }
             }
@@ -232,8 +232,9 @@ private:
         return name;
     }
 
-    static Instruction line(const std::string& text, int sourceLine) {
-        StructuredInstruction code = readInstruction(text);
+    // The instruction of a new text, which the function keeps.
+    Instruction line(std::string text, int sourceLine) {
+        StructuredInstruction code = readInstruction(function.texts.keep(std::move(text)));
         code.line = sourceLine;
         return {std::move(code), false, false};
     }
@@ -282,7 +283,7 @@ private:
             result.push_back(accumulation(call, sourceLine));
         }
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            result.push_back(line(parameters[i] + " = " + values[i], sourceLine));
+            result.push_back(line(std::string(parameters[i]) + " = " + values[i], sourceLine));
         }
         if (!call.op.empty() && !readsParameter) {
             result.push_back(accumulation(call, sourceLine));
@@ -291,8 +292,8 @@ private:
         return result;
     }
 
-    Instruction accumulation(const TailCall& call, int sourceLine) const {
-        return line(accumulator + " = " + accumulator + " " + call.op + " " +
+    Instruction accumulation(const TailCall& call, int sourceLine) {
+        return line(accumulator + " = " + accumulator + " " + std::string(call.op) + " " +
                         printOperand(call.accumulated),
                     sourceLine);
     }
@@ -308,11 +309,12 @@ private:
                 }
                 const std::string total = freshName();
                 Instruction sum = line(
-                    total + " = " + accumulator + " " + op + " " + printOperand(code.left),
+                    total + " = " + accumulator + " " + std::string(op) + " " +
+                        printOperand(code.left),
                     code.line);
                 sum.separated = instructions[i].separated;
                 instructions[i].separated = false;
-                code.left = namedOperand(total);
+                code.left = nameOperand(function.texts, total);
                 instructions.insert(instructions.begin() + static_cast<std::ptrdiff_t>(i),
                                     std::move(sum));
                 ++i;
@@ -362,7 +364,8 @@ private:
         IROperand result;
     };
 
-    bool isPure(const StructuredInstruction& code, const std::unordered_set<std::string>& known) {
+    bool isPure(const StructuredInstruction& code,
+                const std::unordered_set<std::string_view>& known) {
         if ((code.form != IRForm::Copy && code.form != IRForm::BinaryOperation &&
              code.form != IRForm::UnaryOperation) ||
             hasEffect(code) || code.destination.kind != IROperandKind::Name ||
@@ -371,7 +374,7 @@ private:
             return false;
         }
         bool readsKnown = true;
-        forEachNameReadText(code, [&](const std::string& name) {
+        forEachNameReadText(code, [&](std::string_view name) {
             readsKnown = readsKnown && known.count(name) != 0;
         });
         return readsKnown;
@@ -379,7 +382,7 @@ private:
 
     std::optional<EntryTest> entryTest() {
         const auto& entry = function.blocks[0].instructions;
-        std::unordered_set<std::string> known(parameters.begin(), parameters.end());
+        std::unordered_set<std::string_view> known(parameters.begin(), parameters.end());
         EntryTest test;
         std::size_t at = parameters.size();
         for (; at < entry.size() && isPure(entry[at].code, known); ++at) {
@@ -411,7 +414,7 @@ private:
     // arguments, the names written are fresh.
     std::vector<Instruction> instantiate(const EntryTest& test, const std::vector<IROperand>& args,
                                          IROperand& condition, IROperand& result, int sourceLine) {
-        std::unordered_map<std::string, IROperand> values;
+        std::unordered_map<std::string_view, IROperand> values;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             values[parameters[i]] = args[i];
         }
@@ -425,9 +428,9 @@ private:
         std::vector<Instruction> operations;
         for (StructuredInstruction code : test.operations) {
             forEachValueRead(code, substitute);
-            const std::string name = freshName();
-            values[code.destination.text] = namedOperand(name);
-            code.destination = namedOperand(name);
+            const IROperand name = nameOperand(function.texts, freshName());
+            values[code.destination.text] = name;
+            code.destination = name;
             code.line = sourceLine;
             operations.push_back({std::move(code), false, false});
         }
@@ -490,7 +493,7 @@ private:
         }
         std::move(operations.begin(), operations.end(), std::back_inserter(instructions));
         const std::string result =
-            call.destination.text + " = " + printOperand(value);
+            std::string(call.destination.text) + " = " + printOperand(value);
         const std::string toAfter = "goto B" + std::to_string(after.number);
         std::vector<Block> added;
         // Where the test is a comparison, its negation jumps past the call
@@ -524,11 +527,11 @@ private:
         return !last.empty() && endsPath(last.back().code.form);
     }
 
-    std::size_t readsOf(const std::string& name) const {
+    std::size_t readsOf(std::string_view name) const {
         std::size_t reads = 0;
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
-                forEachNameReadText(instruction.code, [&](const std::string& read) {
+                forEachNameReadText(instruction.code, [&](std::string_view read) {
                     reads += read == name ? 1 : 0;
                 });
             }
@@ -547,9 +550,9 @@ private:
 
     // The comparison becomes its negation, which holds exactly when it
     // does not.
-    static void negate(Instruction& instruction) {
+    void negate(Instruction& instruction) {
         StructuredInstruction& code = instruction.code;
-        code = line(code.destination.text + " = " + printOperand(code.left) + " " +
+        code = line(std::string(code.destination.text) + " = " + printOperand(code.left) + " " +
                         std::string(code.operatorRow->negation) + " " + printOperand(code.right),
                     code.line)
                    .code;
@@ -592,10 +595,10 @@ private:
     }
 
     Function& function;
-    std::vector<std::string> parameters;
-    std::unordered_set<std::string> integers;
+    std::vector<std::string_view> parameters;
+    std::unordered_set<std::string_view> integers;
     // The accumulating operator, empty for plain tail calls only.
-    std::string op;
+    std::string_view op;
     std::string accumulator;
     std::unordered_set<std::string> used;
     int nextName = 0;

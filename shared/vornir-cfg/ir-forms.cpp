@@ -1,8 +1,8 @@
-// Hand-written matchers for the VornIR instruction forms. Each one accepts
-// exactly the texts of the regular expression in the comment above it, except
-// that a string or character literal is always one operand: no split point is
-// ever taken inside one. They run in time linear in the text, so an
-// instruction of any length is safe to read.
+// The VornIR instruction forms, told apart from one split of the text into
+// words. Each form accepts exactly the texts of the regular expression in the
+// comment above its matcher, except that a string or character literal is
+// always one operand: no split point is ever taken inside one. Reading is
+// linear in the text, so an instruction of any length is safe to read.
 #include "shared/vornir-cfg/ir-forms.h"
 
 #include "shared/operators/operators.h"
@@ -20,16 +20,22 @@ constexpr std::array<string_view, 4> INTEGER_PARAMETER_TYPES = {"int", "boolean"
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// ^([A-Za-z_]\w*)\s*=\s* of an assignment: where the destination ends,
-// where the source begins, and the word that starts the source.
-struct AssignmentHead {
-    bool present = false;
-    size_t nameEnd = 0;
-    size_t afterEquals = 0;
-    size_t wordStart = 0;
-    size_t wordEnd = 0;
-    // The conversion that word spells, if any.
-    const Operators::Conversion* conversion = nullptr;
+// The words of a text from some point on: the runs of characters between
+// white space, where a string or character literal, blanks and all, belongs
+// to the word it is in. A form is told by their count and the key words.
+struct Words {
+    size_t count = 0;
+    string_view first;
+    string_view beforeLast;
+    string_view last;
+    // Whether the last word ends the text: a text that is not trimmed of
+    // every kind of white space may end in some.
+    bool lastEndsText = false;
+    // The rightmost word that spells a binary operator, where the operator
+    // of "(.+)\s+op\s+(.+)" may stand: with white space after it, and a
+    // character and white space before it.
+    string_view binaryOperator;
+    const Operators::Operator* binaryRow = nullptr;
 };
 
 size_t skipSpaces(string_view text, size_t at) {
@@ -46,6 +52,49 @@ size_t skipWordChars(string_view text, size_t at) {
     return at;
 }
 
+// Where the word that starts at `at` ends: at white space outside a literal.
+size_t wordEnd(string_view text, size_t at) {
+    while (at < text.size() && !isSpace(text[at])) {
+        const size_t end = text[at] == '"' || text[at] == '\'' ? literalEnd(text, at) : at;
+        at = end == at ? at + 1 : end;
+    }
+    return at;
+}
+
+size_t offsetOf(string_view text, string_view word) {
+    return static_cast<size_t>(word.data() - text.data());
+}
+
+// Every operator is one or two characters, so longer words are ruled out
+// before any table look-up.
+void considerOperator(string_view word, size_t from, size_t start, Words& words) {
+    if (word.size() <= 2 && start >= from + 2) {
+        if (const Operators::Operator* row = Operators::findBinary(word)) {
+            words.binaryOperator = word;
+            words.binaryRow = row;
+        }
+    }
+}
+
+Words readWords(string_view text, size_t from) {
+    Words words;
+    for (size_t at = skipSpaces(text, from); at < text.size(); at = skipSpaces(text, at)) {
+        const size_t start = at;
+        at = wordEnd(text, at);
+        words.beforeLast = words.last;
+        words.last = text.substr(start, at - start);
+        if (words.count == 0) {
+            words.first = words.last;
+        }
+        ++words.count;
+        words.lastEndsText = at == text.size();
+        if (!words.lastEndsText) {
+            considerOperator(words.last, from, start, words);
+        }
+    }
+    return words;
+}
+
 // [A-Za-z_]\w* at `at`: its end, or `at` when none starts there.
 size_t identifierEnd(string_view text, size_t at) {
     if (at >= text.size() || !isIdentifierStart(text[at])) {
@@ -54,9 +103,8 @@ size_t identifierEnd(string_view text, size_t at) {
     return skipWordChars(text, at + 1);
 }
 
-// [A-Za-z_]\w*$ from `at`.
-bool isIdentifierToEnd(string_view text, size_t at) {
-    return at < text.size() && identifierEnd(text, at) == text.size();
+bool isIdentifier(string_view word) {
+    return !word.empty() && identifierEnd(word, 0) == word.size();
 }
 
 // [0-9]+$ from `at`.
@@ -72,33 +120,17 @@ bool isDigitsToEnd(string_view text, size_t at) {
     return true;
 }
 
-bool startsWith(string_view text, size_t at, string_view word) {
-    return at <= text.size() && text.substr(at).starts_with(word);
-}
+// B[0-9]+, a jump's target.
+bool isBlockName(string_view word) { return word.starts_with('B') && isDigitsToEnd(word, 1); }
 
 template <size_t N>
 bool isOneOf(string_view word, const std::array<string_view, N>& words) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-AssignmentHead readAssignmentHead(string_view text) {
-    AssignmentHead head;
-    head.nameEnd = identifierEnd(text, 0);
-    const size_t equals = skipSpaces(text, head.nameEnd);
-    head.present = head.nameEnd != 0 && equals < text.size() && text[equals] == '=';
-    head.afterEquals = equals + 1;
-    if (head.present) {
-        head.wordStart = skipSpaces(text, head.afterEquals);
-        head.wordEnd = skipWordChars(text, head.wordStart);
-        head.conversion =
-            Operators::findConversion(text.substr(head.wordStart, head.wordEnd - head.wordStart));
-    }
-    return head;
-}
-
 // call\s+([A-Za-z_]\w*),\s*([0-9]+)$ from `at`.
 bool matchCallTail(string_view text, size_t at, IRFormMatch& match, size_t firstGroup) {
-    if (!startsWith(text, at, "call")) {
+    if (!text.substr(at).starts_with("call")) {
         return false;
     }
     const size_t calleeStart = skipSpaces(text, at + 4);
@@ -118,297 +150,206 @@ bool matchCallTail(string_view text, size_t at, IRFormMatch& match, size_t first
     return true;
 }
 
-// "param" + \s+ + type word + \s+ + ([A-Za-z_]\w*)$; the type word is returned.
-bool matchParameter(string_view text, string_view& type, string_view& name) {
-    if (!startsWith(text, 0, "param")) {
-        return false;
-    }
-    const size_t typeStart = skipSpaces(text, 5);
-    if (typeStart == 5) {
-        return false;
-    }
-    const size_t typeEnd = skipWordChars(text, typeStart);
-    const size_t nameStart = skipSpaces(text, typeEnd);
-    if (nameStart == typeEnd || !isIdentifierToEnd(text, nameStart)) {
-        return false;
-    }
-    type = text.substr(typeStart, typeEnd - typeStart);
-    name = text.substr(nameStart);
-    return true;
-}
+// The forms that begin with a keyword and white space (or are "return"):
+// each is told by the words of the whole text.
 
-// Whether any literal that starts in [from, to) runs past `to`.
-bool literalCrosses(string_view text, size_t from, size_t to) {
-    size_t at = from;
-    while (at < to) {
-        const size_t end = literalEnd(text, at);
-        if (end > to) {
-            return true;
-        }
-        at = end == at ? at + 1 : end;
+// ^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$
+// ^param\s+double\s+([A-Za-z_]\w*)$
+bool matchParameter(const Words& words, IRFormMatch& match) {
+    if (words.count != 3 || !words.lastEndsText || !isIdentifier(words.last)) {
+        return false;
+    }
+    const string_view type = words.beforeLast;
+    if (isOneOf(type, INTEGER_PARAMETER_TYPES)) {
+        match.form = IRForm::IntegerParameter;
+        match.groups[0] = type;
+        match.groups[1] = words.last;
+        return true;
+    }
+    if (type == "double") {
+        match.form = IRForm::DoubleParameter;
+        match.groups[0] = words.last;
+        return true;
     }
     return false;
 }
 
-// ^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$
-bool matchIntegerParameter(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    string_view type, name;
-    if (!matchParameter(text, type, name) || !isOneOf(type, INTEGER_PARAMETER_TYPES)) {
-        return false;
-    }
-    match.groups[0] = type;
-    match.groups[1] = name;
-    return true;
-}
-
-// ^param\s+double\s+([A-Za-z_]\w*)$
-bool matchDoubleParameter(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    string_view type, name;
-    if (!matchParameter(text, type, name) || type != "double") {
-        return false;
-    }
-    match.groups[0] = name;
-    return true;
-}
-
 // The text begins with "arg ". No operand starts with "=", so "arg = ..."
 // is a copy into a variable called arg.
-bool matchArgument(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    if (!startsWith(text, 0, "arg ")) {
-        return false;
-    }
+bool matchArgument(string_view text, IRFormMatch& match) {
     const size_t operand = skipSpaces(text, 4);
-    if (operand < text.size() && text[operand] == '=') {
+    if (text[3] != ' ' || (operand < text.size() && text[operand] == '=')) {
         return false;
     }
+    match.form = IRForm::Argument;
     match.groups[0] = text.substr(4);
     return true;
 }
 
-// ^([A-Za-z_]\w*)\s*=\s*call\s+([A-Za-z_]\w*),\s*([0-9]+)$
-bool matchCallWithResult(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!head.present || text.substr(head.wordStart, head.wordEnd - head.wordStart) != "call" ||
-        !matchCallTail(text, head.wordStart, match, 1)) {
+// ^if\s+(.+)\s+goto\s+B([0-9]+)$ — the jump is the last two words, and the
+// condition everything between "if " and the white space before them.
+bool matchConditionalJump(string_view text, const Words& words, IRFormMatch& match) {
+    if (words.count < 3 || words.beforeLast != "goto" || !words.lastEndsText ||
+        !isBlockName(words.last)) {
         return false;
     }
-    match.groups[0] = text.substr(0, head.nameEnd);
-    return true;
-}
-
-// ^call\s+([A-Za-z_]\w*),\s*([0-9]+)$
-bool matchCall(string_view text, const AssignmentHead&, IRFormMatch& match) { return matchCallTail(text, 0, match, 0); }
-
-// ^if\s+(.+)\s+goto\s+B([0-9]+)$ — the jump is the last "goto" of the text.
-bool matchConditionalJump(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    if (!startsWith(text, 0, "if") || text.size() < 3 || !isSpace(text[2])) {
+    // A condition of at least one character after "if" and its white space.
+    const size_t gotoStart = offsetOf(text, words.beforeLast);
+    if (gotoStart <= 4) {
         return false;
     }
-    size_t digitsStart = text.size();
-    while (digitsStart > 0 && isDigit(text[digitsStart - 1])) {
-        --digitsStart;
-    }
-    if (digitsStart == text.size() || digitsStart == 0 || text[digitsStart - 1] != 'B') {
-        return false;
-    }
-    size_t spacesStart = digitsStart - 1;
-    while (spacesStart > 0 && isSpace(text[spacesStart - 1])) {
-        --spacesStart;
-    }
-    if (spacesStart == digitsStart - 1 || spacesStart < 5 ||
-        text.substr(spacesStart - 4, 4) != "goto") {
-        return false;
-    }
-    // White space before "goto", and a condition of at least one character
-    // after "if" and its white space.
-    const size_t conditionEnd = spacesStart - 5;
-    if (!isSpace(text[conditionEnd]) || conditionEnd <= 3 ||
-        literalCrosses(text, 3, conditionEnd)) {
-        return false;
-    }
-    match.groups[0] = text.substr(3, conditionEnd - 3);
-    match.groups[1] = text.substr(digitsStart);
+    match.form = IRForm::ConditionalJump;
+    match.groups[0] = text.substr(3, gotoStart - 4);
+    match.groups[1] = words.last.substr(1);
     return true;
 }
 
 // ^goto\s+B([0-9]+)$
-bool matchJump(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    if (!startsWith(text, 0, "goto")) {
+bool matchJump(const Words& words, IRFormMatch& match) {
+    if (words.count != 2 || !words.lastEndsText || !isBlockName(words.last)) {
         return false;
     }
-    const size_t block = skipSpaces(text, 4);
-    if (block == 4 || block >= text.size() || text[block] != 'B' ||
-        !isDigitsToEnd(text, block + 1)) {
-        return false;
-    }
-    match.groups[0] = text.substr(block + 1);
+    match.form = IRForm::Jump;
+    match.groups[0] = words.last.substr(1);
     return true;
 }
 
-// The text is exactly "return".
-bool matchReturn(string_view text, const AssignmentHead&, IRFormMatch&) {
-    return text == "return";
-}
-
-// The text begins with "return ".
-bool matchReturnValue(string_view text, const AssignmentHead&, IRFormMatch& match) {
-    if (!startsWith(text, 0, "return ")) {
+// The text is "return", or begins with "return ".
+bool matchReturn(string_view text, IRFormMatch& match) {
+    if (text.size() == 6) {
+        match.form = IRForm::Return;
+        return true;
+    }
+    if (text[6] != ' ') {
         return false;
     }
+    match.form = IRForm::ReturnValue;
     match.groups[0] = text.substr(7);
     return true;
 }
 
-// Whether what follows `from`, after its white space, is a single operand:
-// no white space outside a literal.
-bool isSingleOperand(string_view text, size_t from) {
-    size_t at = skipSpaces(text, from);
-    while (at < text.size()) {
-        const size_t end = literalEnd(text, at);
-        if (end != at) {
-            at = end;
-            continue;
-        }
-        if (isSpace(text[at])) {
-            return false;
-        }
-        ++at;
+// The first word as a keyword: `keyword` is the identifier the text begins
+// with, and each form wants white space after it (or the end, for "return").
+bool matchKeywordForm(string_view text, string_view keyword, IRFormMatch& match) {
+    if (keyword == "return") {
+        return matchReturn(text, match);
     }
+    if (keyword.size() == text.size() || !isSpace(text[keyword.size()])) {
+        return false;
+    }
+    if (keyword == "param") {
+        return matchParameter(readWords(text, 0), match);
+    }
+    if (keyword == "arg") {
+        return matchArgument(text, match);
+    }
+    if (keyword == "call" && matchCallTail(text, 0, match, 0)) {
+        match.form = IRForm::Call;
+        return true;
+    }
+    if (keyword == "if") {
+        return matchConditionalJump(text, readWords(text, 0), match);
+    }
+    if (keyword == "goto") {
+        return matchJump(readWords(text, 0), match);
+    }
+    return false;
+}
+
+// The forms of dest = source, told by the words of the source, which
+// begins at `from`.
+
+// ^([A-Za-z_]\w*)\s*=\s*call\s+([A-Za-z_]\w*),\s*([0-9]+)$
+bool matchCallWithResult(string_view text, const Words& source, IRFormMatch& match) {
+    if (source.first != "call" || !matchCallTail(text, offsetOf(text, source.first), match, 1)) {
+        return false;
+    }
+    match.form = IRForm::CallWithResult;
     return true;
 }
 
-// dest = word \s+ (.+)$ where the word spells a conversion that `picks`
-// accepts; groups: dest, word, operand. The operand is one value, so
-// "x = inttostring + y", an addition to a variable called inttostring, is not
-// a conversion.
-template <typename Picks>
-bool matchPrefixOperation(string_view text, const AssignmentHead& head, IRFormMatch& match,
-                          Picks picks) {
-    if (!head.present) {
+// dest = word operand, the word a conversion's: Conversion for those the
+// back end copies or hands to the runtime with the value in %rdi, else
+// IntegerToDouble or DoubleToString. The operand is one word that ends the
+// text, so "x = inttostring + y", an addition to a variable called
+// inttostring, is no conversion.
+bool matchConversion(string_view text, const Words& source, IRFormMatch& match) {
+    const size_t wordEnd = source.count == 0 ? 0 : offsetOf(text, source.first) + source.first.size();
+    const bool oneOperand = (source.count == 2 && source.lastEndsText) ||
+                            (source.count == 1 && wordEnd < text.size());
+    const Operators::Conversion* conversion =
+        oneOperand ? Operators::findConversion(source.first) : nullptr;
+    if (!conversion) {
         return false;
     }
-    const size_t wordEnd = head.wordEnd;
-    const string_view word = text.substr(head.wordStart, wordEnd - head.wordStart);
-    // The text is trimmed, so white space after the word means an operand.
-    if (!head.conversion || wordEnd >= text.size() || !isSpace(text[wordEnd]) ||
-        !picks(*head.conversion) || !isSingleOperand(text, wordEnd)) {
-        return false;
+    const string_view operand = text.substr(wordEnd);
+    if (conversion->code == Operators::ConversionCode::Copy ||
+        conversion->code == Operators::ConversionCode::RuntimeCall) {
+        match.form = IRForm::Conversion;
+        match.groups[1] = source.first;
+        match.groups[2] = operand;
+        return true;
     }
-    match.groups[0] = text.substr(0, head.nameEnd);
-    match.groups[1] = word;
-    match.groups[2] = text.substr(wordEnd);
-    return true;
-}
-
-// ^([A-Za-z_]\w*)\s*=\s*(inttostring|chartostring|booltostring|inttochar|chartoint)\s+(.+)$
-// The conversions of this form are those the back end copies or hands to
-// the runtime with the value in %rdi.
-bool matchConversion(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    return matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
-        return conversion.code == Operators::ConversionCode::Copy ||
-               conversion.code == Operators::ConversionCode::RuntimeCall;
-    });
-}
-
-// ^([A-Za-z_]\w*)\s*=\s*inttodouble\s+(.+)$
-bool matchIntegerToDouble(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!matchPrefixOperation(text, head, match, [](const Operators::Conversion& conversion) {
-            return conversion.spelling == "inttodouble";
-        })) {
-        return false;
+    if (conversion->spelling == "inttodouble" || conversion->spelling == "doubletostring") {
+        match.form = conversion->spelling == "inttodouble" ? IRForm::IntegerToDouble
+                                                           : IRForm::DoubleToString;
+        match.groups[1] = operand;
+        return true;
     }
-    match.groups[1] = match.groups[2];
-    match.groups[2] = {};
-    return true;
-}
-
-// ^([A-Za-z_]\w*)\s*=\s*doubletostring\s+(.+)$
-bool matchDoubleToString(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!matchPrefixOperation(text, head, match,
-                              [](const Operators::Conversion& conversion) {
-                                  return conversion.spelling == "doubletostring";
-                              })) {
-        return false;
-    }
-    match.groups[1] = match.groups[2];
-    match.groups[2] = {};
-    return true;
-}
-
-// The row of the binary operator that starts at `at` and is followed by
-// white space, or nullptr. Every spelling is one or two characters without
-// white space, so the only candidate is the run of such characters at `at`,
-// and most operands are ruled out by its length before any table look-up.
-const Operators::Operator* binaryOperatorAt(string_view text, size_t at) {
-    size_t end = at;
-    while (end < text.size() && end - at < 3 && !isSpace(text[end])) {
-        ++end;
-    }
-    if (end - at > 2 || end >= text.size()) {
-        return nullptr;
-    }
-    return Operators::findBinary(text.substr(at, end - at));
+    return false;
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(.+)\s+(\|\||&&|==|!=|<=|>=|<|>|\+|-|\*|/)\s+(.+)$
 // The greedy left operand makes the rightmost operator the split point.
-bool matchBinaryOperation(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!head.present) {
+bool matchBinaryOperation(string_view text, size_t from, const Words& source,
+                          IRFormMatch& match) {
+    if (!source.binaryRow) {
         return false;
     }
-    const string_view destination = text.substr(0, head.nameEnd);
-    const size_t afterEquals = head.afterEquals;
-    size_t split = 0;
-    const Operators::Operator* splitOperator = nullptr;
-    size_t at = afterEquals;
-    while (at < text.size()) {
-        if (text[at] == '"' || text[at] == '\'') {
-            const size_t end = literalEnd(text, at);
-            if (end != at) {
-                at = end;
-                continue;
-            }
-        }
-        // The left operand needs one character before the white space.
-        if (at >= afterEquals + 2 && isSpace(text[at - 1])) {
-            if (const Operators::Operator* found = binaryOperatorAt(text, at)) {
-                split = at;
-                splitOperator = found;
-            }
-        }
-        ++at;
-    }
-    if (!splitOperator) {
-        return false;
-    }
-    match.groups[0] = destination;
-    match.groups[1] = text.substr(afterEquals, split - 1 - afterEquals);
-    const size_t operatorLength = splitOperator->spelling.size();
-    match.groups[2] = text.substr(split, operatorLength);
-    match.groups[3] = text.substr(split + operatorLength);
-    match.binaryOperator = splitOperator;
+    const size_t split = offsetOf(text, source.binaryOperator);
+    match.form = IRForm::BinaryOperation;
+    match.groups[1] = text.substr(from, split - 1 - from);
+    match.groups[2] = source.binaryOperator;
+    match.groups[3] = text.substr(split + source.binaryOperator.size());
+    match.binaryOperator = source.binaryRow;
     return true;
 }
 
 // ^([A-Za-z_]\w*)\s*=\s*(!|-|\+)\s*(.+)$
-bool matchUnaryOperation(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!head.present) {
+bool matchUnaryOperation(string_view text, const Words& source, IRFormMatch& match) {
+    if (source.count == 0 || !Operators::findUnary(source.first.substr(0, 1))) {
         return false;
     }
-    const string_view destination = text.substr(0, head.nameEnd);
-    const size_t afterEquals = head.afterEquals;
-    const size_t op = skipSpaces(text, afterEquals);
-    if (op + 1 >= text.size() || !Operators::findUnary(text.substr(op, 1))) {
+    const size_t op = offsetOf(text, source.first);
+    if (op + 1 >= text.size()) {
         return false;
     }
-    match.groups[0] = destination;
+    match.form = IRForm::UnaryOperation;
     match.groups[1] = text.substr(op, 1);
     match.groups[2] = text.substr(op + 1);
     return true;
 }
 
+// ^([A-Za-z_]\w*)\s*=\s*(.+)$
+bool matchCopy(string_view text, size_t from, IRFormMatch& match) {
+    if (from >= text.size()) {
+        return false;
+    }
+    match.form = IRForm::Copy;
+    match.groups[1] = text.substr(from);
+    return true;
+}
+
+bool matchValueAssignment(string_view text, size_t from, const Words& source,
+                          IRFormMatch& match) {
+    return matchConversion(text, source, match) ||
+           matchBinaryOperation(text, from, source, match) ||
+           matchUnaryOperation(text, source, match) || matchCopy(text, from, match);
+}
+
 // ^([A-Za-z_]\w*\s*\[.+\])\s*=\s*(.+)$ — the destination ends at the rightmost
 // "]" that "=" and a source follow.
-bool matchElementStore(string_view text, const AssignmentHead&, IRFormMatch& match) {
+bool matchElementStore(string_view text, IRFormMatch& match) {
     const size_t nameEnd = identifierEnd(text, 0);
     if (nameEnd == 0) {
         return false;
@@ -440,49 +381,11 @@ bool matchElementStore(string_view text, const AssignmentHead&, IRFormMatch& mat
     if (destinationEnd == 0) {
         return false;
     }
+    match.form = IRForm::ElementStore;
     match.groups[0] = text.substr(0, destinationEnd);
     match.groups[1] = text.substr(sourceStart);
     return true;
 }
-
-// ^([A-Za-z_]\w*)\s*=\s*(.+)$
-bool matchCopy(string_view text, const AssignmentHead& head, IRFormMatch& match) {
-    if (!head.present || head.afterEquals >= text.size()) {
-        return false;
-    }
-    match.groups[0] = text.substr(0, head.nameEnd);
-    match.groups[1] = text.substr(head.afterEquals);
-    return true;
-}
-
-// `keyword` is the first word of every text the form matches: each of
-// those matchers begins with its keyword and then white space (or the end,
-// for "return"), so no text whose first word is another can match it. The
-// forms that begin with a destination have none.
-struct FormMatcher {
-    IRForm form;
-    string_view keyword;
-    bool (*matches)(string_view text, const AssignmentHead& head, IRFormMatch& match);
-};
-
-constexpr std::array<FormMatcher, 16> FORMS = {{
-    {IRForm::IntegerParameter, "param", matchIntegerParameter},
-    {IRForm::DoubleParameter, "param", matchDoubleParameter},
-    {IRForm::Argument, "arg", matchArgument},
-    {IRForm::CallWithResult, "", matchCallWithResult},
-    {IRForm::Call, "call", matchCall},
-    {IRForm::ConditionalJump, "if", matchConditionalJump},
-    {IRForm::Jump, "goto", matchJump},
-    {IRForm::Return, "return", matchReturn},
-    {IRForm::ReturnValue, "return", matchReturnValue},
-    {IRForm::Conversion, "", matchConversion},
-    {IRForm::IntegerToDouble, "", matchIntegerToDouble},
-    {IRForm::DoubleToString, "", matchDoubleToString},
-    {IRForm::BinaryOperation, "", matchBinaryOperation},
-    {IRForm::UnaryOperation, "", matchUnaryOperation},
-    {IRForm::ElementStore, "", matchElementStore},
-    {IRForm::Copy, "", matchCopy},
-}};
 
 } // namespace
 
@@ -494,25 +397,33 @@ bool isIdentifierStart(char c) {
 
 bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
-// The assignment head is read once and shown to every matcher. The forms
-// are still tried in order, but only those that could match a text with
-// this first word: skipping the others changes no result.
+// The forms are decided in the order IRForm lists them, but each text is
+// split into its words once and only the forms it can be are looked at:
+// an assignment ("name =") can be no parameter, argument, call without a
+// result, unconditional jump or element store, and a keyword's forms need
+// white space after the keyword.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
-    const AssignmentHead head = readAssignmentHead(text);
-    const string_view firstWord = text.substr(0, head.nameEnd);
-    // A matcher writes its groups only once it has matched.
-    match.groups = {};
-    match.binaryOperator = nullptr;
-    for (const FormMatcher& candidate : FORMS) {
-        if (!candidate.keyword.empty() && candidate.keyword != firstWord) {
-            continue;
-        }
-        if (candidate.matches(text, head, match)) {
-            match.form = candidate.form;
-            return true;
-        }
+    match = IRFormMatch();
+    const size_t nameEnd = identifierEnd(text, 0);
+    const size_t equals = skipSpaces(text, nameEnd);
+    const bool assignment = nameEnd != 0 && equals < text.size() && text[equals] == '=';
+    if (!assignment) {
+        return matchKeywordForm(text, text.substr(0, nameEnd), match) ||
+               matchElementStore(text, match);
     }
-    return false;
+    match.groups[0] = text.substr(0, nameEnd);
+    const size_t from = equals + 1;
+    const Words source = readWords(text, from);
+    if (matchCallWithResult(text, source, match)) {
+        return true;
+    }
+    // "if = a goto B1" and "return = x" are still a jump and a return.
+    IRFormMatch keywordMatch;
+    if (matchKeywordForm(text, text.substr(0, nameEnd), keywordMatch)) {
+        match = keywordMatch;
+        return true;
+    }
+    return matchValueAssignment(text, from, source, match);
 }
 
 size_t stringLiteralEnd(string_view text, size_t begin) {

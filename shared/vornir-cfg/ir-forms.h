@@ -38,8 +38,9 @@ struct IRFormMatch {
     const Operators::Operator* binaryOperator = nullptr;
 };
 
-// Tries the forms in order on an already trimmed text. On success fills
-// `match` and returns true.
+// The first form, in the order above, that an already trimmed text matches;
+// the text is split into its words once and only the forms it can be are
+// looked at. On success fills `match` and returns true.
 bool matchInstructionForm(std::string_view text, IRFormMatch& match);
 
 // The character classes of IR text: \s for the ASCII range, the start of an

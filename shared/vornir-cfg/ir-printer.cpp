@@ -1,11 +1,27 @@
 // Structured instructions back to IR text, in the lowering's spacing.
 #include "shared/vornir-cfg/ir-structured.h"
 
+#include <initializer_list>
+
+namespace {
+
+// The parts one after another: the fields are views, and std::string has no
+// + for them.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) {
+        text += part;
+    }
+    return text;
+}
+
+} // namespace
+
 std::string printOperand(const IROperand& operand) {
     if (operand.kind == IROperandKind::Element && !operand.index.empty()) {
-        return operand.arrayName + "[" + printOperand(operand.index.front()) + "]";
+        return joined({operand.arrayName, "[", printOperand(operand.index.front()), "]"});
     }
-    return operand.text;
+    return std::string(operand.text);
 }
 
 std::string printInstruction(const StructuredInstruction& instruction) {
@@ -13,18 +29,17 @@ std::string printInstruction(const StructuredInstruction& instruction) {
     const std::string left = printOperand(instruction.left);
     switch (instruction.form) {
     case IRForm::IntegerParameter:
-        return "param " + instruction.type + " " + destination;
+        return joined({"param ", instruction.type, " ", destination});
     case IRForm::DoubleParameter:
         return "param double " + destination;
     case IRForm::Argument:
         return "arg " + left;
     case IRForm::CallWithResult:
-        return destination + " = call " + instruction.callee + ", " +
-               std::to_string(instruction.argumentCount);
+        return joined({destination, " = call ", instruction.callee, ", ", std::to_string(instruction.argumentCount)});
     case IRForm::Call:
-        return "call " + instruction.callee + ", " + std::to_string(instruction.argumentCount);
+        return joined({"call ", instruction.callee, ", ", std::to_string(instruction.argumentCount)});
     case IRForm::ConditionalJump:
-        return "if " + left + " goto B" + std::to_string(instruction.target);
+        return joined({"if ", left, " goto B", std::to_string(instruction.target)});
     case IRForm::Jump:
         return "goto B" + std::to_string(instruction.target);
     case IRForm::Return:
@@ -34,15 +49,16 @@ std::string printInstruction(const StructuredInstruction& instruction) {
     case IRForm::Conversion:
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-        return destination + " = " + instruction.op + " " + left;
+        return joined({destination, " = ", instruction.op, " ", left});
     case IRForm::UnaryOperation:
-        return destination + " = " + instruction.op + (instruction.spacedOperator ? " " : "") + left;
+        return joined(
+            {destination, " = ", instruction.op, instruction.spacedOperator ? " " : "", left});
     case IRForm::BinaryOperation:
-        return destination + " = " + left + " " + instruction.op + " " +
-               printOperand(instruction.right);
+        return joined({destination, " = ", left, " ", instruction.op, " ",
+                       printOperand(instruction.right)});
     case IRForm::ElementStore:
     case IRForm::Copy:
-        return destination + " = " + left;
+        return joined({destination, " = ", left});
     }
     return "";
 }

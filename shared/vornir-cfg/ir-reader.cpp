@@ -153,8 +153,10 @@ void readOperand(string_view value, IROperand& operand) {
     }
     operand.kind = IROperandKind::Name;
     operand.text = v;
+    // Most operands are plain names: only one that ends in "]" is looked at
+    // as an element.
     string_view arrayName, index;
-    if (parseArrayAccess(v, arrayName, index)) {
+    if (v.ends_with(']') && parseArrayAccess(v, arrayName, index)) {
         operand.kind = IROperandKind::Element;
         operand.arrayName = arrayName;
         readOperand(index, operand.index.emplace_back());
@@ -226,8 +228,12 @@ void readFields(string_view text, StructuredInstruction& instruction) {
     case IRForm::UnaryOperation:
         readOperand(groups[0], instruction.destination);
         instruction.op = groups[1];
-        instruction.operatorRow = Operators::findUnary(instruction.op);
-        instruction.conversionRow = Operators::findConversion(instruction.op);
+        // The matcher checked the spelling against its own table.
+        if (match.form == IRForm::UnaryOperation) {
+            instruction.operatorRow = Operators::findUnary(instruction.op);
+        } else {
+            instruction.conversionRow = Operators::findConversion(instruction.op);
+        }
         instruction.spacedOperator = !groups[2].empty() && isSpace(groups[2].front());
         readOperand(groups[2], instruction.left);
         break;

@@ -1,9 +1,10 @@
 #pragma once
 
 // An IR instruction read into its parts: the form and named fields, with
-// every operand already told apart by kind. The back end reads each text
-// into one of these once and works from it; printInstruction writes it back
-// as the same text.
+// every operand already told apart by kind. Every text field views the
+// instruction text, which must outlive the structure. The back end reads
+// each text into one of these once and works from it; printInstruction
+// writes it back as the same text.
 #include "shared/operators/operators.h"
 #include "shared/vornir-cfg/ir-forms.h"
 
@@ -19,10 +20,12 @@ enum class IROperandKind { Name, Element, Integer, Double, String, Character, Tr
 struct IROperand {
     IROperandKind kind = IROperandKind::Name;
     // As written, trimmed: a name, a literal with its quotes or sign, or
-    // name[index].
-    std::string text;
+    // name[index]. A view of the instruction text, which the reader's caller
+    // keeps alive as long as the operand (the optimiser keeps the texts it
+    // makes in its function's arena).
+    std::string_view text;
     // Element: the array's name and its one index operand.
-    std::string arrayName;
+    std::string_view arrayName;
     std::vector<IROperand> index;
 
     // Filled by the back end. The frame slot of a name, or of an element's
@@ -32,7 +35,7 @@ struct IROperand {
     std::string_view type;
 
     // The name a slot is looked up by: the array's for an element.
-    const std::string& slotName() const { return kind == IROperandKind::Element ? arrayName : text; }
+    std::string_view slotName() const { return kind == IROperandKind::Element ? arrayName : text; }
     bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
 };
 
@@ -42,7 +45,7 @@ struct StructuredInstruction {
     IROperand destination;
     // A binary or unary operator, or a conversion's name, and its row in
     // the operator or the conversion table.
-    std::string op;
+    std::string_view op;
     const Operators::Operator* operatorRow = nullptr;
     const Operators::Conversion* conversionRow = nullptr;
     // Whether a space follows a unary operator: the lowering writes one
@@ -55,12 +58,12 @@ struct StructuredInstruction {
     // The right side of a binary operation.
     IROperand right;
     // Calls.
-    std::string callee;
+    std::string_view callee;
     std::size_t argumentCount = 0;
     // Jumps: the target block's number.
     int target = 0;
     // IntegerParameter: the parameter's type word.
-    std::string type;
+    std::string_view type;
     // The source line the instruction came from (0 when unknown); carried
     // beside the text, not read from it.
     int line = 0;

@@ -19,8 +19,8 @@ class FlowFunction {
 public:
     FlowFunction(const std::vector<FlowBlockText>& texts,
                  const std::map<std::string, int>& arrays = {})
-        : arrays(arrays) {
-        for (const FlowBlockText& text : texts) {
+        : source(texts), arrays(arrays.begin(), arrays.end()) {
+        for (const FlowBlockText& text : source) {
             for (const std::string& instruction : text.instructions) {
                 StructuredInstruction read = readInstruction(instruction);
                 resolve(read.destination);
@@ -73,19 +73,21 @@ private:
         }
     }
 
-    std::uint32_t slotOf(const std::string& name) {
+    std::uint32_t slotOf(std::string_view name) {
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             if (names[slot] == name) {
                 return static_cast<std::uint32_t>(slot);
             }
         }
-        names.push_back(name);
+        names.emplace_back(name);
         const auto array = arrays.find(name);
         lengths.push_back(array == arrays.end() ? 0 : array->second);
         return static_cast<std::uint32_t>(names.size() - 1);
     }
 
-    std::map<std::string, int> arrays;
+    // The instructions view their texts: this copy stays as long as they do.
+    std::vector<FlowBlockText> source;
+    std::map<std::string, int, std::less<>> arrays;
     std::vector<StructuredInstruction> instructions;
     std::vector<FlowBlock> blocks;
     std::vector<std::string> names;

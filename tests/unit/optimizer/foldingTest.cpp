@@ -21,10 +21,11 @@ struct BinaryCase {
 };
 
 std::string foldedText(const std::optional<IROperand>& result) {
-    return result ? result->text : "";
+    return result ? std::string(result->text) : "";
 }
 
 TEST(Folding, BinaryOperationsOnLiterals) {
+    Optimizer::TextArena texts;
     const BinaryCase cases[] = {
         {"+", "2", "3", "5"},
         {"-", "2", "5", "-3"},
@@ -51,30 +52,32 @@ TEST(Folding, BinaryOperationsOnLiterals) {
         {"+", "\"a\"", "\"b\"", ""},
     };
     for (const BinaryCase& c : cases) {
-        const auto result = Optimizer::foldBinary(*Operators::findBinary(c.op),
+        const auto result = Optimizer::foldBinary(texts, *Operators::findBinary(c.op),
                                                   readOperand(c.left), readOperand(c.right));
         EXPECT_EQ(foldedText(result), c.folded) << c.left << " " << c.op << " " << c.right;
     }
 }
 
 TEST(Folding, ResultKindsAreWhatTheBackEndTypesTheResultAs) {
-    const auto comparison = Optimizer::foldBinary(*Operators::findBinary("<"), readOperand("1"),
+    Optimizer::TextArena texts;
+    const auto comparison = Optimizer::foldBinary(texts, *Operators::findBinary("<"), readOperand("1"),
                                                   readOperand("2"));
     ASSERT_TRUE(comparison);
     EXPECT_EQ(comparison->kind, IROperandKind::True);
-    const auto logic = Optimizer::foldBinary(*Operators::findBinary("||"), readOperand("0"),
+    const auto logic = Optimizer::foldBinary(texts, *Operators::findBinary("||"), readOperand("0"),
                                              readOperand("7"));
     ASSERT_TRUE(logic);
     EXPECT_EQ(logic->kind, IROperandKind::Integer);
-    const auto negation = Optimizer::foldUnary(*Operators::findUnary("!"), readOperand("0"));
+    const auto negation = Optimizer::foldUnary(texts, *Operators::findUnary("!"), readOperand("0"));
     ASSERT_TRUE(negation);
     EXPECT_EQ(negation->kind, IROperandKind::True);
-    const auto sign = Optimizer::foldUnary(*Operators::findUnary("-"), readOperand("2.5"));
+    const auto sign = Optimizer::foldUnary(texts, *Operators::findUnary("-"), readOperand("2.5"));
     ASSERT_TRUE(sign);
     EXPECT_EQ(sign->kind, IROperandKind::Double);
 }
 
 TEST(Folding, UnaryOperationsOnLiterals) {
+    Optimizer::TextArena texts;
     const struct {
         const char* op;
         const char* operand;
@@ -94,12 +97,13 @@ TEST(Folding, UnaryOperationsOnLiterals) {
     };
     for (const auto& c : cases) {
         const auto result =
-            Optimizer::foldUnary(*Operators::findUnary(c.op), readOperand(c.operand));
+            Optimizer::foldUnary(texts, *Operators::findUnary(c.op), readOperand(c.operand));
         EXPECT_EQ(foldedText(result), c.folded) << c.op << " " << c.operand;
     }
 }
 
 TEST(Folding, ArithmeticWrapsIn64Bits) {
+    Optimizer::TextArena texts;
     EXPECT_EQ(Optimizer::evaluateArithmetic("/", MIN, -1), MIN);
     EXPECT_EQ(Optimizer::evaluateArithmetic("+", MAX, 1), MIN);
     EXPECT_EQ(Optimizer::evaluateArithmetic("-", MIN, 1), MAX);
@@ -109,6 +113,7 @@ TEST(Folding, ArithmeticWrapsIn64Bits) {
 }
 
 TEST(Folding, BranchConditions) {
+    Optimizer::TextArena texts;
     EXPECT_EQ(Optimizer::literalTruth(readOperand("true")), true);
     EXPECT_EQ(Optimizer::literalTruth(readOperand("0")), false);
     EXPECT_EQ(Optimizer::literalTruth(readOperand("-3")), true);

@@ -96,6 +96,19 @@ TEST(InstructionForms, RecognisesEachFormInOrder) {
         {"return = x", Reading{IRForm::ReturnValue, {"= x"}}},
         {"returns = x", Reading{IRForm::Copy, {"returns", "x"}}},
         {"param[i] = 2", Reading{IRForm::ElementStore, {"param[i]", "2"}}},
+        // Odd blanks: any white space between words, any amount.
+        {"if x\tgoto\tB3", Reading{IRForm::ConditionalJump, {"x", "3"}}},
+        {"if   goto B3", Reading{IRForm::ConditionalJump, {"", "3"}}},
+        {"if  goto B3", std::nullopt},
+        {"if goto B3", std::nullopt},
+        {"goto \t B4", Reading{IRForm::Jump, {"4"}}},
+        {"x\t=\tcall f,\t2", Reading{IRForm::CallWithResult, {"x", "f", "2"}}},
+        {"x =  + y", Reading{IRForm::BinaryOperation, {"x", "", "+", "y"}}},
+        {"x = + y", Reading{IRForm::UnaryOperation, {"x", "+", "y"}}},
+        {"x = inttodouble\t\ty", Reading{IRForm::IntegerToDouble, {"x", "y"}}},
+        {"return\tx", std::nullopt},
+        {"arg\tx", std::nullopt},
+        {"param  int\tn", Reading{IRForm::IntegerParameter, {"int", "n"}}},
         {"nop", std::nullopt},
         {"", std::nullopt},
         {"x =", std::nullopt},
@@ -125,6 +138,18 @@ TEST(InstructionForms, NeverSplitsInsideALiteral) {
          Reading{IRForm::BinaryOperation, {"_t1", R"('"')", "+", R"(" - ")"}}},
         {R"(_t0 = c == ' ')", Reading{IRForm::BinaryOperation, {"_t0", "c", "==", "' '"}}},
         {R"(_t0 = c == '\'')", Reading{IRForm::BinaryOperation, {"_t0", "c", "==", R"('\'')"}}},
+        {R"(x = "a" + "b = c" == "goto B1")",
+         Reading{IRForm::BinaryOperation, {"x", R"("a" + "b = c")", "==", R"("goto B1")"}}},
+        {R"(x = inttostring "a b")", Reading{IRForm::Conversion, {"x", "inttostring", R"("a b")"}}},
+        {R"(x = inttostring "a" b)", Reading{IRForm::Copy, {"x", R"(inttostring "a" b)"}}},
+        {R"(if x == "a goto B1" goto B2)",
+         Reading{IRForm::ConditionalJump, {R"(x == "a goto B1")", "2"}}},
+        {R"(if "goto B1")", std::nullopt},
+        {R"(if x goto "B1")", std::nullopt},
+        {R"(return "x = y")", Reading{IRForm::ReturnValue, {R"("x = y")"}}},
+        {R"(param int "x")", std::nullopt},
+        {R"(x = ' ' - '=')", Reading{IRForm::BinaryOperation, {"x", "' '", "-", "'='"}}},
+        {R"(x = "open + y)", Reading{IRForm::Copy, {"x", R"("open + y)"}}},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -199,7 +224,9 @@ std::optional<Reading> readByRegex(const std::string& text) {
 }
 
 // Random texts built from the pieces instructions are made of, trimmed as
-// the dispatch trims them.
+// the dispatch trims them: names that begin with a keyword, and literals
+// that spell the key words without a blank (with one, a literal is one
+// operand where the expressions would split it).
 std::string randomInstruction(std::mt19937& random) {
     static const std::vector<std::string> pieces = {
         "x",   "_t0",  "a",    "B3",    "7",          "-7",        "[",          "]",
@@ -207,7 +234,8 @@ std::string randomInstruction(std::mt19937& random) {
         "<",   "<=",   ">",    ">=",    "==",         "!=",        "&&",         "||",
         "!",   ",",    "call", "goto",  "if",         "return",    "arg",        "param",
         "int", "double", "string", "inttostring", "inttodouble", "doubletostring", "chartoint",
-        "B",   "1",    "\t"};
+        "B",   "1",    "\t",  "returnx", "iffy", "gotox", "callee", "args", "params",
+        "\"=\"", "'='", "\"goto\"", "'+'", "\"a=b\""};
     const std::size_t length = 1 + random() % 9;
     std::string text;
     for (std::size_t i = 0; i < length; ++i) {

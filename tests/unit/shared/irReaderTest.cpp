@@ -45,7 +45,8 @@ TEST(IRReader, TellsOperandKindsApart) {
     };
     for (const OperandCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const IROperand operand = readOperand("  " + c.text + "\t");
+        const std::string written = "  " + c.text + "\t";
+        const IROperand operand = readOperand(written);
         EXPECT_EQ(operand.kind, c.kind);
         EXPECT_EQ(operand.text, c.text);
         EXPECT_EQ(printOperand(operand), c.text);
