@@ -72,6 +72,49 @@ bool isComparison(std::string_view op) {
     return op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
 }
 
+bool isNamed(const IROperand& operand, std::uint32_t slot) {
+    return operand.kind == IROperandKind::Name && operand.slot == slot;
+}
+
+// A name r stepped by a literal s right after a counter k is stepped, as
+// strength reduction leaves it: r - s * k stays put as both move, so r is
+// bounded by k's bound when that difference is.
+struct Stride {
+    std::size_t r = 0;
+    std::size_t k = 0;
+    std::int64_t by = 0;
+};
+
+// What is certain of r - by * k for one stride, in exact arithmetic up to a
+// multiple of 2^64: lo <= difference < hi, when known. Wrapping does not
+// break it, and where k's and the difference's bounds make by * k + the
+// difference small, that is r's value itself.
+struct Difference {
+    bool known = false;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    bool operator==(const Difference&) const = default;
+};
+
+// Differences past this either way are dropped, so that no step of one can
+// overflow.
+constexpr std::int64_t LARGEST_DIFFERENCE = std::int64_t{1} << 40;
+
+Difference difference(std::int64_t lo, std::int64_t hi) {
+    const bool fits = lo >= -LARGEST_DIFFERENCE && hi <= LARGEST_DIFFERENCE;
+    return fits ? Difference{true, lo, hi} : Difference{};
+}
+
+Difference shifted(const Difference& d, std::int64_t lo, std::int64_t hi) {
+    return d.known ? difference(d.lo + lo, d.hi + hi - 1) : Difference{};
+}
+
+// The facts of the tracked names and the differences of the strides.
+struct State {
+    std::vector<Fact> facts;
+    std::vector<Difference> differences;
+};
+
 class IndexRanges {
 public:
     IndexRanges(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
@@ -89,7 +132,9 @@ public:
             return result;
         }
         entry.assign(blocks.size(), std::nullopt);
-        entry[0] = std::vector<Fact>(tracked.size());
+        findStrides();
+        entry[0] = State{std::vector<Fact>(tracked.size()),
+                         std::vector<Difference>(strides.size())};
         for (bool changed = true; changed;) {
             changed = false;
             for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -142,6 +187,11 @@ private:
                         changed = want(instruction.left) || changed;
                         changed = want(instruction.right) || changed;
                     }
+                    if (writesWanted) {
+                        if (const std::uint32_t* k = counterBefore(block, instruction)) {
+                            changed = want(nameOf(*k)) || changed;
+                        }
+                    }
                 }
             }
         }
@@ -149,6 +199,81 @@ private:
             if (wanted[slot] && lengths[slot] == 0) {
                 trackedId.emplace(slot, tracked.size());
                 tracked.push_back(slot);
+            }
+        }
+    }
+
+    static IROperand nameOf(std::uint32_t slot) {
+        IROperand name;
+        name.kind = IROperandKind::Name;
+        name.slot = slot;
+        return name;
+    }
+
+    // r = r + s with s a positive literal.
+    static std::optional<std::int64_t> strideStep(const StructuredInstruction& instruction) {
+        const IROperand& r = instruction.destination;
+        if (instruction.form != IRForm::BinaryOperation || instruction.op != "+" ||
+            r.kind != IROperandKind::Name || !r.slot || !isNamed(instruction.left, *r.slot)) {
+            return std::nullopt;
+        }
+        const auto by = integerValue(instruction.right);
+        return by && *by > 0 && *by <= LARGEST_BOUND ? by : std::nullopt;
+    }
+
+    // How much the instruction at `at` steps the name it writes by: k = k + c,
+    // k = k - c, or k = t right after t = k + c or t = k - c.
+    static std::optional<std::int64_t> counterStep(const FlowBlock& block, std::size_t at) {
+        const StructuredInstruction& write = block.instructions[at];
+        const IROperand& k = write.destination;
+        if (k.kind != IROperandKind::Name || !k.slot) {
+            return std::nullopt;
+        }
+        const StructuredInstruction* step = &write;
+        if (write.form == IRForm::Copy && write.left.kind == IROperandKind::Name && at > 0 &&
+            write.left.slot != k.slot && isNamed(block.instructions[at - 1].destination,
+                                                 write.left.slot.value_or(UINT32_MAX))) {
+            step = &block.instructions[at - 1];
+        }
+        if (step->form != IRForm::BinaryOperation || (step->op != "+" && step->op != "-") ||
+            !isNamed(step->left, *k.slot)) {
+            return std::nullopt;
+        }
+        const auto c = integerValue(step->right);
+        if (!c || *c < -LARGEST_BOUND || *c > LARGEST_BOUND) {
+            return std::nullopt;
+        }
+        return step->op == "+" ? *c : -*c;
+    }
+
+    // The counter k whose step is right before `instruction`, if that is
+    // the step of a stride r = r + s.
+    static const std::uint32_t* counterBefore(const FlowBlock& block,
+                                              const StructuredInstruction& instruction) {
+        const std::size_t at = static_cast<std::size_t>(&instruction - block.instructions.data());
+        if (at == 0 || !strideStep(instruction) || !counterStep(block, at - 1)) {
+            return nullptr;
+        }
+        const IROperand& k = block.instructions[at - 1].destination;
+        return k.slot == instruction.destination.slot ? nullptr : &*k.slot;
+    }
+
+    void findStrides() {
+        for (const FlowBlock& block : blocks) {
+            for (const StructuredInstruction& instruction : block.instructions) {
+                const std::uint32_t* k = counterBefore(block, instruction);
+                const auto r = idOf(instruction.destination);
+                const auto kId = k ? idOf(nameOf(*k)) : std::nullopt;
+                if (!r || !kId) {
+                    continue;
+                }
+                const Stride stride{*r, *kId, *strideStep(instruction)};
+                const bool known = std::any_of(strides.begin(), strides.end(), [&](const Stride& s) {
+                    return s.r == stride.r && s.k == stride.k && s.by == stride.by;
+                });
+                if (!known) {
+                    strides.push_back(stride);
+                }
             }
         }
     }
@@ -161,15 +286,81 @@ private:
         return found == trackedId.end() ? std::nullopt : std::optional(found->second);
     }
 
-    Fact factOf(const IROperand& operand, const std::vector<Fact>& facts) const {
+    Fact factOf(const IROperand& operand, const State& state) const {
         if (const auto value = integerValue(operand)) {
             return literalFact(*value);
         }
         const auto id = idOf(operand);
-        return id ? facts[*id] : Fact{};
+        return id ? factOf(*id, state) : Fact{};
     }
 
-    Fact computed(const StructuredInstruction& instruction, const std::vector<Fact>& facts) const {
+    // The name's own fact, narrowed by its strides: r = by * k + d with
+    // 0 <= k < K and 0 <= lo <= d < hi is below by * (K - 1) + hi.
+    Fact factOf(std::size_t id, const State& state) const {
+        Fact fact = state.facts[id];
+        for (std::size_t i = 0; i < strides.size(); ++i) {
+            const Stride& stride = strides[i];
+            const Difference& d = state.differences[i];
+            const Fact& k = state.facts[stride.k];
+            if (stride.r != id || !d.known || d.lo < 0 || !k.nonNegative || k.below == UNBOUNDED) {
+                continue;
+            }
+            const Fact fromK = bounded(true, stride.by * (k.below - 1) + d.hi);
+            fact = {true, std::min(fact.below, fromK.below)};
+        }
+        return fact;
+    }
+
+    // r - by * k from the facts of both alone.
+    static Difference differenceOf(const Fact& r, const Fact& k, std::int64_t by) {
+        if (!r.nonNegative || r.below == UNBOUNDED || !k.nonNegative || k.below == UNBOUNDED) {
+            return {};
+        }
+        return difference(-by * (k.below - 1), r.below);
+    }
+
+    // The strides' differences after the instruction at `at`, which writes
+    // the tracked name `id` the value `written`; the state is still that
+    // before it.
+    std::vector<Difference> steppedDifferences(const FlowBlock& block, std::size_t at,
+                                               std::size_t id, const Fact& written,
+                                               const State& state) const {
+        const StructuredInstruction& instruction = block.instructions[at];
+        std::vector<Difference> result = state.differences;
+        for (std::size_t i = 0; i < strides.size(); ++i) {
+            const Stride& stride = strides[i];
+            if (stride.k == id) {
+                // k moves by c: r - by * k moves by -by * c.
+                const auto c = counterStep(block, at);
+                result[i] = c ? shifted(result[i], -stride.by * *c, -stride.by * *c + 1)
+                              : differenceOf(factOf(stride.r, state), written, stride.by);
+            } else if (stride.r == id) {
+                result[i] = addedTo(instruction, id, result[i], state);
+                if (!result[i].known) {
+                    result[i] = differenceOf(written, state.facts[stride.k], stride.by);
+                }
+            }
+        }
+        return result;
+    }
+
+    // The difference after r = r + x, x a literal or bounded non-negative,
+    // or nothing known.
+    Difference addedTo(const StructuredInstruction& instruction, std::size_t r,
+                       const Difference& d, const State& state) const {
+        if (instruction.form != IRForm::BinaryOperation || instruction.op != "+" ||
+            idOf(instruction.left) != r) {
+            return {};
+        }
+        if (const auto x = integerValue(instruction.right)) {
+            const bool fits = *x >= -LARGEST_BOUND && *x <= LARGEST_BOUND;
+            return fits ? shifted(d, *x, *x + 1) : Difference{};
+        }
+        const Fact x = factOf(instruction.right, state);
+        return x.nonNegative && x.below != UNBOUNDED ? shifted(d, 0, x.below) : Difference{};
+    }
+
+    Fact computed(const StructuredInstruction& instruction, const State& facts) const {
         const Fact left = factOf(instruction.left, facts);
         if (instruction.form == IRForm::Copy) {
             return left;
@@ -223,45 +414,56 @@ private:
     }
 
     // The facts where the comparison came out `holds`.
-    std::vector<Fact> branch(const StructuredInstruction& comparison, bool holds,
-                             std::vector<Fact> facts) const {
+    State branch(const StructuredInstruction& comparison, bool holds, State state) const {
         const std::string_view op = holds ? std::string_view(comparison.op) : negated(comparison.op);
-        const Fact left = factOf(comparison.left, facts);
-        const Fact right = factOf(comparison.right, facts);
+        const Fact left = factOf(comparison.left, state);
+        const Fact right = factOf(comparison.right, state);
         if (const auto id = idOf(comparison.left)) {
-            refine(facts[*id], op, right);
+            refine(state.facts[*id], op, right);
         }
         if (const auto id = idOf(comparison.right)) {
-            refine(facts[*id], swapped(op), left);
+            refine(state.facts[*id], swapped(op), left);
         }
-        return facts;
+        return state;
     }
 
     // Joins `facts` into the entry of block `target`. Every loop has an
     // edge back to an earlier block (or the same one): a bound that grows
     // over such an edge is dropped, so the analysis ends. True if the
     // entry changed.
-    bool flowInto(std::optional<std::size_t> target, std::size_t from,
-                  const std::vector<Fact>& facts) {
+    bool flowInto(std::optional<std::size_t> target, std::size_t from, const State& state) {
         if (!target) {
             return false;
         }
-        std::optional<std::vector<Fact>>& into = entry[*target];
+        std::optional<State>& into = entry[*target];
         if (!into) {
-            into = facts;
+            into = state;
             return true;
         }
+        const bool back = *target <= from;
         bool changed = false;
-        for (std::size_t i = 0; i < facts.size(); ++i) {
-            Fact joined{(*into)[i].nonNegative && facts[i].nonNegative,
-                        std::max((*into)[i].below, facts[i].below)};
-            if (*target <= from && facts[i].below > (*into)[i].below) {
+        for (std::size_t i = 0; i < state.facts.size(); ++i) {
+            Fact& old = into->facts[i];
+            const Fact& fact = state.facts[i];
+            Fact joined{old.nonNegative && fact.nonNegative, std::max(old.below, fact.below)};
+            if (back && fact.below > old.below) {
                 joined.below = UNBOUNDED;
             }
-            if (!(joined == (*into)[i])) {
-                (*into)[i] = joined;
-                changed = true;
+            changed = changed || !(joined == old);
+            old = joined;
+        }
+        for (std::size_t i = 0; i < state.differences.size(); ++i) {
+            Difference& old = into->differences[i];
+            const Difference& d = state.differences[i];
+            Difference joined = old.known && d.known
+                                    ? Difference{true, std::min(old.lo, d.lo), std::max(old.hi, d.hi)}
+                                    : Difference{};
+            // As with bounds: one that widens over a back edge is dropped.
+            if (back && !(joined == old)) {
+                joined = {};
             }
+            changed = changed || !(joined == old);
+            old = joined;
         }
         return changed;
     }
@@ -271,7 +473,7 @@ private:
         return found == blockIndex.end() ? std::nullopt : std::optional(found->second);
     }
 
-    bool inRange(const IROperand& operand, const std::vector<Fact>& facts) const {
+    bool inRange(const IROperand& operand, const State& facts) const {
         if (operand.kind != IROperandKind::Element || !operand.slot) {
             return false;
         }
@@ -285,7 +487,7 @@ private:
         if (!entry[b]) {
             return false;
         }
-        std::vector<Fact> facts = *entry[b];
+        State facts = *entry[b];
         bool changed = false;
         const FlowBlock& block = blocks[b];
         for (std::size_t at = 0; at < block.instructions.size(); ++at) {
@@ -314,7 +516,9 @@ private:
                 break;
             default:
                 if (const auto id = idOf(instruction.destination)) {
-                    facts[*id] = computed(instruction, facts);
+                    const Fact written = computed(instruction, facts);
+                    facts.differences = steppedDifferences(block, at, *id, written, facts);
+                    facts.facts[*id] = written;
                 }
                 break;
             }
@@ -330,7 +534,8 @@ private:
     std::unordered_map<int, std::size_t> blockIndex;
     std::vector<std::uint32_t> tracked;
     std::unordered_map<std::uint32_t, std::size_t> trackedId;
-    std::vector<std::optional<std::vector<Fact>>> entry;
+    std::vector<Stride> strides;
+    std::vector<std::optional<State>> entry;
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 // sums and products of bounded non-negative values (which cannot wrap) and
 // the branches of comparisons give facts; anything else knows nothing.
 // Where a bound grows at a block's entry it is dropped, so a loop that only
-// counts up is bounded by its own condition or not at all.
+// counts up is bounded by its own condition or not at all. A name stepped
+// by a literal right after a counter is also followed through its
+// difference from a multiple of the counter, so it is bounded by the
+// counter's bound.
 #include "codegen/definiteAssignment.h"
 
 #include <cstdint>

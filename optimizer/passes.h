@@ -20,6 +20,9 @@ bool eliminateCommonSubexpressions(Function& function);
 // Whole function: computations in a loop whose operands the loop does not
 // change move to a block that runs once before the loop.
 bool hoistLoopInvariants(Function& function);
+// Whole function: in a loop that steps an integer k by a literal, products
+// of k and an invariant become a name stepped with k.
+bool reduceInductionVariables(Function& function);
 // Whole function: writes of names nothing reads, where the write has no
 // other effect.
 bool removeDeadCode(Function& function);

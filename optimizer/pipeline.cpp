@@ -26,6 +26,7 @@ constexpr Pass PASSES[] = {
     propagateConstants,
     eliminateCommonSubexpressions,
     hoistLoopInvariants,
+    reduceInductionVariables,
     removeDeadCode,
     removeTailRecursion,
 };

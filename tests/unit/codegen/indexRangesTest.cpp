@@ -90,4 +90,52 @@ TEST(IndexRanges, WhatIsNotProvenKeepsItsCheck) {
     }
 }
 
+// k from 0 below `bound` by `kStep`, and r from `start` by `rStep` right
+// after it, as strength reduction leaves a product k * 4 + 3; the body
+// reads a[r] first.
+std::vector<FlowBlockText> strided(const std::string& start, const std::string& rStep,
+                                   const std::string& kStep = "1",
+                                   const std::string& tested = "k",
+                                   const std::vector<std::string>& body = {}) {
+    std::vector<std::string> header = {"_t0 = " + tested + " >= 5", "if _t0 goto B3", "y = r",
+                                       "x = a[y]"};
+    header.insert(header.end(), body.begin(), body.end());
+    header.insert(header.end(), {"_t1 = k + " + kStep, "k = _t1", "r = r + " + rStep, "goto B2"});
+    return {{1, {"param int n", "j = 0", "k = 0", "r = " + start}}, {2, header}, {3, {"return 0"}}};
+}
+
+TEST(IndexRanges, ANameSteppedWithABoundedCounterIsInRange) {
+    // r = 4 * k + 3 with k < 5: at most 19.
+    EXPECT_EQ(proven(strided("3", "4"), 20), std::vector<std::string>{"x = a[y]"});
+    // The start of r from a bounded name; k steps in place.
+    std::vector<FlowBlockText> fromName = strided("c", "4");
+    fromName[0].instructions.insert(fromName[0].instructions.begin() + 1, "c = 3");
+    std::vector<std::string>& header = fromName[1].instructions;
+    header.erase(header.end() - 4, header.end() - 2);
+    header.insert(header.end() - 2, "k = k + 1");
+    EXPECT_EQ(proven(fromName, 20), std::vector<std::string>{"x = a[y]"});
+}
+
+TEST(IndexRanges, ASteppedNameNotProvenKeepsItsCheck) {
+    struct Case {
+        const char* what;
+        std::vector<FlowBlockText> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"a step of r that differs", strided("3", "5")},
+        {"a step of k that differs", strided("3", "4", "2")},
+        {"a start past the length", strided("4", "4")},
+        {"a negative start", strided("-1", "4")},
+        {"a start from outside", strided("n", "4")},
+        {"k counting down", strided("3", "4", "-1")},
+        {"r written elsewhere in the loop", strided("3", "4", "1", "k", {"r = n"})},
+        {"r moved on elsewhere in the loop", strided("3", "4", "1", "k", {"r = r + 1"})},
+        {"k written elsewhere in the loop", strided("3", "4", "1", "k", {"k = n"})},
+        {"the test of another name", strided("3", "4", "1", "j")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(proven(c.blocks, 20), std::vector<std::string>{}) << c.what;
+    }
+}
+
 } // namespace
