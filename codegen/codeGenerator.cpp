@@ -53,8 +53,7 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     write("\t.section .note.GNU-stack,\"\",@progbits\n");
 }
 
-// Every instruction text of the function, read once. String literals are
-// numbered here, in order of first appearance in the program.
+// Every instruction text of the function, read once.
 void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& context) {
     // Exactly as many as the function has: a structured instruction is
     // large, and a grown vector's spare room would double the peak memory
@@ -74,7 +73,6 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
             StructuredInstruction& read = instructions.emplace_back();
             readInstruction(instruction.getText(), read);
             read.line = instruction.getLine();
-            internStrings(read);
         }
         block.end = instructions.size();
     }

@@ -249,8 +249,7 @@ private:
     DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
 
     // Literal pools.
-    void internStrings(const IROperand& operand);
-    void internStrings(const StructuredInstruction& instruction);
+    void internString(std::string_view literal);
     void emitReadOnlyData();
     const std::string& internDouble(std::string_view literal);
 

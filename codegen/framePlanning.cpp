@@ -1,5 +1,6 @@
 // Frame planning: every name of a function gets a fixed 8-byte slot (an
-// array 8 bytes per element), and every operand the slot of its name.
+// array 8 bytes per element), and every operand the slot of its name; the
+// string pool gets each literal on the way.
 #include "codegen/codeGenerator.h"
 
 #include <algorithm>
@@ -72,17 +73,31 @@ void sortByName(std::vector<std::uint32_t>& numbers, const std::vector<Slot>& sl
 }
 
 // The slots of temporaries, by temporary number, in byte-wise order of
-// their names: from `number`, the numbers its decimal digits begin, in
-// the order of their digits (1, 10, 100, 11, ..., 2, ...), so no names
-// are compared.
+// their names: 0, then 1, 10, 100, ..., 11, ..., 2, ..., so no names are
+// compared. From each number the walk goes to its first extension by a
+// digit, or else to the next number that does not begin with it.
 void temporariesInNameOrder(std::span<const std::optional<std::uint32_t>> temporaries,
-                            std::size_t number, std::vector<std::uint32_t>& ordered) {
-    if (temporaries[number]) {
-        ordered.push_back(*temporaries[number]);
+                            std::vector<std::uint32_t>& ordered) {
+    if (temporaries.empty()) {
+        return;
     }
-    for (std::size_t next = number * 10; next < number * 10 + 10 && next < temporaries.size();
-         ++next) {
-        temporariesInNameOrder(temporaries, next, ordered);
+    if (temporaries[0]) {
+        ordered.push_back(*temporaries[0]);
+    }
+    const std::size_t last = temporaries.size() - 1;
+    std::size_t number = 1;
+    for (std::size_t visited = 0; visited < last; ++visited) {
+        if (temporaries[number]) {
+            ordered.push_back(*temporaries[number]);
+        }
+        if (number * 10 <= last) {
+            number *= 10;
+            continue;
+        }
+        while (number % 10 == 9 || number + 1 > last) {
+            number /= 10;
+        }
+        ++number;
     }
 }
 
@@ -125,6 +140,15 @@ void formWords(const StructuredInstruction& instruction, Visit visit) {
     default:
         break;
     }
+}
+
+// "-24(%rbp)": put together on the stack, so the string is made once.
+std::string slotAddress(int offset) {
+    constexpr std::string_view BASE = "(%rbp)";
+    char text[16 + BASE.size()];
+    char* end = std::to_chars(text, text + 16, offset).ptr;
+    end = std::copy(BASE.begin(), BASE.end(), end);
+    return std::string(text, end);
 }
 
 } // namespace
@@ -189,6 +213,11 @@ private:
         case IROperandKind::Element:
             operand.slot = claim(operand.arrayName);
             claim(operand.index.front());
+            break;
+        // The walk meets every literal in the order the pool numbers them,
+        // so the pool is filled here rather than by a walk of its own.
+        case IROperandKind::String:
+            generator.internString(operand.text);
             break;
         default:
             break;
@@ -300,14 +329,8 @@ public:
         sortByName(others, context.slots);
         std::vector<std::uint32_t> ordered;
         ordered.reserve(context.slots.size());
-        // Only up to the highest number seen; "_t0" has no longer names.
-        const std::span seen(temporaries.data(), temporaryEnd);
-        if (!seen.empty() && seen[0]) {
-            ordered.push_back(*seen[0]);
-        }
-        for (std::size_t first = 1; first < 10 && first < seen.size(); ++first) {
-            temporariesInNameOrder(seen, first, ordered);
-        }
+        // Only up to the highest number seen.
+        temporariesInNameOrder(std::span(temporaries.data(), temporaryEnd), ordered);
         return merged(ordered, others);
     }
 
@@ -369,8 +392,7 @@ void CodeGenerator::planFrame(FunctionContext& context) {
             throw std::runtime_error("stack frame too large in function " + context.name);
         }
         slot->offset = static_cast<int>(-offset);
-        slot->address = std::to_string(slot->offset);
-        slot->address += "(%rbp)";
+        slot->address = slotAddress(slot->offset);
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }

@@ -49,20 +49,10 @@ std::string bitsInHex(const std::string& literal) {
 
 } // namespace
 
-// String literals are numbered in order of first appearance, left to right.
-void CodeGenerator::internStrings(const IROperand& operand) {
-    if (operand.kind == IROperandKind::String) {
-        intern(stringLabels, ".LC", operand.text);
-    }
-    for (const IROperand& index : operand.index) {
-        internStrings(index);
-    }
-}
-
-void CodeGenerator::internStrings(const StructuredInstruction& instruction) {
-    internStrings(instruction.destination);
-    internStrings(instruction.left);
-    internStrings(instruction.right);
+// String literals are numbered in order of first appearance, left to right;
+// frame planning, which visits every operand in that order, hands them in.
+void CodeGenerator::internString(std::string_view literal) {
+    intern(stringLabels, ".LC", literal);
 }
 
 const std::string& CodeGenerator::internDouble(std::string_view literal) {

@@ -1,5 +1,6 @@
 #include "codegenFixture.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 namespace {
@@ -80,6 +81,44 @@ TEST_F(FramePlanning, TemporariesAndNamesLikeThemKeepByteWiseOrder) {
                      "movq %rax, -24(%rbp)", "movq $6, %rax", "movq %rax, -64(%rbp)",
                      "movq $7, %rax", "movq %rax, -16(%rbp)", "movq $8, %rax",
                      "movq %rax, -8(%rbp)", "movq -32(%rbp), %rax", "movq %rax, -40(%rbp)"}));
+}
+
+// Temporaries by the hundred, all of them or a sparse set, across the
+// places where a number gains a digit: each slot is where the sorted names
+// put it.
+TEST(TemporarySlots, TakeTheSortedOrderOfTheirNames) {
+    const auto everyNumber = [](int count, int step) {
+        std::vector<int> numbers;
+        for (int number = 0; number < count; number += step) {
+            numbers.push_back(number);
+        }
+        return numbers;
+    };
+    const std::vector<std::vector<int>> cases = {
+        everyNumber(1, 1),   everyNumber(10, 1),   everyNumber(11, 1),
+        everyNumber(100, 1), everyNumber(101, 1),  everyNumber(150, 7),
+        {9, 19, 99, 100},    {1, 10, 100, 1000},   {3, 29, 30, 299, 300},
+    };
+    for (const std::vector<int>& numbers : cases) {
+        std::vector<std::string> instructions;
+        std::vector<std::string> names;
+        for (int number : numbers) {
+            names.push_back("_t" + std::to_string(number));
+            instructions.push_back(names.back() + " = " + std::to_string(number));
+        }
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const auto rank = std::find(sorted.begin(), sorted.end(), names[i]) - sorted.begin();
+            expected.push_back("movq $" + std::to_string(numbers[i]) + ", %rax");
+            expected.push_back("movq %rax, " + std::to_string(-8 * (rank + 1)) + "(%rbp)");
+        }
+        ProgramBuilder builder;
+        builder.addSimpleFunction(instructions);
+        EXPECT_EQ(ProgramBuilder::bodyOf(builder.generate()), ProgramBuilder::lines(expected))
+            << names.size() << " temporaries, the last " << names.back();
+    }
 }
 
 // A declared variable named like a temporary keeps its declared type.
