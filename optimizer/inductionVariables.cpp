@@ -11,6 +11,7 @@
 // step's block with no jump between them, so the loop adds no work on a
 // path that did not multiply.
 #include "optimizer/loops.h"
+#include "optimizer/newCode.h"
 #include "optimizer/operands.h"
 #include "optimizer/passes.h"
 
@@ -19,7 +20,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 namespace Optimizer {
 namespace {
@@ -351,21 +351,7 @@ private:
 
     // A name the function does not use yet, numbered after the others.
     IROperand freshName() {
-        if (used.empty()) {
-            for (const Block& block : function.blocks) {
-                for (const Instruction& instruction : block.instructions) {
-                    const StructuredInstruction& code = instruction.code;
-                    for (const IROperand* operand : {&code.destination, &code.left, &code.right}) {
-                        useText(*operand);
-                    }
-                }
-            }
-        }
-        std::string text;
-        do {
-            text = "_iv" + std::to_string(nextName++);
-        } while (!used.insert(text).second);
-        IROperand name = nameOperand(function.texts, text);
+        IROperand name = nameOperand(function.texts, unusedNames.next());
         name.slot = static_cast<NameNumber>(function.nameCount++);
         writes.push_back(2);
         reads.push_back(2);
@@ -374,25 +360,13 @@ private:
         return name;
     }
 
-    void useText(const IROperand& operand) {
-        if (operand.kind == IROperandKind::Name) {
-            used.emplace(operand.text);
-        } else if (operand.kind == IROperandKind::Element) {
-            used.emplace(operand.arrayName);
-            for (const IROperand& index : operand.index) {
-                useText(index);
-            }
-        }
-    }
-
     Function& function;
     // By name number, over the function, and over the loop at hand.
     std::vector<std::size_t> writes;
     std::vector<std::size_t> reads;
     std::vector<bool> integer;
     std::vector<std::size_t> loopWrites;
-    std::unordered_set<std::string> used;
-    int nextName = 0;
+    FreshNames unusedNames{function, "_iv"};
     int nextNumber = 1;
 };
 

@@ -12,6 +12,7 @@
 // alone.
 #include "optimizer/operands.h"
 #include "optimizer/passes.h"
+#include "optimizer/newCode.h"
 #include "optimizer/recursionFacts.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Optimizer {
@@ -135,43 +135,6 @@ private:
                            [](const Instruction& i) { return i.code.form == IRForm::Argument; });
     }
 
-    // A name the function does not use yet.
-    std::string freshName() {
-        if (used.empty()) {
-            for (const Block& block : function.blocks) {
-                for (const Instruction& instruction : block.instructions) {
-                    forEachNameReadText(instruction.code,
-                                        [&](std::string_view name) { used.emplace(name); });
-                    if (const std::string_view* name = writtenNameText(instruction.code)) {
-                        used.emplace(*name);
-                    }
-                }
-            }
-        }
-        std::string name;
-        do {
-            name = "_si" + std::to_string(nextName++);
-        } while (used.count(name) != 0);
-        used.insert(name);
-        return name;
-    }
-
-    int freshBlockNumber() {
-        if (lastBlockNumber == 0) {
-            for (const Block& block : function.blocks) {
-                lastBlockNumber = std::max(lastBlockNumber, block.number);
-            }
-        }
-        return ++lastBlockNumber;
-    }
-
-    // The instruction of a new text, which the function keeps.
-    Instruction line(std::string text, int sourceLine) {
-        StructuredInstruction code = readInstruction(function.texts.keep(std::move(text)));
-        code.line = sourceLine;
-        return {std::move(code), false, false};
-    }
-
     static Instruction copyOf(const IROperand& destination, const IROperand& value,
                               int sourceLine) {
         StructuredInstruction code;
@@ -207,7 +170,7 @@ private:
         std::unordered_map<std::string_view, std::string_view> names;
         const auto add = [&](std::string_view name) {
             if (names.count(name) == 0) {
-                names.emplace(name, function.texts.keep(freshName()));
+                names.emplace(name, function.texts.keep(unusedNames.next()));
             }
         };
         for (const Block& block : body) {
@@ -232,13 +195,13 @@ private:
         const std::unordered_map<std::string_view, std::string_view> names = freshNames(body);
         std::unordered_map<int, int> numbers;
         for (std::size_t i = 1; i < body.size(); ++i) {
-            numbers.emplace(body[i].number, freshBlockNumber());
+            numbers.emplace(body[i].number, blockNumbers.next());
         }
         // Where nothing follows the call in its block, the returns jump to
         // the block it fell into.
         const bool followed = at + 1 < instructions.size() || b + 1 == function.blocks.size();
         const auto rest = instructions.begin() + static_cast<std::ptrdiff_t>(at + 1);
-        Block after{followed ? freshBlockNumber() : function.blocks[b + 1].number,
+        Block after{followed ? blockNumbers.next() : function.blocks[b + 1].number,
                     {std::make_move_iterator(rest), std::make_move_iterator(instructions.end())}};
         if (!after.instructions.empty()) {
             after.instructions.front().separated = false;
@@ -288,11 +251,11 @@ private:
         const std::string toAfter = "goto B" + std::to_string(after);
         if (code.form == IRForm::ReturnValue && call.form == IRForm::CallWithResult) {
             out.push_back(copyOf(call.destination, code.left, code.line));
-            out.push_back(line(toAfter, code.line));
+            out.push_back(newInstruction(function, toAfter, code.line));
             return;
         }
         if (code.form == IRForm::ReturnValue || code.form == IRForm::Return) {
-            out.push_back(line(toAfter, code.line));
+            out.push_back(newInstruction(function, toAfter, code.line));
             return;
         }
         if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {
@@ -305,9 +268,8 @@ private:
 
     Function& function;
     std::vector<std::string_view> parameters;
-    std::unordered_set<std::string> used;
-    int nextName = 0;
-    int lastBlockNumber = 0;
+    FreshNames unusedNames{function, "_si"};
+    FreshBlockNumbers blockNumbers{function};
 };
 
 } // namespace

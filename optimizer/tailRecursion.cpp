@@ -19,6 +19,7 @@
 // the end, so that the loop and the call run straight.
 #include "optimizer/operands.h"
 #include "optimizer/passes.h"
+#include "optimizer/newCode.h"
 #include "optimizer/recursionFacts.h"
 
 #include <algorithm>
@@ -211,41 +212,10 @@ private:
         return false;
     }
 
-    // A name the function does not use yet.
-    std::string freshName() {
-        if (used.empty()) {
-            for (const Block& block : function.blocks) {
-                for (const Instruction& instruction : block.instructions) {
-                    forEachNameReadText(instruction.code,
-                                        [&](std::string_view name) { used.emplace(name); });
-                    if (const std::string_view* name = writtenNameText(instruction.code)) {
-                        used.emplace(*name);
-                    }
-                }
-            }
-        }
-        std::string name;
-        do {
-            name = "_tr" + std::to_string(nextName++);
-        } while (used.count(name) != 0);
-        used.insert(name);
-        return name;
-    }
-
-    // The instruction of a new text, which the function keeps.
-    Instruction line(std::string text, int sourceLine) {
-        StructuredInstruction code = readInstruction(function.texts.keep(std::move(text)));
-        code.line = sourceLine;
-        return {std::move(code), false, false};
-    }
-
     // The entry block keeps the parameters (and starts the accumulator);
     // the rest moves to a new block, the loop's head, right after it.
     int splitEntry() {
-        for (const Block& block : function.blocks) {
-            lastBlockNumber = std::max(lastBlockNumber, block.number);
-        }
-        const int number = ++lastBlockNumber;
+        const int number = blockNumbers.next();
         Block head{number, {}};
         auto& entry = function.blocks[0].instructions;
         head.instructions.assign(std::make_move_iterator(entry.begin() + parameters.size()),
@@ -253,7 +223,7 @@ private:
         entry.resize(parameters.size());
         head.instructions.front().separated = false;
         if (!op.empty()) {
-            entry.push_back(line(accumulator + " = " + (op == "+" ? "0" : "1"), 0));
+            entry.push_back(newInstruction(function, accumulator + " = " + (op == "+" ? "0" : "1"), 0));
             entry.back().separated = true;
         }
         function.blocks.insert(function.blocks.begin() + 1, std::move(head));
@@ -268,8 +238,8 @@ private:
         std::vector<Instruction> result;
         std::vector<std::string> values;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            values.push_back(freshName());
-            result.push_back(line(
+            values.push_back(unusedNames.next());
+            result.push_back(newInstruction(function, 
                 values.back() + " = " + printOperand(instructions[call.first + i].code.left),
                 sourceLine));
         }
@@ -283,17 +253,17 @@ private:
             result.push_back(accumulation(call, sourceLine));
         }
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            result.push_back(line(std::string(parameters[i]) + " = " + values[i], sourceLine));
+            result.push_back(newInstruction(function, std::string(parameters[i]) + " = " + values[i], sourceLine));
         }
         if (!call.op.empty() && !readsParameter) {
             result.push_back(accumulation(call, sourceLine));
         }
-        result.push_back(line("goto B" + std::to_string(head), sourceLine));
+        result.push_back(newInstruction(function, "goto B" + std::to_string(head), sourceLine));
         return result;
     }
 
     Instruction accumulation(const TailCall& call, int sourceLine) {
-        return line(accumulator + " = " + accumulator + " " + std::string(call.op) + " " +
+        return newInstruction(function, accumulator + " = " + accumulator + " " + std::string(call.op) + " " +
                         printOperand(call.accumulated),
                     sourceLine);
     }
@@ -307,8 +277,8 @@ private:
                 if (code.form != IRForm::ReturnValue) {
                     continue;
                 }
-                const std::string total = freshName();
-                Instruction sum = line(
+                const std::string total = unusedNames.next();
+                Instruction sum = newInstruction(function, 
                     total + " = " + accumulator + " " + std::string(op) + " " +
                         printOperand(code.left),
                     code.line);
@@ -324,7 +294,7 @@ private:
 
     void rewrite(std::vector<TailCall>& calls) {
         if (!op.empty()) {
-            accumulator = freshName();
+            accumulator = unusedNames.next();
         }
         const int head = splitEntry();
         // The blocks after the entry moved one on, and the entry block's
@@ -428,7 +398,7 @@ private:
         std::vector<Instruction> operations;
         for (StructuredInstruction code : test.operations) {
             forEachValueRead(code, substitute);
-            const IROperand name = nameOperand(function.texts, freshName());
+            const IROperand name = nameOperand(function.texts, unusedNames.next());
             values[code.destination.text] = name;
             code.destination = name;
             code.line = sourceLine;
@@ -480,7 +450,7 @@ private:
             std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(first)),
             std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(at + 1)));
         callAndArguments.front().separated = false;
-        Block after{++lastBlockNumber,
+        Block after{blockNumbers.next(),
                     {std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(at + 1)),
                      std::make_move_iterator(instructions.end())}};
         instructions.resize(first);
@@ -499,20 +469,20 @@ private:
         // Where the test is a comparison, its negation jumps past the call
         // to a block at the end: the call stays on the straight path.
         if (negatable) {
-            Block skip{++lastBlockNumber, {line(result, call.line), line(toAfter, call.line)}};
-            instructions.push_back(line("if " + printOperand(condition) + " goto B" +
+            Block skip{blockNumbers.next(), {newInstruction(function, result, call.line), newInstruction(function, toAfter, call.line)}};
+            instructions.push_back(newInstruction(function, "if " + printOperand(condition) + " goto B" +
                                             std::to_string(skip.number),
                                         call.line));
             std::move(callAndArguments.begin(), callAndArguments.end(),
                       std::back_inserter(instructions));
             function.blocks.push_back(std::move(skip));
         } else {
-            Block calling{++lastBlockNumber, std::move(callAndArguments)};
-            instructions.push_back(line("if " + printOperand(condition) + " goto B" +
+            Block calling{blockNumbers.next(), std::move(callAndArguments)};
+            instructions.push_back(newInstruction(function, "if " + printOperand(condition) + " goto B" +
                                             std::to_string(calling.number),
                                         call.line));
-            instructions.push_back(line(result, call.line));
-            instructions.push_back(line(toAfter, call.line));
+            instructions.push_back(newInstruction(function, result, call.line));
+            instructions.push_back(newInstruction(function, toAfter, call.line));
             added.push_back(std::move(calling));
         }
         added.push_back(std::move(after));
@@ -552,7 +522,7 @@ private:
     // does not.
     void negate(Instruction& instruction) {
         StructuredInstruction& code = instruction.code;
-        code = line(std::string(code.destination.text) + " = " + printOperand(code.left) + " " +
+        code = newInstruction(function, std::string(code.destination.text) + " = " + printOperand(code.left) + " " +
                         std::string(code.operatorRow->negation) + " " + printOperand(code.right),
                     code.line)
                    .code;
@@ -581,11 +551,11 @@ private:
             std::vector<Instruction> before(std::make_move_iterator(head.begin()),
                                             std::make_move_iterator(head.begin() +
                                                                     static_cast<std::ptrdiff_t>(at)));
-            Block out{++lastBlockNumber,
+            Block out{blockNumbers.next(),
                       {std::make_move_iterator(head.begin() + static_cast<std::ptrdiff_t>(at + 1)),
                        std::make_move_iterator(head.end())}};
             out.instructions.front().separated = false;
-            before.push_back(line(printOperand(jump.left).insert(0, "if ") + " goto B" +
+            before.push_back(newInstruction(function, printOperand(jump.left).insert(0, "if ") + " goto B" +
                                       std::to_string(out.number),
                                   jump.line));
             head = std::move(before);
@@ -600,9 +570,8 @@ private:
     // The accumulating operator, empty for plain tail calls only.
     std::string_view op;
     std::string accumulator;
-    std::unordered_set<std::string> used;
-    int nextName = 0;
-    int lastBlockNumber = 0;
+    FreshNames unusedNames{function, "_tr"};
+    FreshBlockNumbers blockNumbers{function};
 };
 
 } // namespace
