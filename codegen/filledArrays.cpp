@@ -3,7 +3,6 @@
 // that the straight run of blocks from the entry falls into.
 #include "codegen/filledArrays.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -45,23 +44,7 @@ bool isTransfer(IRForm form) {
            form == IRForm::ReturnValue;
 }
 
-std::optional<std::int64_t> integerValue(const IROperand& operand) {
-    if (operand.kind != IROperandKind::Integer) {
-        return std::nullopt;
-    }
-    std::string_view text = operand.text;
-    if (!text.empty() && text[0] == '+') {
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool isOne(const IROperand& operand) { return integerValue(operand) == 1; }
+bool isOne(const IROperand& operand) { return integerLiteralValue(operand) == 1; }
 
 // `instruction` computes counter + 1.
 bool isIncrement(const StructuredInstruction& instruction, std::uint32_t counter) {
@@ -161,7 +144,7 @@ private:
         }
         const std::uint32_t slot = *instruction.destination.slot;
         const std::optional<std::int64_t> value =
-            instruction.form == IRForm::Copy ? integerValue(instruction.left) : std::nullopt;
+            instruction.form == IRForm::Copy ? integerLiteralValue(instruction.left) : std::nullopt;
         if (value) {
             constants[slot] = *value;
         } else {
@@ -171,7 +154,7 @@ private:
 
     // The bound's value on entry, which the loop must not change.
     std::optional<std::int64_t> boundValue() const {
-        if (const auto literal = integerValue(*bound)) {
+        if (const auto literal = integerLiteralValue(*bound)) {
             return literal;
         }
         if (!isName(*bound) || *bound->slot == counter) {

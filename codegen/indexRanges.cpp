@@ -4,7 +4,6 @@
 #include "codegen/indexRanges.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -25,22 +24,6 @@ struct Fact {
     std::int64_t below = UNBOUNDED;
     bool operator==(const Fact&) const = default;
 };
-
-std::optional<std::int64_t> integerValue(const IROperand& operand) {
-    if (operand.kind != IROperandKind::Integer) {
-        return std::nullopt;
-    }
-    std::string_view text = operand.text;
-    if (!text.empty() && text[0] == '+') {
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 Fact bounded(bool nonNegative, std::int64_t below) {
     return {nonNegative, below > LARGEST_BOUND ? UNBOUNDED : below};
@@ -217,7 +200,7 @@ private:
             r.kind != IROperandKind::Name || !r.slot || !isNamed(instruction.left, *r.slot)) {
             return std::nullopt;
         }
-        const auto by = integerValue(instruction.right);
+        const auto by = integerLiteralValue(instruction.right);
         return by && *by > 0 && *by <= LARGEST_BOUND ? by : std::nullopt;
     }
 
@@ -239,7 +222,7 @@ private:
             !isNamed(step->left, *k.slot)) {
             return std::nullopt;
         }
-        const auto c = integerValue(step->right);
+        const auto c = integerLiteralValue(step->right);
         if (!c || *c < -LARGEST_BOUND || *c > LARGEST_BOUND) {
             return std::nullopt;
         }
@@ -287,7 +270,7 @@ private:
     }
 
     Fact factOf(const IROperand& operand, const State& state) const {
-        if (const auto value = integerValue(operand)) {
+        if (const auto value = integerLiteralValue(operand)) {
             return literalFact(*value);
         }
         const auto id = idOf(operand);
@@ -352,7 +335,7 @@ private:
             idOf(instruction.left) != r) {
             return {};
         }
-        if (const auto x = integerValue(instruction.right)) {
+        if (const auto x = integerLiteralValue(instruction.right)) {
             const bool fits = *x >= -LARGEST_BOUND && *x <= LARGEST_BOUND;
             return fits ? shifted(d, *x, *x + 1) : Difference{};
         }

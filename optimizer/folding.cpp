@@ -3,7 +3,6 @@
 
 #include "optimizer/operands.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -17,19 +16,8 @@ std::optional<std::int64_t> flagValue(const IROperand& operand) {
         return 1;
     case IROperandKind::False:
         return 0;
-    case IROperandKind::Integer: {
-        std::string_view text = operand.text;
-        if (!text.empty() && text.front() == '+') {
-            text.remove_prefix(1);
-        }
-        std::int64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto result = std::from_chars(text.data(), end, value);
-        if (result.ec != std::errc() || result.ptr != end) {
-            return std::nullopt;
-        }
-        return value;
-    }
+    case IROperandKind::Integer:
+        return integerLiteralValue(operand);
     default:
         return std::nullopt;
     }

@@ -16,27 +16,12 @@
 #include "optimizer/passes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
 
 namespace Optimizer {
 namespace {
-
-std::optional<std::int64_t> integerValue(const IROperand& operand) {
-    if (operand.kind != IROperandKind::Integer) {
-        return std::nullopt;
-    }
-    std::string_view text = operand.text;
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end ? std::optional(value) : std::nullopt;
-}
 
 bool isName(const IROperand& operand) { return operand.kind == IROperandKind::Name; }
 
@@ -51,12 +36,12 @@ std::optional<std::int64_t> stepOf(const StructuredInstruction& code, NameNumber
         return std::nullopt;
     }
     if (code.op == "+" && isNamed(code.right, k)) {
-        return integerValue(code.left);
+        return integerLiteralValue(code.left);
     }
     if ((code.op != "+" && code.op != "-") || !isNamed(code.left, k)) {
         return std::nullopt;
     }
-    const std::optional<std::int64_t> c = integerValue(code.right);
+    const std::optional<std::int64_t> c = integerLiteralValue(code.right);
     if (c && code.op == "-") {
         return static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*c));
     }
@@ -167,7 +152,7 @@ private:
     }
 
     bool isInvariant(const IROperand& operand) const {
-        return integerValue(operand) || (isName(operand) && loopWrites[numberOf(operand)] == 0);
+        return integerLiteralValue(operand) || (isName(operand) && loopWrites[numberOf(operand)] == 0);
     }
 
     // The first step in the block with a product to reduce.
@@ -243,7 +228,7 @@ private:
 
     // A literal invariant's step c * n must be a literal the back end takes.
     static bool stepFits(const Step& step, const IROperand& invariant) {
-        const std::optional<std::int64_t> n = integerValue(invariant);
+        const std::optional<std::int64_t> n = integerLiteralValue(invariant);
         if (!n) {
             return true;
         }
@@ -335,7 +320,7 @@ private:
     IROperand stepAmount(const Step& step, const IROperand& invariant,
                          const StructuredInstruction& multiplication,
                          std::vector<Instruction>& before) {
-        if (const std::optional<std::int64_t> n = integerValue(invariant)) {
+        if (const std::optional<std::int64_t> n = integerLiteralValue(invariant)) {
             return literalOperand(function.texts, IROperandKind::Integer, std::to_string(stepTimes(step.by, *n)));
         }
         if (step.by == 1) {

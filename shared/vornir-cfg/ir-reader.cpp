@@ -163,6 +163,20 @@ void readOperand(string_view value, IROperand& operand) {
     }
 }
 
+std::optional<std::int64_t> integerLiteralValue(const IROperand& operand) {
+    if (operand.kind != IROperandKind::Integer) {
+        return std::nullopt;
+    }
+    string_view text = operand.text;
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end ? std::optional(value) : std::nullopt;
+}
+
 IROperand readOperand(string_view text) {
     IROperand operand;
     readOperand(text, operand);

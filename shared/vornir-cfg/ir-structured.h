@@ -39,6 +39,10 @@ struct IROperand {
     bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
 };
 
+// The value of an integer literal operand (a leading `+` allowed); none for
+// any other operand, or a literal outside 64 bits.
+std::optional<std::int64_t> integerLiteralValue(const IROperand& operand);
+
 struct StructuredInstruction {
     IRForm form = IRForm::Copy;
     // What an assignment, an element store or a parameter writes.
