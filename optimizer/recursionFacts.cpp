@@ -44,6 +44,44 @@ const std::string_view* writtenNameText(const StructuredInstruction& instruction
     return written ? &written->text : nullptr;
 }
 
+bool callsItself(const Function& function) {
+    for (const Block& block : function.blocks) {
+        for (const Instruction& instruction : block.instructions) {
+            const StructuredInstruction& code = instruction.code;
+            if ((code.form == IRForm::Call || code.form == IRForm::CallWithResult) &&
+                code.callee == function.name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<std::string_view> parameterNames(const Function& function) {
+    std::vector<std::string_view> names;
+    for (const Instruction& instruction : function.blocks.at(0).instructions) {
+        const IRForm form = instruction.code.form;
+        if (form != IRForm::IntegerParameter && form != IRForm::DoubleParameter) {
+            break;
+        }
+        names.push_back(instruction.code.destination.text);
+    }
+    return names;
+}
+
+bool jumpsToEntry(const Function& function) {
+    for (const Block& block : function.blocks) {
+        for (const Instruction& instruction : block.instructions) {
+            const IRForm form = instruction.code.form;
+            if ((form == IRForm::Jump || form == IRForm::ConditionalJump) &&
+                instruction.code.target == function.blocks[0].number) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // A must-analysis: the names written on every path to each point. Only a

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace Optimizer {
 
@@ -18,6 +19,12 @@ bool endsPath(IRForm form);
 void forEachNameReadText(const StructuredInstruction& instruction,
                          const std::function<void(std::string_view)>& visit);
 const std::string_view* writtenNameText(const StructuredInstruction& instruction);
+// Whether some instruction calls the function itself.
+bool callsItself(const Function& function);
+// The names of the entry block's leading `param` lines, in order.
+std::vector<std::string_view> parameterNames(const Function& function);
+// Whether some jump goes to the entry block.
+bool jumpsToEntry(const Function& function);
 // Whether some path reads a name before anything writes it: such a name
 // starts at zero in every call, which a loop would not repeat.
 bool readsBeforeWriting(const Function& function);

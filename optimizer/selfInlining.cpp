@@ -39,8 +39,8 @@ public:
     explicit SelfInlining(Function& function) : function(function) {}
 
     bool run() {
-        if (function.blocks.empty() || function.selfInlined || !small() || !callsItself() ||
-            !readParameters() || jumpsToEntry() || readsBeforeWriting(function)) {
+        if (function.blocks.empty() || function.selfInlined || !small() || !callsItself(function) ||
+            !readParameters() || jumpsToEntry(function) || readsBeforeWriting(function)) {
             return false;
         }
         const std::vector<Block> body = function.blocks;
@@ -84,43 +84,13 @@ private:
                code.callee == function.name;
     }
 
-    bool callsItself() const {
-        for (const Block& block : function.blocks) {
-            for (const Instruction& instruction : block.instructions) {
-                if (isSelfCall(instruction.code)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     // The leading `param` lines of the entry block.
     bool readParameters() {
-        for (const Instruction& instruction : function.blocks[0].instructions) {
-            const IRForm form = instruction.code.form;
-            if (form != IRForm::IntegerParameter && form != IRForm::DoubleParameter) {
-                break;
-            }
-            parameters.push_back(instruction.code.destination.text);
-        }
+        parameters = parameterNames(function);
         return true;
     }
 
     // The copy's entry joins the caller's block: nothing may jump back to it.
-    bool jumpsToEntry() const {
-        for (const Block& block : function.blocks) {
-            for (const Instruction& instruction : block.instructions) {
-                const IRForm form = instruction.code.form;
-                if ((form == IRForm::Jump || form == IRForm::ConditionalJump) &&
-                    instruction.code.target == function.blocks[0].number) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     // A self call with its `arg` lines right before it.
     bool isInlinableCall(std::size_t b, std::size_t at) const {
         const auto& instructions = function.blocks[b].instructions;

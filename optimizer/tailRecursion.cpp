@@ -54,7 +54,7 @@ public:
 
     bool run() {
         // The cheap tests first: most functions never call themselves.
-        if (function.blocks.empty() || !callsItself() || !readParameters() || jumpsToEntry() ||
+        if (function.blocks.empty() || !callsItself(function) || !readParameters() || jumpsToEntry(function) ||
             hasArrays() || readsBeforeWriting(function)) {
             return false;
         }
@@ -83,42 +83,10 @@ public:
     }
 
 private:
-    bool callsItself() const {
-        for (const Block& block : function.blocks) {
-            for (const Instruction& instruction : block.instructions) {
-                const StructuredInstruction& code = instruction.code;
-                if ((code.form == IRForm::Call || code.form == IRForm::CallWithResult) &&
-                    code.callee == function.name) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    // The leading `param` lines of the entry block.
+    // The leading `param` lines of the entry block; false if nothing follows.
     bool readParameters() {
-        for (const Instruction& instruction : function.blocks[0].instructions) {
-            const IRForm form = instruction.code.form;
-            if (form != IRForm::IntegerParameter && form != IRForm::DoubleParameter) {
-                break;
-            }
-            parameters.push_back(instruction.code.destination.text);
-        }
+        parameters = parameterNames(function);
         return parameters.size() < function.blocks[0].instructions.size();
-    }
-
-    bool jumpsToEntry() const {
-        for (const Block& block : function.blocks) {
-            for (const Instruction& instruction : block.instructions) {
-                const IRForm form = instruction.code.form;
-                if ((form == IRForm::Jump || form == IRForm::ConditionalJump) &&
-                    instruction.code.target == function.blocks[0].number) {
-                    return true;
-                }
-            }
-        }
-        return false;
     }
 
     bool hasArrays() const {
