@@ -138,19 +138,27 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     emitLine(".size ", context.name, ", .-", context.name);
 }
 
-std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
+std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context) const {
     std::vector<FlowBlock> blocks;
     blocks.reserve(context.blocks.size());
     for (const Block& block : context.blocks) {
         blocks.push_back({block.number, std::span(instructions).subspan(
                                             block.begin, block.end - block.begin)});
     }
-    std::vector<int> arrayLengths;
-    arrayLengths.reserve(context.slots.size());
+    return blocks;
+}
+
+std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
+    std::vector<int> lengths;
+    lengths.reserve(context.slots.size());
     for (const FrameSlot& slot : context.slots) {
-        arrayLengths.push_back(slot.arrayLength);
+        lengths.push_back(slot.arrayLength);
     }
-    return slotsReadBeforeWritten(blocks, arrayLengths);
+    return lengths;
+}
+
+std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
+    return slotsReadBeforeWritten(flowBlocks(context), arrayLengths(context));
 }
 
 // A slot that some path reads before writing starts at zero: a variable

@@ -165,6 +165,10 @@ private:
     void readFunction(const IRFunction& function, FunctionContext& context);
     void emitFunction(const IRFunction& function);
     std::vector<ReadFirst> slotsReadFirst(const FunctionContext& context) const;
+    // The function's blocks over its structured instructions, and each
+    // slot's array length (0 for a scalar): what the flow analyses take.
+    std::vector<FlowBlock> flowBlocks(const FunctionContext& context) const;
+    static std::vector<int> arrayLengths(const FunctionContext& context);
     void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
                         int& loops);

@@ -243,11 +243,7 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         doubles[slot] = candidates[slot] && paths.viaDouble[slot] && !paths.general[slot];
         candidates[slot] = candidates[slot] && !doubles[slot];
     }
-    std::vector<FlowBlock> blocks;
-    for (const Block& block : context.blocks) {
-        blocks.push_back(
-            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
-    }
+    const std::vector<FlowBlock> blocks = flowBlocks(context);
     RegisterPools pools;
     pools.callerSaved.assign(CALLER_SAVED.begin(), CALLER_SAVED.end());
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
@@ -390,16 +386,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
 // fills before any read.
 std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& context,
                                                    const std::vector<ReadFirst>& reads) const {
-    std::vector<FlowBlock> blocks;
-    std::vector<int> lengths;
-    for (const Block& block : context.blocks) {
-        blocks.push_back(
-            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
-    }
-    for (const FrameSlot& slot : context.slots) {
-        lengths.push_back(slot.arrayLength);
-    }
-    const std::vector<bool> filled = arraysFilledFirst(blocks, lengths);
+    const std::vector<bool> filled = arraysFilledFirst(flowBlocks(context), arrayLengths(context));
     std::vector<ReadFirst> kept;
     for (const ReadFirst& read : reads) {
         if (!filled[read.slot]) {
@@ -410,16 +397,7 @@ std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& contex
 }
 
 std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
-    std::vector<FlowBlock> blocks;
-    std::vector<int> lengths;
-    for (const Block& block : context.blocks) {
-        blocks.push_back(
-            {block.number, std::span(instructions).subspan(block.begin, block.end - block.begin)});
-    }
-    for (const FrameSlot& slot : context.slots) {
-        lengths.push_back(slot.arrayLength);
-    }
-    return indexesInRange(blocks, lengths);
+    return indexesInRange(flowBlocks(context), arrayLengths(context));
 }
 
 // Whether the last block ends in a jump or a return: nothing falls off.
