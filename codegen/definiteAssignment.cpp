@@ -143,8 +143,8 @@ private:
         for (const StructuredInstruction& instruction : blocks[block].instructions) {
             addReads(instruction.left, stamp);
             addReads(instruction.right, stamp);
-            for (const IROperand& index : instruction.destination.index) {
-                addReads(index, stamp);
+            if (instruction.destination.kind == IROperandKind::Element) {
+                addReads(instruction.destination.indexOperand(), stamp);
             }
             addWrite(instruction.destination, stamp);
             switch (instruction.form) {
@@ -182,8 +182,8 @@ private:
     }
 
     void addReads(const IROperand& operand, std::uint32_t stamp) {
-        for (const IROperand& index : operand.index) {
-            addReads(index, stamp);
+        if (operand.kind == IROperandKind::Element) {
+            addReads(operand.indexOperand(), stamp);
         }
         if (!operand.slot || operand.text.empty()) {
             return;
@@ -310,7 +310,7 @@ private:
 
     // The element of an access whose index is a literal in range.
     std::optional<int> literalIndex(const IROperand& element) const {
-        const IROperand& index = element.index.front();
+        const IRValue& index = element.index;
         const int length = arrayLengths[*element.slot];
         if (index.kind != IROperandKind::Integer) {
             return std::nullopt;

@@ -17,12 +17,7 @@ bool mentions(const IROperand& operand, std::uint32_t slot) {
     if (operand.slot == slot) {
         return true;
     }
-    for (const IROperand& index : operand.index) {
-        if (mentions(index, slot)) {
-            return true;
-        }
-    }
-    return false;
+    return operand.kind == IROperandKind::Element && mentions(operand.indexOperand(), slot);
 }
 
 bool mentions(const StructuredInstruction& instruction, std::uint32_t slot) {
@@ -214,7 +209,7 @@ private:
         const IROperand& element = instruction.destination;
         return instruction.form == IRForm::ElementStore &&
                element.kind == IROperandKind::Element && element.slot == array &&
-               isName(element.index.front()) && element.index.front().slot == counter &&
+               isName(element.indexOperand()) && element.index.slot == counter &&
                !mentions(instruction.left, array) && !mentions(instruction.right, array);
     }
 

@@ -210,10 +210,13 @@ private:
         case IROperandKind::False:
             operand.slot = claim(operand.text);
             break;
-        case IROperandKind::Element:
+        case IROperandKind::Element: {
             operand.slot = claim(operand.arrayName);
-            claim(operand.index.front());
+            IROperand index = operand.indexOperand();
+            claim(index);
+            operand.index.slot = index.slot;
             break;
+        }
         // The walk meets every literal in the order the pool numbers them,
         // so the pool is filled here rather than by a walk of its own.
         case IROperandKind::String:

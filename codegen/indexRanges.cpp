@@ -149,7 +149,7 @@ private:
                 for (const IROperand* operand :
                      {&instruction.destination, &instruction.left, &instruction.right}) {
                     if (operand->kind == IROperandKind::Element) {
-                        want(operand->index.front());
+                        want(operand->indexOperand());
                     }
                 }
             }
@@ -460,7 +460,7 @@ private:
         if (operand.kind != IROperandKind::Element || !operand.slot) {
             return false;
         }
-        const Fact index = factOf(operand.index.front(), facts);
+        const Fact index = factOf(operand.indexOperand(), facts);
         return index.nonNegative && index.below <= lengths[*operand.slot];
     }
 

@@ -106,8 +106,8 @@ private:
     }
 
     void read(const IROperand& operand, Access& access) {
-        for (const IROperand& index : operand.index) {
-            read(index, access);
+        if (operand.kind == IROperandKind::Element) {
+            read(operand.indexOperand(), access);
         }
         if (operand.kind == IROperandKind::Name && operand.slot && candidates[*operand.slot]) {
             access.reads.push_back(*operand.slot);

@@ -34,8 +34,8 @@ void forEachOperand(const IROperand& operand, Visit visit) {
         return;
     }
     visit(operand);
-    for (const IROperand& index : operand.index) {
-        forEachOperand(index, visit);
+    if (operand.kind == IROperandKind::Element) {
+        forEachOperand(operand.indexOperand(), visit);
     }
 }
 
@@ -59,8 +59,8 @@ struct MovePaths {
         if (operand.kind == IROperandKind::Name && operand.slot) {
             (asDouble ? viaDouble : general)[*operand.slot] = 1;
         }
-        for (const IROperand& index : operand.index) {
-            mark(index, false);
+        if (operand.kind == IROperandKind::Element) {
+            mark(operand.indexOperand(), false);
         }
     }
 };
@@ -133,15 +133,10 @@ bool addressesThroughSpares(const IROperand& operand,
     if (operand.text.empty()) {
         return false;
     }
-    for (const IROperand& index : operand.index) {
-        if (addressesThroughSpares(index, registers)) {
-            return true;
-        }
-    }
     if (operand.kind != IROperandKind::Element) {
         return false;
     }
-    const IROperand& index = operand.index.front();
+    const IRValue& index = operand.index;
     if (index.kind == IROperandKind::Integer) {
         return false;
     }

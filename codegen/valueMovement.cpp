@@ -154,7 +154,7 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }
-    const IROperand& index = element.index.front();
+    const IROperand index = element.indexOperand();
     const FrameSlot& array = context.slots[*element.slot];
     const bool proven = isProvenInRange(element, context);
     if (optimize) {

@@ -21,8 +21,8 @@ public:
             operand.slot = numberOf(operand.text);
         } else if (operand.kind == IROperandKind::Element) {
             operand.slot = numberOf(operand.arrayName);
-            for (IROperand& index : operand.index) {
-                number(index);
+            if (operand.index.kind == IROperandKind::Name) {
+                operand.index.slot = numberOf(operand.index.text);
             }
         }
     }

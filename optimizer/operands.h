@@ -37,9 +37,7 @@ void visitNames(const IROperand& operand, Visit& visit) {
         visit(numberOf(operand));
     } else if (operand.kind == IROperandKind::Element) {
         visit(numberOf(operand));
-        for (const IROperand& index : operand.index) {
-            visitNames(index, visit);
-        }
+        visitNames(operand.indexOperand(), visit);
     }
 }
 

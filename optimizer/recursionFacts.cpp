@@ -20,9 +20,7 @@ static void visitNameTexts(const IROperand& operand,
         visit(operand.text);
     } else if (operand.kind == IROperandKind::Element) {
         visit(operand.arrayName);
-        for (const IROperand& index : operand.index) {
-            visitNameTexts(index, visit);
-        }
+        visitNameTexts(operand.indexOperand(), visit);
     }
 }
 

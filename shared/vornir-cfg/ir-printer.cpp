@@ -18,8 +18,8 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 } // namespace
 
 std::string printOperand(const IROperand& operand) {
-    if (operand.kind == IROperandKind::Element && !operand.index.empty()) {
-        return joined({operand.arrayName, "[", printOperand(operand.index.front()), "]"});
+    if (operand.kind == IROperandKind::Element) {
+        return joined({operand.arrayName, "[", operand.index.text, "]"});
     }
     return std::string(operand.text);
 }

@@ -42,6 +42,8 @@ void literal(IROperandKind kind, string_view text, IROperand& operand) {
 }
 
 void readFields(string_view text, StructuredInstruction& instruction);
+// Reads an element's index: any operand but an element.
+void readIndex(string_view text, IROperand& element);
 
 } // namespace
 
@@ -159,9 +161,23 @@ void readOperand(string_view value, IROperand& operand) {
     if (v.ends_with(']') && parseArrayAccess(v, arrayName, index)) {
         operand.kind = IROperandKind::Element;
         operand.arrayName = arrayName;
-        readOperand(index, operand.index.emplace_back());
+        readIndex(index, operand);
     }
 }
+
+namespace {
+
+void readIndex(string_view text, IROperand& element) {
+    IROperand index;
+    readOperand(text, index);
+    if (index.kind == IROperandKind::Element) {
+        throw std::runtime_error("element index that is itself an element in IR operand: " +
+                                 std::string(element.text));
+    }
+    element.index = index;
+}
+
+} // namespace
 
 std::optional<std::int64_t> integerLiteralValue(const IROperand& operand) {
     if (operand.kind != IROperandKind::Integer) {

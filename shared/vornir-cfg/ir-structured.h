@@ -13,30 +13,44 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum class IROperandKind { Name, Element, Integer, Double, String, Character, True, False };
 
-struct IROperand {
+// What every operand has of its own, and all an element's index has: the
+// lowering only ever writes a name or an integer literal as an index, so an
+// index is never an element and is held in place.
+struct IRValue {
     IROperandKind kind = IROperandKind::Name;
     // As written, trimmed: a name, a literal with its quotes or sign, or
     // name[index]. A view of the instruction text, which the reader's caller
     // keeps alive as long as the operand (the optimiser keeps the texts it
     // makes in its function's arena).
     std::string_view text;
-    // Element: the array's name and its one index operand.
-    std::string_view arrayName;
-    std::vector<IROperand> index;
-
     // Filled by the back end. The frame slot of a name, or of an element's
     // array; none for a literal or a word that names no value.
     std::optional<std::uint32_t> slot;
-    // The semantic type the value has where the instruction reads it.
+
+    bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
+};
+
+struct IROperand : IRValue {
+    // Element: the array's name and its index.
+    std::string_view arrayName;
+    IRValue index;
+
+    // Filled by the back end: the semantic type the value has where the
+    // instruction reads it.
     std::string_view type;
 
     // The name a slot is looked up by: the array's for an element.
     std::string_view slotName() const { return kind == IROperandKind::Element ? arrayName : text; }
-    bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
+    // An element's index as an operand of its own, for code that takes any
+    // operand; what it writes there does not reach the element.
+    IROperand indexOperand() const {
+        IROperand operand;
+        static_cast<IRValue&>(operand) = index;
+        return operand;
+    }
 };
 
 // The value of an integer literal operand (a leading `+` allowed); none for
@@ -80,7 +94,8 @@ StructuredInstruction readInstruction(std::string_view text);
 // function's instructions are built in their vector and never moved.
 void readInstruction(std::string_view text, StructuredInstruction& instruction);
 
-// Reads one operand text (surrounding white space is dropped).
+// Reads one operand text (surrounding white space is dropped); throws
+// std::runtime_error for an element whose index is itself an element.
 IROperand readOperand(std::string_view text);
 // The same into a default-constructed operand.
 void readOperand(std::string_view text, IROperand& operand);
@@ -93,7 +108,8 @@ std::string printOperand(const IROperand& operand);
 bool isIntegerLiteral(std::string_view text);  // [+-]?[0-9]+
 bool isDoubleLiteral(std::string_view text);   // [+-]? digits with exactly one "."
 // ^([A-Za-z_]\w*)\s*\[\s*(.+)\s*\]$: the index is everything between the
-// first "[" and the final "]", trimmed, so a nested access stays whole.
+// first "[" and the final "]", trimmed, so a nested access stays whole (for
+// readOperand to refuse).
 bool parseArrayAccess(std::string_view text, std::string_view& name, std::string_view& index);
 // Drops spaces, tabs, carriage returns and line feeds at both ends.
 std::string_view trimText(std::string_view text);

@@ -189,7 +189,7 @@ TEST_F(CallsAndValues, OtherIndexesAreCheckedAgainstTheLength) {
     declareArray("f", "b", "double", 5);
     declareVariable("f", "i", "int");
     // Slots: _t0 -8, a -32, b -72, i -80.
-    addFunction("f", {{1, {"_t0 = a[i]", "a[i] = 4", "_t0 = a[3]", "b[a[i]] = 1.5"}}});
+    addFunction("f", {{1, {"_t0 = a[i]", "a[i] = 4", "_t0 = a[3]", "b[i] = 1.5"}}});
     const std::string assembly = generate();
     EXPECT_EQ(bodyOf(assembly),
               lines({"movq -80(%rbp), %r11", "cmpq $3, %r11", "jae .Lf_index_error_3_at1",
@@ -198,10 +198,9 @@ TEST_F(CallsAndValues, OtherIndexesAreCheckedAgainstTheLength) {
                      "jae .Lf_index_error_3_at1", "leaq -32(%rbp), %r10", "movq %rax, (%r10,%r11,8)",
                      "movq $3, %r11", "cmpq $3, %r11", "jae .Lf_index_error_3_at1",
                      "leaq -32(%rbp), %r10", "movq (%r10,%r11,8), %rax", "movq %rax, -8(%rbp)",
-                     "movsd .LCD0(%rip), %xmm0", "movq -80(%rbp), %r11", "cmpq $3, %r11",
-                     "jae .Lf_index_error_3_at1", "leaq -32(%rbp), %r10",
-                     "movq (%r10,%r11,8), %r11", "cmpq $5, %r11", "jae .Lf_index_error_5_at1",
-                     "leaq -72(%rbp), %r10", "movsd %xmm0, (%r10,%r11,8)"}));
+                     "movsd .LCD0(%rip), %xmm0", "movq -80(%rbp), %r11", "cmpq $5, %r11",
+                     "jae .Lf_index_error_5_at1", "leaq -72(%rbp), %r10",
+                     "movsd %xmm0, (%r10,%r11,8)"}));
     EXPECT_THAT(assembly, HasSubstr(".Lf_return:\n\tleave\n\tret\n"
                                     ".Lf_index_error_3_at1:\n"
                                     "\tmovq %r11, %rdi\n\tmovq $3, %rsi\n\tmovq $1, %rdx\n"

@@ -69,7 +69,9 @@ private:
             operand.slot = slotOf(operand.text);
         } else if (operand.kind == IROperandKind::Element) {
             operand.slot = slotOf(operand.arrayName);
-            resolve(operand.index.front());
+            if (operand.index.kind == IROperandKind::Name) {
+                operand.index.slot = slotOf(operand.index.text);
+            }
         }
     }
 

@@ -41,7 +41,7 @@ TEST(IRReader, TellsOperandKindsApart) {
         // Two literals are no operand: nothing names a slot by that text.
         {"\"a\" \"b\"", IROperandKind::Name},
         {"a[i]", IROperandKind::Element},
-        {"a[b[1]]", IROperandKind::Element},
+        {"a[2]", IROperandKind::Element},
     };
     for (const OperandCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,12 +86,36 @@ TEST(IRReader, ParsesArrayAccesses) {
 }
 
 TEST(IRReader, AnElementCarriesItsArrayAndIndex) {
-    const IROperand element = readOperand("a[b[1]]");
-    EXPECT_EQ(element.arrayName, "a");
-    ASSERT_EQ(element.index.size(), 1u);
-    EXPECT_EQ(element.index[0].kind, IROperandKind::Element);
-    EXPECT_EQ(element.index[0].arrayName, "b");
-    EXPECT_EQ(element.index[0].index[0].kind, IROperandKind::Integer);
+    const IROperand byName = readOperand("values [ i ]");
+    EXPECT_EQ(byName.arrayName, "values");
+    EXPECT_EQ(byName.index.kind, IROperandKind::Name);
+    EXPECT_EQ(byName.index.text, "i");
+    EXPECT_EQ(printOperand(byName), "values[i]");
+    const IROperand byLiteral = readOperand("a[-2]");
+    EXPECT_EQ(byLiteral.index.kind, IROperandKind::Integer);
+    EXPECT_EQ(byLiteral.index.text, "-2");
+    const IROperand index = byName.indexOperand();
+    EXPECT_EQ(index.kind, IROperandKind::Name);
+    EXPECT_EQ(index.text, "i");
+}
+
+// The lowering writes only a name or a literal as an index: an element
+// there is refused, not read as something else.
+TEST(IRReader, RefusesAnElementAsAnIndex) {
+    for (const std::string text : {"a[b[1]]", "x = a[b[i]]", "a[b[1]] = 2", "arg a[ b[0] ]"}) {
+        SCOPED_TRACE(text);
+        try {
+            if (text.find(' ') == std::string::npos) {
+                readOperand(text);
+            } else {
+                readInstruction(text);
+            }
+            ADD_FAILURE() << "read: " << text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("element index that is itself an element", 0), 0u)
+                << error.what();
+        }
+    }
 }
 
 // The named fields of each form, and the text printed back.
