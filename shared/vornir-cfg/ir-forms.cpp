@@ -55,7 +55,11 @@ size_t skipWordChars(string_view text, size_t at) {
 // Where the word that starts at `at` ends: at white space outside a literal.
 size_t wordEnd(string_view text, size_t at) {
     while (at < text.size() && !isSpace(text[at])) {
-        const size_t end = text[at] == '"' || text[at] == '\'' ? literalEnd(text, at) : at;
+        if (text[at] != '"' && text[at] != '\'') {
+            ++at;
+            continue;
+        }
+        const size_t end = literalEnd(text, at);
         at = end == at ? at + 1 : end;
     }
     return at;
@@ -403,7 +407,6 @@ bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9');
 // result, unconditional jump or element store, and a keyword's forms need
 // white space after the keyword.
 bool matchInstructionForm(string_view text, IRFormMatch& match) {
-    match = IRFormMatch();
     const size_t nameEnd = identifierEnd(text, 0);
     const size_t equals = skipSpaces(text, nameEnd);
     const bool assignment = nameEnd != 0 && equals < text.size() && text[equals] == '=';
@@ -411,18 +414,24 @@ bool matchInstructionForm(string_view text, IRFormMatch& match) {
         return matchKeywordForm(text, text.substr(0, nameEnd), match) ||
                matchElementStore(text, match);
     }
-    match.groups[0] = text.substr(0, nameEnd);
+    const string_view name = text.substr(0, nameEnd);
     const size_t from = equals + 1;
     const Words source = readWords(text, from);
     if (matchCallWithResult(text, source, match)) {
+        match.groups[0] = name;
         return true;
     }
-    // "if = a goto B1" and "return = x" are still a jump and a return.
-    IRFormMatch keywordMatch;
-    if (matchKeywordForm(text, text.substr(0, nameEnd), keywordMatch)) {
-        match = keywordMatch;
-        return true;
+    // "if = a goto B1" and "return = x" are still a jump and a return. No
+    // other keyword's form can follow with "=": a parameter's type, an
+    // argument, a callee and a block name never begin with it.
+    if (name == "if" || name == "return") {
+        IRFormMatch keywordMatch;
+        if (matchKeywordForm(text, name, keywordMatch)) {
+            match = keywordMatch;
+            return true;
+        }
     }
+    match.groups[0] = name;
     return matchValueAssignment(text, from, source, match);
 }
 

@@ -40,7 +40,8 @@ struct IRFormMatch {
 
 // The first form, in the order above, that an already trimmed text matches;
 // the text is split into its words once and only the forms it can be are
-// looked at. On success fills `match` and returns true.
+// looked at. On success fills `match`, which must be default-constructed
+// (only the fields of the form found are written), and returns true.
 bool matchInstructionForm(std::string_view text, IRFormMatch& match);
 
 // The character classes of IR text: \s for the ASCII range, the start of an
