@@ -57,20 +57,11 @@ string_view trimText(string_view text) {
     return text;
 }
 
-bool isIntegerLiteral(string_view text) {
-    const size_t start = afterSign(text);
-    if (start == text.size()) {
-        return false;
-    }
-    for (size_t i = start; i < text.size(); ++i) {
-        if (!isDigit(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
-bool isDoubleLiteral(string_view text) {
+// Integer for [+-]?[0-9]+, Double for a sign and digits with exactly one
+// ".", none for any other text: one pass tells the two apart.
+std::optional<IROperandKind> numberKind(string_view text) {
     int points = 0;
     int digits = 0;
     for (size_t i = afterSign(text); i < text.size(); ++i) {
@@ -79,11 +70,20 @@ bool isDoubleLiteral(string_view text) {
         } else if (isDigit(text[i])) {
             ++digits;
         } else {
-            return false;
+            return std::nullopt;
         }
     }
-    return points == 1 && digits > 0;
+    if (digits == 0 || points > 1) {
+        return std::nullopt;
+    }
+    return points == 1 ? IROperandKind::Double : IROperandKind::Integer;
 }
+
+} // namespace
+
+bool isIntegerLiteral(string_view text) { return numberKind(text) == IROperandKind::Integer; }
+
+bool isDoubleLiteral(string_view text) { return numberKind(text) == IROperandKind::Double; }
 
 bool parseArrayAccess(string_view text, string_view& name, string_view& index) {
     if (text.empty() || !isIdentifierStart(text[0]) || text.back() != ']') {
@@ -126,12 +126,8 @@ bool readLiteral(string_view v, IROperand& operand) {
         literal(IROperandKind::Character, v, operand);
         return true;
     }
-    if (isDoubleLiteral(v)) {
-        literal(IROperandKind::Double, v, operand);
-        return true;
-    }
-    if (isIntegerLiteral(v)) {
-        literal(IROperandKind::Integer, v, operand);
+    if (const std::optional<IROperandKind> number = numberKind(v)) {
+        literal(*number, v, operand);
         return true;
     }
     return false;
