@@ -30,7 +30,8 @@ enum class IRForm {
 };
 
 // The capture groups of a matched form, as views into the matched text and
-// untrimmed; groups[0] is the first group.
+// untrimmed, except that a destination's group (a name, or an element up to
+// its "]") never has white space at either end; groups[0] is the first group.
 struct IRFormMatch {
     IRForm form = IRForm::Copy;
     std::array<std::string_view, 4> groups;

@@ -42,6 +42,8 @@ void literal(IROperandKind kind, string_view text, IROperand& operand) {
 }
 
 void readFields(string_view text, StructuredInstruction& instruction);
+// Reads an operand text that has no white space at either end.
+void readTrimmedOperand(string_view text, IROperand& operand);
 // Reads an element's index: any operand but an element.
 void readIndex(string_view text, IROperand& element);
 
@@ -135,10 +137,15 @@ bool readLiteral(string_view v, IROperand& operand) {
 
 } // namespace
 
+void readOperand(string_view value, IROperand& operand) {
+    readTrimmedOperand(trimText(value), operand);
+}
+
+namespace {
+
 // The literal kinds first, then an element access, else a name. A text that
 // begins like an identifier is no string, character or number.
-void readOperand(string_view value, IROperand& operand) {
-    const string_view v = trimText(value);
+void readTrimmedOperand(string_view v, IROperand& operand) {
     const bool wordLike = !v.empty() && isIdentifierStart(v.front());
     if (!wordLike && readLiteral(v, operand)) {
         return;
@@ -160,8 +167,6 @@ void readOperand(string_view value, IROperand& operand) {
         readIndex(index, operand);
     }
 }
-
-namespace {
 
 void readIndex(string_view text, IROperand& element) {
     IROperand index;
@@ -213,6 +218,8 @@ StructuredInstruction readInstruction(string_view text) {
 
 namespace {
 
+// A destination's group is a name, or an element as written up to its "]":
+// the match leaves no white space around it.
 void readFields(string_view text, StructuredInstruction& instruction) {
     IRFormMatch match;
     if (!matchInstructionForm(text, match)) {
@@ -223,17 +230,17 @@ void readFields(string_view text, StructuredInstruction& instruction) {
     switch (match.form) {
     case IRForm::IntegerParameter:
         instruction.type = groups[0];
-        readOperand(groups[1], instruction.destination);
+        readTrimmedOperand(groups[1], instruction.destination);
         break;
     case IRForm::DoubleParameter:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         break;
     case IRForm::Argument:
     case IRForm::ReturnValue:
         readOperand(groups[0], instruction.left);
         break;
     case IRForm::CallWithResult:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         instruction.callee = groups[1];
         instruction.argumentCount = decimal<std::size_t>(groups[2], text);
         break;
@@ -252,7 +259,7 @@ void readFields(string_view text, StructuredInstruction& instruction) {
         break;
     case IRForm::Conversion:
     case IRForm::UnaryOperation:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         instruction.op = groups[1];
         // The matcher checked the spelling against its own table.
         if (match.form == IRForm::UnaryOperation) {
@@ -265,13 +272,13 @@ void readFields(string_view text, StructuredInstruction& instruction) {
         break;
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         instruction.op = match.form == IRForm::IntegerToDouble ? "inttodouble" : "doubletostring";
         instruction.conversionRow = Operators::findConversion(instruction.op);
         readOperand(groups[1], instruction.left);
         break;
     case IRForm::BinaryOperation:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         readOperand(groups[1], instruction.left);
         instruction.op = groups[2];
         instruction.operatorRow = match.binaryOperator;
@@ -279,7 +286,7 @@ void readFields(string_view text, StructuredInstruction& instruction) {
         break;
     case IRForm::ElementStore:
     case IRForm::Copy:
-        readOperand(groups[0], instruction.destination);
+        readTrimmedOperand(groups[0], instruction.destination);
         readOperand(groups[1], instruction.left);
         break;
     }

@@ -69,7 +69,7 @@ private:
             operand.slot = slotOf(operand.text);
         } else if (operand.kind == IROperandKind::Element) {
             operand.slot = slotOf(operand.arrayName);
-            if (operand.index.kind == IROperandKind::Name) {
+            if (operand.index.kind == IROperandKind::Name && !operand.index.text.empty()) {
                 operand.index.slot = slotOf(operand.index.text);
             }
         }
