@@ -53,16 +53,19 @@ size_t skipWordChars(string_view text, size_t at) {
 }
 
 // Where the word that starts at `at` ends: at white space outside a literal.
+// The standard search takes the characters several at a time; `at` is
+// within the text throughout.
 size_t wordEnd(string_view text, size_t at) {
-    while (at < text.size() && !isSpace(text[at])) {
-        if (text[at] != '"' && text[at] != '\'') {
-            ++at;
-            continue;
+    const auto endsRun = [](char c) { return isSpace(c) || c == '"' || c == '\''; };
+    while (true) {
+        at = static_cast<size_t>(std::find_if(text.begin() + at, text.end(), endsRun) -
+                                 text.begin());
+        if (at == text.size() || isSpace(text[at])) {
+            return at;
         }
         const size_t end = literalEnd(text, at);
         at = end == at ? at + 1 : end;
     }
-    return at;
 }
 
 size_t offsetOf(string_view text, string_view word) {
