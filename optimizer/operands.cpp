@@ -84,11 +84,24 @@ IROperand nameOperand(TextArena& texts, std::string name) {
     return literalOperand(texts, IROperandKind::Name, std::move(name));
 }
 
+IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index) {
+    IROperand result = element;
+    const std::size_t nameLength = element.arrayName.size();
+    result.text = texts.keep(std::string(element.arrayName) + "[" + printOperand(index) + "]");
+    result.arrayName = result.text.substr(0, nameLength);
+    result.index = index;
+    return result;
+}
+
+IROperand elementIndex(const IROperand& element) { return element.indexOperand(); }
+
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {
     StructuredInstruction copy;
     copy.form = IRForm::Copy;
     copy.destination = std::move(instruction.destination);
     copy.left = std::move(value);
+    // Still the source line's work, for -g's line table.
+    copy.line = instruction.line;
     instruction = std::move(copy);
 }
 
