@@ -99,11 +99,12 @@ private:
     };
 
     // An out-of-bounds exit: the array length, the register that holds
-    // the bad index, and the source line of the access, which the runtime
-    // error names. Exits that differ in any of them have different labels.
+    // the bad index (a view of a register's constant name), and the source
+    // line of the access, which the runtime error names. Exits that differ
+    // in any of them have different labels.
     struct IndexExit {
         int length = 0;
-        std::string index;
+        std::string_view index;
         int line = 0;
         auto operator<=>(const IndexExit&) const = default;
     };
@@ -124,6 +125,10 @@ private:
         std::vector<const IROperand*> pendingArguments;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
+        // The callee of each call, in the order of the calls: typing looks
+        // each one up, and the calls are written in the same order.
+        std::vector<const Callee*> callees;
+        std::size_t callsWritten = 0;
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
