@@ -2,6 +2,7 @@
 
 #include "codegen/debugInfo.h"
 #include "codegen/definiteAssignment.h"
+#include "shared/operators/operators.h"
 #include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -347,8 +349,18 @@ private:
                                              const FunctionContext& context) const;
     // The register of a name that has one; empty otherwise.
     std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
-    // Lines separated by "\n", each written as one instruction.
-    void emitLines(std::string_view lines);
+    // An operator row's assembly (operators.h keeps each path as one text,
+    // lines separated by "\n"), split into lines once per generator.
+    struct OperatorLines {
+        std::vector<std::string_view> integerLines;
+        std::vector<std::string_view> doubleLines;
+    };
+    static std::vector<OperatorLines> splitLines(std::span<const Operators::Operator> rows);
+    // The lines of a row of the binary or of the unary table.
+    const OperatorLines& binaryLines(const Operators::Operator* row) const;
+    const OperatorLines& unaryLines(const Operators::Operator* row) const;
+    // Each line written as one instruction.
+    void emitLines(const std::vector<std::string_view>& lines);
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
@@ -370,6 +382,9 @@ private:
     void emitIndexErrorExits(const FunctionContext& context);
 
     const SymbolTable& symbolTable;
+    // By row of Operators::binaryOperators() and of unaryOperators().
+    const std::vector<OperatorLines> binaryOperatorLines;
+    const std::vector<OperatorLines> unaryOperatorLines;
     std::ostream* out = nullptr;
     NameTable<std::string> stringLabels;
     NameTable<std::string> doubleLabels;
