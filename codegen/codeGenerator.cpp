@@ -92,6 +92,9 @@ void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
         emitLine(".globl ", context.name);
     }
     emitLine(".type ", context.name, ", @function");
+    if (optimize) {
+        emitCodeAlignment();
+    }
     emitLabel(context.name);
     emitFrameStart();
     startFunctionLines(functionLine(context));

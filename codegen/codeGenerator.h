@@ -311,6 +311,7 @@ private:
                                        FunctionContext& context);
     void emitFunctionHeader(const FunctionContext& context);
     void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void emitCodeAlignment();
     void emitOptimisedEpilogue(const FunctionContext& context);
     void emitPushedFrame(const FunctionContext& context);
     void emitPoppedFrame(const FunctionContext& context);
