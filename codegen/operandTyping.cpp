@@ -67,6 +67,10 @@ private:
         if (operand.slot) {
             return context.slots[*operand.slot].declaredType;
         }
+        return symbolType(operand);
+    }
+
+    std::optional<std::string_view> symbolType(const IROperand& operand) const {
         const Symbol* symbol = generator.symbolTable.lookup(context.name, std::string(operand.slotName()), 0);
         if (!symbol) {
             return std::nullopt;
