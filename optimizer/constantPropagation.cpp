@@ -1,6 +1,8 @@
 // Constant folding and propagation within each block. Only what a block
 // shows is used: a name's literal is known from the copy that wrote it
 // until it is written again, so nothing depends on paths between blocks.
+// A known integer also takes an index's place; an operation with a neutral
+// literal (x + 0) becomes a copy.
 #include "optimizer/folding.h"
 #include "optimizer/nameFacts.h"
 #include "optimizer/passes.h"
@@ -16,6 +18,8 @@ bool foldInstruction(TextArena& texts, StructuredInstruction& instruction) {
     if (instruction.form == IRForm::BinaryOperation && instruction.left.isLiteral() &&
         instruction.right.isLiteral()) {
         value = foldBinary(texts, *instruction.operatorRow, instruction.left, instruction.right);
+    } else if (instruction.form == IRForm::BinaryOperation) {
+        value = binaryIdentity(instruction.op, instruction.left, instruction.right);
     } else if (instruction.form == IRForm::UnaryOperation && instruction.left.isLiteral()) {
         value = foldUnary(texts, *instruction.operatorRow, instruction.left);
     }
@@ -28,6 +32,16 @@ bool foldInstruction(TextArena& texts, StructuredInstruction& instruction) {
 
 // The literal each name holds, as far as the block shows.
 using Literals = NameFacts<IROperand>;
+
+// The integer literal an index name holds, or nullptr: only an integer is
+// an index, and the back end reads one in range as an offset.
+const IROperand* knownIndex(const IROperand& index, Literals& literals) {
+    if (index.kind != IROperandKind::Name) {
+        return nullptr;
+    }
+    const IROperand* known = literals.find(numberOf(index));
+    return known && known->kind == IROperandKind::Integer ? known : nullptr;
+}
 
 bool propagateInBlock(TextArena& texts, Block& block, Literals& literals) {
     literals.clear();
@@ -43,6 +57,9 @@ bool propagateInBlock(TextArena& texts, Block& block, Literals& literals) {
                 changed = true;
             }
         });
+        changed = replaceElementIndexes(texts, code, [&](const IROperand& index) {
+            return knownIndex(index, literals);
+        }) || changed;
         changed = foldInstruction(texts, code) || changed;
         if (const IROperand* name = writtenName(code)) {
             if (code.form == IRForm::Copy && code.left.isLiteral()) {

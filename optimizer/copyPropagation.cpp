@@ -1,5 +1,5 @@
 // Copy propagation within each block: after x = y, a read of x reads y
-// until either is written again.
+// until either is written again, as a whole value or as an element's index.
 #include "optimizer/nameFacts.h"
 #include "optimizer/passes.h"
 
@@ -51,20 +51,21 @@ private:
     NameFacts<std::vector<NameNumber>> copiesOf;
 };
 
-bool propagateInBlock(Block& block, BlockCopies& copies) {
+bool propagateInBlock(TextArena& texts, Block& block, BlockCopies& copies) {
     copies.clear();
     bool changed = false;
+    const auto sourceOf = [&](const IROperand& operand) -> const IROperand* {
+        return operand.kind == IROperandKind::Name ? copies.source(numberOf(operand)) : nullptr;
+    };
     for (Instruction& instruction : block.instructions) {
         StructuredInstruction& code = instruction.code;
         forEachValueRead(code, [&](IROperand& operand) {
-            if (operand.kind != IROperandKind::Name) {
-                return;
-            }
-            if (const IROperand* from = copies.source(numberOf(operand))) {
+            if (const IROperand* from = sourceOf(operand)) {
                 operand = *from;
                 changed = true;
             }
         });
+        changed = replaceElementIndexes(texts, code, sourceOf) || changed;
         if (const IROperand* name = writtenName(code)) {
             copies.written(numberOf(*name));
             if (code.form == IRForm::Copy && code.left.kind == IROperandKind::Name &&
@@ -80,7 +81,9 @@ bool propagateInBlock(Block& block, BlockCopies& copies) {
 
 bool propagateCopies(Function& function) {
     BlockCopies copies(function.nameCount);
-    return changeEachBlock(function, [&](Block& block) { return propagateInBlock(block, copies); });
+    return changeEachBlock(function, [&](Block& block) {
+        return propagateInBlock(function.texts, block, copies);
+    });
 }
 
 } // namespace Optimizer

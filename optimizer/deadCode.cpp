@@ -1,8 +1,10 @@
 // Dead-code removal over the whole function: an instruction whose only
 // effect is to write a name that nothing reads goes, and so, in turn, do
 // the writes only it read. A worklist keeps this linear in the function's
-// size however long the chain.
-#include "optimizer/operands.h"
+// size however long the chain. Before that, within each block, a write
+// that the block writes over before anything reads it goes too.
+#include "optimizer/loops.h"
+#include "optimizer/nameFacts.h"
 #include "optimizer/passes.h"
 
 #include <vector>
@@ -67,11 +69,59 @@ private:
     std::vector<std::vector<Place>> removableWrites;
 };
 
+// The block walked backwards: a name written further on, with no read
+// between, holds here a value nothing will see. A jump may leave for a
+// block that reads any name, so nothing is known past one.
+class Overwrites {
+public:
+    explicit Overwrites(std::size_t nameCount) : writtenLater(nameCount) {}
+
+    bool markInBlock(Block& block) {
+        writtenLater.clear();
+        bool changed = false;
+        for (std::size_t i = block.instructions.size(); i-- > 0;) {
+            Instruction& instruction = block.instructions[i];
+            const StructuredInstruction& code = instruction.code;
+            if (isJump(code.form)) {
+                writtenLater.clear();
+            }
+            const IROperand* name = writtenName(code);
+            if (name && !hasEffect(code) && writtenLater.find(numberOf(*name))) {
+                instruction.removed = true;
+                changed = true;
+                continue;
+            }
+            if (name) {
+                writtenLater.at(numberOf(*name)) = i;
+            }
+            forEachNameRead(code, [&](NameNumber read) { writtenLater.erase(read); });
+        }
+        return changed;
+    }
+
+private:
+    // For each such name, where the block writes it next.
+    NameFacts<std::size_t> writtenLater;
+};
+
+bool removeOverwrites(Function& function) {
+    Overwrites overwrites(function.nameCount);
+    bool changed = false;
+    for (Block& block : function.blocks) {
+        if (overwrites.markInBlock(block)) {
+            removeMarked(block);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 bool removeDeadCode(Function& function) {
+    const bool overwritten = removeOverwrites(function);
     if (!Liveness(function).removeUnread()) {
-        return false;
+        return overwritten;
     }
     for (Block& block : function.blocks) {
         removeMarked(block);

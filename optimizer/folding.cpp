@@ -112,6 +112,25 @@ std::optional<IROperand> foldBinary(TextArena& texts, const Operators::Operator&
     return integerLiteral(texts, *value);
 }
 
+std::optional<IROperand> binaryIdentity(std::string_view op, const IROperand& left,
+                                        const IROperand& right) {
+    const auto isInteger = [](const IROperand& operand, std::int64_t value) {
+        return integerLiteralValue(operand) == value;
+    };
+    const bool leftName = left.kind == IROperandKind::Name;
+    const bool rightName = right.kind == IROperandKind::Name;
+    if (op == "+") {
+        if (leftName && isInteger(right, 0)) return left;
+        if (rightName && isInteger(left, 0)) return right;
+    } else if (op == "-") {
+        if (leftName && isInteger(right, 0)) return left;
+    } else if (op == "*") {
+        if (leftName && isInteger(right, 1)) return left;
+        if (rightName && isInteger(left, 1)) return right;
+    }
+    return std::nullopt;
+}
+
 std::optional<IROperand> foldUnary(TextArena& texts, const Operators::Operator& op,
                                    const IROperand& operand) {
     if (op.spelling == "!") {

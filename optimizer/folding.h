@@ -23,6 +23,15 @@ std::optional<IROperand> foldBinary(TextArena& texts, const Operators::Operator&
 std::optional<IROperand> foldUnary(TextArena& texts, const Operators::Operator& op,
                                    const IROperand& operand);
 
+// The name an integer operation with a neutral literal leaves as it was:
+// x + 0, 0 + x, x - 0, x * 1 and 1 * x; nullopt for anything else. The
+// operands of an operation share one type, so a name beside an integer
+// literal is an integer, but for a double's or a character's ++ and --
+// (x + 1, x - 1), which are no identity. Doubles are left alone (-0.0 + 0
+// is +0.0), and so is division, which may trap.
+std::optional<IROperand> binaryIdentity(std::string_view op, const IROperand& left,
+                                        const IROperand& right);
+
 // The 64-bit wrapping arithmetic of the generated code; nullopt for a
 // division by zero, which must fail at run time.
 std::optional<std::int64_t> evaluateArithmetic(std::string_view op, std::int64_t left,

@@ -84,6 +84,17 @@ IROperand nameOperand(TextArena& texts, std::string name) {
     return literalOperand(texts, IROperandKind::Name, std::move(name));
 }
 
+IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index) {
+    IROperand result = element;
+    const std::size_t nameLength = element.arrayName.size();
+    result.text = texts.keep(std::string(element.arrayName) + "[" + printOperand(index) + "]");
+    result.arrayName = result.text.substr(0, nameLength);
+    result.index.assign(1, std::move(index));
+    return result;
+}
+
+const IROperand& elementIndex(const IROperand& element) { return element.index.front(); }
+
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {
     StructuredInstruction copy;
     copy.form = IRForm::Copy;

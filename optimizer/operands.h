@@ -70,7 +70,36 @@ bool hasEffect(const StructuredInstruction& instruction);
 // the function's arena, which the operand must not outlive.
 IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text);
 IROperand nameOperand(TextArena& texts, std::string name);
+// The element of the same array at `index`: the only way to make a new
+// element text.
+IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index);
 // dest = value, in place of whatever the instruction was.
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value);
+
+// The one index of an element operand. The passes reach an index only
+// through this and elementOperand.
+const IROperand& elementIndex(const IROperand& element);
+
+// Each element the instruction reads or stores into, given as the element
+// and its index: `replacement(index)` returns the operand to use as the
+// index instead, or nullptr to keep it. The element's array is left alone.
+// True if any index was replaced.
+template <typename Replacement>
+bool replaceElementIndexes(TextArena& texts, StructuredInstruction& instruction,
+                           Replacement replacement) {
+    bool replaced = false;
+    const auto visit = [&](IROperand& operand) {
+        if (operand.kind != IROperandKind::Element) {
+            return;
+        }
+        if (const IROperand* index = replacement(elementIndex(operand))) {
+            operand = elementOperand(texts, operand, *index);
+            replaced = true;
+        }
+    };
+    forEachValueRead(instruction, visit);
+    visit(instruction.destination);
+    return replaced;
+}
 
 } // namespace Optimizer

@@ -6,13 +6,16 @@
 
 namespace Optimizer {
 
-// Within a block: names holding a known literal are replaced by it, and
-// operations whose operands are all literals become copies of their value.
+// Within a block: names holding a known literal are replaced by it (an
+// integer also as an element's index), operations whose operands are all
+// literals become copies of their value, and x + 0, x * 1 and the like
+// copies of x.
 bool propagateConstants(Function& function);
 // Whole function: a name every write of which copies one number or boolean
 // literal is read as that literal where one of its writes dominates the read.
 bool propagateDominatingConstants(Function& function);
-// Within a block: after x = y, reads of x read y while neither changes.
+// Within a block: after x = y, reads of x read y while neither changes,
+// elements' indexes included.
 bool propagateCopies(Function& function);
 // Within a block: an operation already computed into a temporary whose
 // operands have not changed since is a copy of that temporary.
@@ -23,8 +26,8 @@ bool hoistLoopInvariants(Function& function);
 // Whole function: in a loop that steps an integer k by a literal, products
 // of k and an invariant become a name stepped with k.
 bool reduceInductionVariables(Function& function);
-// Whole function: writes of names nothing reads, where the write has no
-// other effect.
+// Whole function: writes of names nothing reads, and writes the block
+// writes over before reading, where the write has no other effect.
 bool removeDeadCode(Function& function);
 // A conditional jump on a literal becomes a jump or nothing; what follows a
 // jump or a return in its block is dropped.

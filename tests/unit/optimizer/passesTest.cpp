@@ -26,8 +26,8 @@ B1:
 )");
 }
 
-TEST(ConstantPropagation, KnowsNothingAcrossBlocksOrInsideElements) {
-    const std::string text = R"(B1:
+TEST(ConstantPropagation, KnowsNothingAcrossBlocks) {
+    EXPECT_EQ(afterPass(propagateConstants, R"(B1:
     i = 2
     _t0 = a[i]
     if c goto B3
@@ -37,9 +37,57 @@ B2:
 
 B3:
     return i
+)"),
+              R"(B1:
+    i = 2
+    _t0 = a[2]
+    if c goto B3
 
-)";
-    EXPECT_EQ(afterPass(propagateConstants, text), text);
+B2:
+    _t1 = i + 1
+
+B3:
+    return i
+
+)");
+}
+
+// x + 0 and the like become copies of x; what may differ from x, or trap,
+// stays an operation.
+TEST(ConstantPropagation, IntegerIdentitiesBecomeCopies) {
+    const struct {
+        const char* operation;
+        // The copy's source, or nullptr where the operation stays.
+        const char* copied;
+    } cases[] = {
+        {"x + 0", "x"},
+        {"0 + x", "x"},
+        {"x - 0", "x"},
+        {"x * 1", "x"},
+        {"1 * x", "x"},
+        {"x + -0", "x"},
+        {"0 - x", nullptr},
+        {"1 - x", nullptr},
+        {"x / 1", nullptr},    // division is left alone
+        {"x * 0", nullptr},
+        {"x + 1", nullptr},    // a double's or a character's ++ among them
+        {"x - 1", nullptr},
+        {"d + 0.0", nullptr},  // -0.0 + 0.0 is +0.0
+        {"d * 1.0", nullptr},
+        {"0.0 + d", nullptr},
+        {"a[i] + 0", nullptr},
+        {"s + \"\"", nullptr},
+        {"b && 1", nullptr},
+        {"x < 0", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string operation = std::string("    _t0 = ") + c.operation + "\n";
+        const std::string expected =
+            c.copied ? std::string("    _t0 = ") + c.copied + "\n" : operation;
+        EXPECT_EQ(afterPass(propagateConstants, "B1:\n" + operation),
+                  "B1:\n" + expected + "\n")
+            << c.operation;
+    }
 }
 
 TEST(ConstantPropagation, ComparisonsBecomeBooleansAndDivisionByZeroStays) {
@@ -167,6 +215,55 @@ TEST(DeadCode, KeepsEveryWriteWithAnotherEffect) {
 )";
     EXPECT_EQ(afterPass(removeDeadCode, text), text);
     EXPECT_EQ(afterPass(removeDeadCode, "B1:\n    _t0 = x / 2\n    _t1 = y / 2.0\n"), "B1:\n\n");
+}
+
+// Within a block, a write that the block writes over before anything reads
+// it goes, even if a later block reads the name.
+TEST(DeadCode, AWriteOverwrittenInItsBlockGoes) {
+    EXPECT_EQ(afterPass(removeDeadCode, R"(
+B1:
+    _iv0 = 0
+    _iv0 = column
+    x = 1
+    _t0 = 2 * y
+    x = _t0
+    x = 3
+
+B2:
+    arg _iv0
+    arg x
+    call f, 2
+)"),
+              R"(B1:
+    _iv0 = column
+    x = 3
+
+B2:
+    arg _iv0
+    arg x
+    call f, 2
+
+)");
+}
+
+// Each write here is read, or may be, before the next write of its name;
+// or has another effect.
+TEST(DeadCode, KeepsAWriteReadBeforeItIsWrittenOver) {
+    const char* const cases[] = {
+        // Read as a value, as an index, by the write itself.
+        "B1:\n    x = 1\n    y = x\n    x = 2\n    arg x\n    arg y\n    call f, 2\n\n",
+        "B1:\n    i = 1\n    _t0 = a[i]\n    i = 2\n    return i\n\n",
+        "B1:\n    i = 1\n    a[i] = 0\n    i = 2\n    return i\n\n",
+        "B1:\n    x = 1\n    x = x + 1\n    return x\n\n",
+        // A later block may read it: the jump leaves before the rewrite.
+        "B1:\n    x = 1\n    if c goto B3\n    x = 2\n\nB3:\n    return x\n\n",
+        "B1:\n    x = 1\n    goto B3\n    x = 2\n\nB3:\n    return x\n\n",
+        // Calls, element reads and divisions that may trap.
+        "B1:\n    x = call g, 0\n    x = a[i]\n    x = 1 / d\n    x = 2\n    return x\n\n",
+    };
+    for (const char* text : cases) {
+        EXPECT_EQ(afterPass(removeDeadCode, text), text) << text;
+    }
 }
 
 TEST(DeadCode, AnEmptyLineBeforeARemovedInstructionMovesOn) {
