@@ -100,6 +100,8 @@ void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {
     copy.form = IRForm::Copy;
     copy.destination = std::move(instruction.destination);
     copy.left = std::move(value);
+    // Still the source line's work, for -g's line table.
+    copy.line = instruction.line;
     instruction = std::move(copy);
 }
 

@@ -90,6 +90,24 @@ TEST(ConstantPropagation, IntegerIdentitiesBecomeCopies) {
     }
 }
 
+// A folded operation is still its source line's work: -g's line table
+// keeps the line.
+TEST(ConstantPropagation, AFoldedOperationKeepsItsLine) {
+    Function function = parseFunction("f", R"(B1:
+    _t0 = 3 * 4
+    _t1 = x + 0
+    return _t0
+)");
+    std::vector<Instruction>& code = function.blocks[0].instructions;
+    code[0].code.line = 7;
+    code[1].code.line = 8;
+    ASSERT_TRUE(propagateConstants(function));
+    EXPECT_EQ(code[0].code.form, IRForm::Copy);
+    EXPECT_EQ(code[0].code.line, 7);
+    EXPECT_EQ(code[1].code.form, IRForm::Copy);
+    EXPECT_EQ(code[1].code.line, 8);
+}
+
 TEST(ConstantPropagation, ComparisonsBecomeBooleansAndDivisionByZeroStays) {
     EXPECT_EQ(afterPass(propagateConstants, R"(
 B1:
