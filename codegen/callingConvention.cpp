@@ -65,6 +65,7 @@ void CodeGenerator::emitDoubleParameter(const StructuredInstruction& instruction
 void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionContext& context) {
     loadArguments(context);
     const std::string_view callee = instruction.callee;
+    const Callee& called = *context.callees[context.callsWritten++];
     // exit's status is its one argument, already in %edi, or else 0.
     if (callee == "exit" && context.pendingArguments.empty()) {
         emitLine("xorl %edi, %edi");
@@ -78,7 +79,7 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
     if (instruction.form != IRForm::CallWithResult) {
         return;
     }
-    if (lookUpCallee(callee).resultType == "double") {
+    if (called.resultType == "double") {
         storeDouble(instruction.destination, "%xmm0", context);
         return;
     }

@@ -15,7 +15,10 @@ constexpr std::size_t FLUSH_SIZE = 1 << 16;
 } // namespace
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
-    : symbolTable(symbolTable), pendingOutput(FLUSH_SIZE) {}
+    : symbolTable(symbolTable),
+      binaryOperatorLines(splitLines(Operators::binaryOperators())),
+      unaryOperatorLines(splitLines(Operators::unaryOperators())),
+      pendingOutput(FLUSH_SIZE) {}
 
 // .text, every function, the read-only pools, the source tables, then the
 // note that marks the stack as not executable.

@@ -2,6 +2,7 @@
 
 #include "codegen/debugInfo.h"
 #include "codegen/definiteAssignment.h"
+#include "shared/operators/operators.h"
 #include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,11 +101,12 @@ private:
     };
 
     // An out-of-bounds exit: the array length, the register that holds
-    // the bad index, and the source line of the access, which the runtime
-    // error names. Exits that differ in any of them have different labels.
+    // the bad index (a view of a register's constant name), and the source
+    // line of the access, which the runtime error names. Exits that differ
+    // in any of them have different labels.
     struct IndexExit {
         int length = 0;
-        std::string index;
+        std::string_view index;
         int line = 0;
         auto operator<=>(const IndexExit&) const = default;
     };
@@ -124,6 +127,10 @@ private:
         std::vector<const IROperand*> pendingArguments;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
+        // The callee of each call, in the order of the calls: typing looks
+        // each one up, and the calls are written in the same order.
+        std::vector<const Callee*> callees;
+        std::size_t callsWritten = 0;
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
@@ -343,8 +350,18 @@ private:
                                              const FunctionContext& context) const;
     // The register of a name that has one; empty otherwise.
     std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
-    // Lines separated by "\n", each written as one instruction.
-    void emitLines(std::string_view lines);
+    // An operator row's assembly (operators.h keeps each path as one text,
+    // lines separated by "\n"), split into lines once per generator.
+    struct OperatorLines {
+        std::vector<std::string_view> integerLines;
+        std::vector<std::string_view> doubleLines;
+    };
+    static std::vector<OperatorLines> splitLines(std::span<const Operators::Operator> rows);
+    // The lines of a row of the binary or of the unary table.
+    const OperatorLines& binaryLines(const Operators::Operator* row) const;
+    const OperatorLines& unaryLines(const Operators::Operator* row) const;
+    // Each line written as one instruction.
+    void emitLines(const std::vector<std::string_view>& lines);
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
@@ -366,6 +383,9 @@ private:
     void emitIndexErrorExits(const FunctionContext& context);
 
     const SymbolTable& symbolTable;
+    // By row of Operators::binaryOperators() and of unaryOperators().
+    const std::vector<OperatorLines> binaryOperatorLines;
+    const std::vector<OperatorLines> unaryOperatorLines;
     std::ostream* out = nullptr;
     NameTable<std::string> stringLabels;
     NameTable<std::string> doubleLabels;

@@ -15,7 +15,8 @@
 #include <charconv>
 #include <deque>
 #include <optional>
-#include <unordered_map>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -47,19 +48,50 @@ public:
         }
     }
 
-    // Keeps only the cells `other` has too; whether any was dropped.
-    bool intersect(const Cells& other) {
+    std::span<const std::uint64_t> bits() const { return words; }
+    void assign(std::span<const std::uint64_t> bits) { words.assign(bits.begin(), bits.end()); }
+
+private:
+    std::vector<std::uint64_t> words;
+};
+
+// The entry state of every block, in one vector: `width` words a block. A
+// block no path has reached yet has none.
+class EntryStates {
+public:
+    EntryStates(std::size_t blocks, std::size_t cells)
+        : width((cells + 63) / 64), words(blocks * width, 0), reached(blocks, false) {}
+
+    bool isReached(std::size_t block) const { return reached[block]; }
+
+    std::span<const std::uint64_t> of(std::size_t block) const {
+        return std::span(words).subspan(block * width, width);
+    }
+
+    // A state that reaches the block: the first becomes its entry state,
+    // each later one keeps only the cells both have. Whether the entry
+    // state changed.
+    bool merge(std::size_t block, const Cells& incoming) {
+        const std::span<const std::uint64_t> bits = incoming.bits();
+        std::uint64_t* entry = words.data() + block * width;
+        if (!reached[block]) {
+            reached[block] = true;
+            std::copy(bits.begin(), bits.end(), entry);
+            return true;
+        }
         bool changed = false;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::uint64_t kept = words[i] & other.words[i];
-            changed = changed || kept != words[i];
-            words[i] = kept;
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::uint64_t kept = entry[i] & bits[i];
+            changed = changed || kept != entry[i];
+            entry[i] = kept;
         }
         return changed;
     }
 
 private:
+    std::size_t width;
     std::vector<std::uint64_t> words;
+    std::vector<bool> reached;
 };
 
 // Every element of an array, where an access names no one element.
@@ -69,13 +101,16 @@ class Analysis {
 public:
     Analysis(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
         : blocks(blocks), arrayLengths(arrayLengths) {
+        blockIndex.reserve(blocks.size());
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            blockIndex.emplace(blocks[i].number, i);
+            blockIndex.emplace_back(blocks[i].number, i);
         }
+        std::sort(blockIndex.begin(), blockIndex.end());
         scan();
         layOutCells();
         keepEventsOfCells();
         readFirst = Cells(cellCount);
+        entry = EntryStates(blocks.size(), cellCount);
     }
 
     std::vector<ReadFirst> run() {
@@ -83,8 +118,8 @@ public:
         // With the entry states known, one more walk finds the reads.
         Cells state;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (entry[i]) {
-                state = *entry[i];
+            if (entry.isReached(i)) {
+                state.assign(entry.of(i));
                 walk(i, state, true, [](std::size_t, const Cells&) {});
             }
         }
@@ -166,8 +201,12 @@ private:
         }
     }
 
+    // A jump to a block number the function has no block of goes nowhere;
+    // of blocks that share a number, the first is the target.
     void leaveTo(int number) {
-        if (const auto target = blockIndex.find(number); target != blockIndex.end()) {
+        const auto target = std::lower_bound(blockIndex.begin(), blockIndex.end(),
+                                             std::pair<int, std::size_t>(number, 0));
+        if (target != blockIndex.end() && target->first == number) {
             accesses.push_back({Access::Leave, static_cast<std::uint32_t>(target->second), 0});
         }
     }
@@ -257,33 +296,23 @@ private:
 
     // Entry states until nothing changes; a block no path reaches has none.
     void solve() {
-        entry.assign(blocks.size(), std::nullopt);
         if (blocks.empty()) {
             return;
         }
-        entry[0] = Cells(cellCount);
+        entry.merge(0, Cells(cellCount));
         std::deque<std::size_t> work = {0};
         // One state for every walk: copying into it reuses its room.
         Cells state;
         while (!work.empty()) {
             const std::size_t block = work.front();
             work.pop_front();
-            state = *entry[block];
+            state.assign(entry.of(block));
             walk(block, state, false, [&](std::size_t successor, const Cells& reached) {
-                if (merge(successor, reached)) {
+                if (entry.merge(successor, reached)) {
                     work.push_back(successor);
                 }
             });
         }
-    }
-
-    // Whether the block's entry state changed.
-    bool merge(std::size_t block, const Cells& incoming) {
-        if (!entry[block]) {
-            entry[block] = incoming;
-            return true;
-        }
-        return entry[block]->intersect(incoming);
     }
 
     // Runs the block from `state`, calling `leave` with each block it may
@@ -328,7 +357,8 @@ private:
 
     std::span<const FlowBlock> blocks;
     const std::vector<int>& arrayLengths;
-    std::unordered_map<int, std::size_t> blockIndex;
+    // (number, index) of every block, by number.
+    std::vector<std::pair<int, std::size_t>> blockIndex;
     // By slot: the block, plus one, that last accessed the scalar, and
     // whether some block reads it first.
     std::vector<std::uint32_t> seenIn;
@@ -342,7 +372,7 @@ private:
     // The same for events.
     std::vector<Event> events;
     std::vector<std::size_t> eventStart;
-    std::vector<std::optional<Cells>> entry;
+    EntryStates entry{0, 0};
     // The cells some path reads before writing.
     Cells readFirst;
 };

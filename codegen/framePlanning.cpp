@@ -159,8 +159,8 @@ class CodeGenerator::FramePlanning {
 public:
     FramePlanning(CodeGenerator& generator, FunctionContext& context)
         : generator(generator), context(context) {
-        // Rarely more than one new name per instruction.
-        names.reserve(generator.instructions.size());
+        // The temporaries, most of a function's names, have a table of their
+        // own; `names` grows with the other words as they are seen.
         temporaries.resize(generator.instructions.size() + 1);
         // The first symbol of each name, as the symbol table's lookup gives
         // it. A symbol's name is a copy, kept in the context so that the key

@@ -59,11 +59,42 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
     }
 }
 
-void CodeGenerator::emitLines(std::string_view lines) {
-    while (!lines.empty()) {
-        const std::size_t end = lines.find('\n');
-        emitLine(lines.substr(0, end));
-        lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+namespace {
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<CodeGenerator::OperatorLines> CodeGenerator::splitLines(
+    std::span<const Operators::Operator> rows) {
+    std::vector<OperatorLines> split;
+    for (const Operators::Operator& row : rows) {
+        split.push_back({linesOf(row.integerLines), linesOf(row.doubleLines)});
+    }
+    return split;
+}
+
+const CodeGenerator::OperatorLines& CodeGenerator::binaryLines(
+    const Operators::Operator* row) const {
+    return binaryOperatorLines[static_cast<std::size_t>(row - Operators::binaryOperators().data())];
+}
+
+const CodeGenerator::OperatorLines& CodeGenerator::unaryLines(
+    const Operators::Operator* row) const {
+    return unaryOperatorLines[static_cast<std::size_t>(row - Operators::unaryOperators().data())];
+}
+
+void CodeGenerator::emitLines(const std::vector<std::string_view>& lines) {
+    for (const std::string_view line : lines) {
+        emitLine(line);
     }
 }
 
@@ -151,7 +182,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     loadDouble(instruction.left, "%xmm0", context);
     loadDouble(instruction.right, "%xmm1", context);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
-        emitLines(op.doubleLines);
+        emitLines(binaryLines(&op).doubleLines);
         storeDouble(instruction.destination, "%xmm0", context);
         return;
     }
@@ -159,7 +190,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     if (!op.doubleComparison) {
         throw std::runtime_error("unsupported double operator: " + std::string(instruction.op));
     }
-    emitLines(op.doubleLines);
+    emitLines(binaryLines(&op).doubleLines);
     emitLine("movzbq %al, %rax");
     storeValue(instruction.destination, "%rax", context);
 }
@@ -197,7 +228,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
     if (op.spelling == "/") {
         emitDivision();
     } else {
-        emitLines(op.integerLines);
+        emitLines(binaryLines(&op).integerLines);
     }
     storeValue(instruction.destination, "%rax", context);
 }
@@ -208,12 +239,12 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
     const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left.type)) {
         loadDouble(instruction.left, "%xmm0", context);
-        emitLines(op.doubleLines);
+        emitLines(unaryLines(&op).doubleLines);
         storeDouble(instruction.destination, "%xmm0", context);
         return;
     }
     loadValue(instruction.left, "%rax", context);
-    emitLines(op.integerLines);
+    emitLines(unaryLines(&op).integerLines);
     storeValue(instruction.destination, "%rax", context);
 }
 

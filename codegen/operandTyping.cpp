@@ -18,13 +18,8 @@ bool isString(std::string_view type) { return type == "string"; }
 // The typing walk of one function: the types recorded so far by slot.
 class CodeGenerator::OperandTyping {
 public:
-    OperandTyping(CodeGenerator& generator, const FunctionContext& context)
-        : generator(generator), context(context) {
-        recorded.reserve(context.slots.size());
-        for (const FrameSlot& slot : context.slots) {
-            recorded.push_back(slot.declaredType);
-        }
-    }
+    OperandTyping(CodeGenerator& generator, FunctionContext& context)
+        : generator(generator), context(context), recorded(context.slots.size()) {}
 
     void type(StructuredInstruction& instruction) {
         typeOperand(instruction.destination);
@@ -41,6 +36,7 @@ private:
         }
     }
 
+    // A name without a recorded type has its declared one.
     std::string_view typeOf(const IROperand& operand) const {
         switch (operand.kind) {
         case IROperandKind::Name:
@@ -71,6 +67,10 @@ private:
         if (operand.slot) {
             return context.slots[*operand.slot].declaredType;
         }
+        return symbolType(operand);
+    }
+
+    std::optional<std::string_view> symbolType(const IROperand& operand) const {
         const Symbol* symbol = generator.symbolTable.lookup(context.name, std::string(operand.slotName()), 0);
         if (!symbol) {
             return std::nullopt;
@@ -85,15 +85,18 @@ private:
         }
     }
 
+    // A declared type counts as recorded.
     bool hasRecordedType(const IROperand& name) const {
-        return name.kind != IROperandKind::Element && name.slot && recorded[*name.slot];
+        return name.kind != IROperandKind::Element && name.slot &&
+               (recorded[*name.slot] || context.slots[*name.slot].declaredType);
     }
 
     void recordResult(StructuredInstruction& instruction);
     void recordBinaryResult(const StructuredInstruction& instruction);
 
     CodeGenerator& generator;
-    const FunctionContext& context;
+    FunctionContext& context;
+    // By slot: the result type of the last instruction that wrote the name.
     std::vector<std::optional<std::string_view>> recorded;
     // The arguments of the next call: typed where the call is.
     std::vector<IROperand*> arguments;
@@ -118,6 +121,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
         }
         arguments.clear();
         const Callee& callee = generator.lookUpCallee(instruction.callee);
+        context.callees.push_back(&callee);
         if (instruction.form == IRForm::CallWithResult && callee.symbol) {
             record(destination, callee.resultType);
         }

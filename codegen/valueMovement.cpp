@@ -201,13 +201,13 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 // goes to the function's exit for that length, index register and line, out
 // of the straight-line path; its label is made once, with the exit.
 void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
-    IndexExit exit{length, std::string(index), currentLine};
+    IndexExit exit{length, index, currentLine};
     emitLine("cmpq $", Decimal(length), ", ", index);
     auto planned = context.indexExitLabels.find(exit);
     if (planned == context.indexExitLabels.end()) {
         std::string label = indexExitLabel(context, exit);
         context.indexErrorExits.push_back(exit);
-        planned = context.indexExitLabels.emplace(std::move(exit), std::move(label)).first;
+        planned = context.indexExitLabels.emplace(exit, std::move(label)).first;
     }
     emitLine("jae ", planned->second);
 }
@@ -217,7 +217,7 @@ void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionC
 std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const IndexExit& exit) {
     std::string label = ".L" + context.name + "_index_error_" + std::to_string(exit.length);
     if (exit.index != "%r11") {
-        label += "_" + exit.index.substr(1);
+        label += "_" + std::string(exit.index.substr(1));
     }
     return label + "_at" + std::to_string(exit.line);
 }
