@@ -117,16 +117,25 @@ std::optional<IROperand> binaryIdentity(std::string_view op, const IROperand& le
     const auto isInteger = [](const IROperand& operand, std::int64_t value) {
         return integerLiteralValue(operand) == value;
     };
-    const bool leftName = left.kind == IROperandKind::Name;
-    const bool rightName = right.kind == IROperandKind::Name;
-    if (op == "+") {
-        if (leftName && isInteger(right, 0)) return left;
-        if (rightName && isInteger(left, 0)) return right;
-    } else if (op == "-") {
-        if (leftName && isInteger(right, 0)) return left;
+    // The literal that leaves the other side as it is, on the right and, for
+    // an operator that commutes, on the left.
+    std::optional<std::int64_t> neutral;
+    bool commutes = false;
+    if (op == "+" || op == "-") {
+        neutral = 0;
+        commutes = op == "+";
     } else if (op == "*") {
-        if (leftName && isInteger(right, 1)) return left;
-        if (rightName && isInteger(left, 1)) return right;
+        neutral = 1;
+        commutes = true;
+    }
+    if (!neutral) {
+        return std::nullopt;
+    }
+    if (left.kind == IROperandKind::Name && isInteger(right, *neutral)) {
+        return left;
+    }
+    if (commutes && right.kind == IROperandKind::Name && isInteger(left, *neutral)) {
+        return right;
     }
     return std::nullopt;
 }
