@@ -396,14 +396,6 @@ bool matchElementStore(string_view text, IRFormMatch& match) {
 
 } // namespace
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool isIdentifierStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
-
 // The forms are decided in the order IRForm lists them, but each text is
 // split into its words once and only the forms it can be are looked at:
 // an assignment ("name =") can be no parameter, argument, call without a

@@ -46,10 +46,14 @@ struct IRFormMatch {
 bool matchInstructionForm(std::string_view text, IRFormMatch& match);
 
 // The character classes of IR text: \s for the ASCII range, the start of an
-// identifier ([A-Za-z_]) and the rest of one (\w).
-bool isSpace(char c);
-bool isIdentifierStart(char c);
-bool isWordChar(char c);
+// identifier ([A-Za-z_]) and the rest of one (\w). Every reader of IR text
+// asks these of each character, so they are defined here, where a caller
+// can have them expanded in place.
+constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isIdentifierStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool isWordChar(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
 // If a string or character literal starts at `begin`, the index just past it;
 // otherwise `begin`. An unterminated string literal runs to the end of the
