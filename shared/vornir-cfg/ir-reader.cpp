@@ -12,8 +12,6 @@ using std::string_view;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isTrimmedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 size_t afterSign(string_view text) {
     return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
@@ -48,16 +46,6 @@ void readTrimmedOperand(string_view text, IROperand& operand);
 void readIndex(string_view text, IROperand& element);
 
 } // namespace
-
-string_view trimText(string_view text) {
-    while (!text.empty() && isTrimmedSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isTrimmedSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 namespace {
 

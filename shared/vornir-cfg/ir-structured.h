@@ -111,5 +111,16 @@ bool isDoubleLiteral(std::string_view text);   // [+-]? digits with exactly one 
 // first "[" and the final "]", trimmed, so a nested access stays whole (for
 // readOperand to refuse).
 bool parseArrayAccess(std::string_view text, std::string_view& name, std::string_view& index);
-// Drops spaces, tabs, carriage returns and line feeds at both ends.
-std::string_view trimText(std::string_view text);
+// Drops spaces, tabs, carriage returns and line feeds at both ends. Every
+// operand and instruction read is trimmed, so it is defined here, where the
+// reader can have it expanded in place.
+constexpr std::string_view trimText(std::string_view text) {
+    const auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && trimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && trimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
