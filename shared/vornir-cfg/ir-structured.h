@@ -58,33 +58,34 @@ struct IROperand : IRValue {
 std::optional<std::int64_t> integerLiteralValue(const IROperand& operand);
 
 struct StructuredInstruction {
+    // The small fields come first, together, so that they share their words.
     IRForm form = IRForm::Copy;
-    // What an assignment, an element store or a parameter writes.
-    IROperand destination;
+    // Jumps: the target block's number.
+    int target = 0;
+    // The source line the instruction came from (0 when unknown); carried
+    // beside the text, not read from it.
+    int line = 0;
+    // Whether a space follows a unary operator: the lowering writes one
+    // after an operator of the source ("! x"), none in the negation of a
+    // condition ("!x").
+    bool spacedOperator = true;
     // A binary or unary operator, or a conversion's name, and its row in
     // the operator or the conversion table.
     std::string_view op;
     const Operators::Operator* operatorRow = nullptr;
     const Operators::Conversion* conversionRow = nullptr;
-    // Whether a space follows a unary operator: the lowering writes one
-    // after an operator of the source ("! x"), none in the negation of a
-    // condition ("!x").
-    bool spacedOperator = true;
+    // Calls.
+    std::string_view callee;
+    std::size_t argumentCount = 0;
+    // IntegerParameter: the parameter's type word.
+    std::string_view type;
+    // What an assignment, an element store or a parameter writes.
+    IROperand destination;
     // The one value of a copy, conversion, unary operation, argument, return
     // or conditional jump; the left side of a binary operation.
     IROperand left;
     // The right side of a binary operation.
     IROperand right;
-    // Calls.
-    std::string_view callee;
-    std::size_t argumentCount = 0;
-    // Jumps: the target block's number.
-    int target = 0;
-    // IntegerParameter: the parameter's type word.
-    std::string_view type;
-    // The source line the instruction came from (0 when unknown); carried
-    // beside the text, not read from it.
-    int line = 0;
 };
 
 // Reads one instruction text; throws std::runtime_error if no form matches.
