@@ -42,6 +42,8 @@ void literal(IROperandKind kind, string_view text, IROperand& operand) {
 void readFields(string_view text, StructuredInstruction& instruction);
 // Reads an operand text that has no white space at either end.
 void readTrimmedOperand(string_view text, IROperand& operand);
+// An operand that ends in "]" is an element if it is name[index].
+void readElement(string_view text, IROperand& operand);
 // Reads an element's index: any operand but an element.
 void readIndex(string_view text, IROperand& element);
 
@@ -132,10 +134,14 @@ void readOperand(string_view value, IROperand& operand) {
 namespace {
 
 // The literal kinds first, then an element access, else a name. A text that
-// begins like an identifier is no string, character or number.
+// begins like an identifier is no string, character or number, and only
+// one that does can be an element.
 void readTrimmedOperand(string_view v, IROperand& operand) {
-    const bool wordLike = !v.empty() && isIdentifierStart(v.front());
-    if (!wordLike && readLiteral(v, operand)) {
+    if (v.empty() || !isIdentifierStart(v.front())) {
+        if (!readLiteral(v, operand)) {
+            operand.kind = IROperandKind::Name;
+            operand.text = v;
+        }
         return;
     }
     if (v == "true") {
@@ -148,8 +154,14 @@ void readTrimmedOperand(string_view v, IROperand& operand) {
     operand.text = v;
     // Most operands are plain names: only one that ends in "]" is looked at
     // as an element.
+    if (v.back() == ']') {
+        readElement(v, operand);
+    }
+}
+
+void readElement(string_view text, IROperand& operand) {
     string_view arrayName, index;
-    if (v.ends_with(']') && parseArrayAccess(v, arrayName, index)) {
+    if (parseArrayAccess(text, arrayName, index)) {
         operand.kind = IROperandKind::Element;
         operand.arrayName = arrayName;
         readIndex(index, operand);
