@@ -53,13 +53,13 @@ size_t skipWordChars(string_view text, size_t at) {
 }
 
 // Where the word that starts at `at` ends: at white space outside a literal.
-// The standard search takes the characters several at a time; `at` is
-// within the text throughout.
+// Words are short, so a plain walk beats a search set up for long runs.
 size_t wordEnd(string_view text, size_t at) {
     const auto endsRun = [](char c) { return isSpace(c) || c == '"' || c == '\''; };
     while (true) {
-        at = static_cast<size_t>(std::find_if(text.begin() + at, text.end(), endsRun) -
-                                 text.begin());
+        while (at < text.size() && !endsRun(text[at])) {
+            ++at;
+        }
         if (at == text.size() || isSpace(text[at])) {
             return at;
         }
