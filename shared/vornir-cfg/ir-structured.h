@@ -58,6 +58,11 @@ struct IROperand : IRValue {
 std::optional<std::int64_t> integerLiteralValue(const IROperand& operand);
 
 struct StructuredInstruction {
+    // Every field has its initialiser; a constructor of its own keeps a
+    // value-initialised instruction (as a vector makes them) from being
+    // zeroed first as well.
+    StructuredInstruction() {}
+
     // The small fields come first, together, so that they share their words.
     IRForm form = IRForm::Copy;
     // Jumps: the target block's number.
