@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +43,11 @@ TEST(IRReader, TellsOperandKindsApart) {
         {"\"a\" \"b\"", IROperandKind::Name},
         {"a[i]", IROperandKind::Element},
         {"a[2]", IROperandKind::Element},
+        // Ends in "]" but begins like no identifier: a name, never an element.
+        {"1[2]", IROperandKind::Name},
+        {"[0]", IROperandKind::Name},
+        {"-a[1]", IROperandKind::Name},
+        {"\"s\"[0]", IROperandKind::Name},
     };
     for (const OperandCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -50,6 +56,23 @@ TEST(IRReader, TellsOperandKindsApart) {
         EXPECT_EQ(operand.kind, c.kind);
         EXPECT_EQ(operand.text, c.text);
         EXPECT_EQ(printOperand(operand), c.text);
+    }
+}
+
+// Only spaces, tabs, carriage returns and line feeds are trimmed: a
+// vertical tab or form feed stays part of the text.
+TEST(IRReader, TrimsTheFourBlankCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {" x ", "x"},
+        {"\r\na b\t\n", "a b"},
+        {"\vx\f", "\vx\f"},
+        {" \vx ", "\vx"},
+    };
+    for (const auto& [text, trimmed] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(trimText(text), trimmed);
     }
 }
 
