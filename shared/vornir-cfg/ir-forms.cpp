@@ -355,9 +355,9 @@ bool matchValueAssignment(string_view text, size_t from, const Words& source,
 }
 
 // ^([A-Za-z_]\w*\s*\[.+\])\s*=\s*(.+)$ — the destination ends at the rightmost
-// "]" that "=" and a source follow.
-bool matchElementStore(string_view text, IRFormMatch& match) {
-    const size_t nameEnd = identifierEnd(text, 0);
+// "]" that "=" and a source follow. The identifier the text begins with
+// ends at `nameEnd`.
+bool matchElementStore(string_view text, size_t nameEnd, IRFormMatch& match) {
     if (nameEnd == 0) {
         return false;
     }
@@ -407,7 +407,7 @@ bool matchInstructionForm(string_view text, IRFormMatch& match) {
     const bool assignment = nameEnd != 0 && equals < text.size() && text[equals] == '=';
     if (!assignment) {
         return matchKeywordForm(text, text.substr(0, nameEnd), match) ||
-               matchElementStore(text, match);
+               matchElementStore(text, nameEnd, match);
     }
     const string_view name = text.substr(0, nameEnd);
     const size_t from = equals + 1;
