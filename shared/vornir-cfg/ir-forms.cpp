@@ -158,12 +158,12 @@ bool matchCallTail(string_view text, size_t at, IRFormMatch& match, size_t first
 }
 
 // The forms that begin with a keyword and white space (or are "return"):
-// each is told by the words of the whole text.
+// each is told by the words after the keyword.
 
 // ^param\s+(int|boolean|character|string)\s+([A-Za-z_]\w*)$
 // ^param\s+double\s+([A-Za-z_]\w*)$
 bool matchParameter(const Words& words, IRFormMatch& match) {
-    if (words.count != 3 || !words.lastEndsText || !isIdentifier(words.last)) {
+    if (words.count != 2 || !words.lastEndsText || !isIdentifier(words.last)) {
         return false;
     }
     const string_view type = words.beforeLast;
@@ -196,7 +196,7 @@ bool matchArgument(string_view text, IRFormMatch& match) {
 // ^if\s+(.+)\s+goto\s+B([0-9]+)$ — the jump is the last two words, and the
 // condition everything between "if " and the white space before them.
 bool matchConditionalJump(string_view text, const Words& words, IRFormMatch& match) {
-    if (words.count < 3 || words.beforeLast != "goto" || !words.lastEndsText ||
+    if (words.count < 2 || words.beforeLast != "goto" || !words.lastEndsText ||
         !isBlockName(words.last)) {
         return false;
     }
@@ -213,7 +213,7 @@ bool matchConditionalJump(string_view text, const Words& words, IRFormMatch& mat
 
 // ^goto\s+B([0-9]+)$
 bool matchJump(const Words& words, IRFormMatch& match) {
-    if (words.count != 2 || !words.lastEndsText || !isBlockName(words.last)) {
+    if (words.count != 1 || !words.lastEndsText || !isBlockName(words.last)) {
         return false;
     }
     match.form = IRForm::Jump;
@@ -244,8 +244,10 @@ bool matchKeywordForm(string_view text, string_view keyword, IRFormMatch& match)
     if (keyword.size() == text.size() || !isSpace(text[keyword.size()])) {
         return false;
     }
+    // The keyword is the first word: white space ends it.
+    const size_t rest = keyword.size();
     if (keyword == "param") {
-        return matchParameter(readWords(text, 0), match);
+        return matchParameter(readWords(text, rest), match);
     }
     if (keyword == "arg") {
         return matchArgument(text, match);
@@ -255,10 +257,10 @@ bool matchKeywordForm(string_view text, string_view keyword, IRFormMatch& match)
         return true;
     }
     if (keyword == "if") {
-        return matchConditionalJump(text, readWords(text, 0), match);
+        return matchConditionalJump(text, readWords(text, rest), match);
     }
     if (keyword == "goto") {
-        return matchJump(readWords(text, 0), match);
+        return matchJump(readWords(text, rest), match);
     }
     return false;
 }
