@@ -351,17 +351,16 @@ private:
     // The register of a name that has one; empty otherwise.
     std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
     // An operator row's assembly (operators.h keeps each path as one text,
-    // lines separated by "\n"), split into lines once per generator.
-    struct OperatorLines {
-        std::vector<std::string_view> integerLines;
-        std::vector<std::string_view> doubleLines;
+    // lines separated by "\n"), made once per generator into the text the
+    // module gets: every line with its tab and newline, written in one go.
+    struct OperatorCode {
+        std::string integerCode;
+        std::string doubleCode;
     };
-    static std::vector<OperatorLines> splitLines(std::span<const Operators::Operator> rows);
-    // The lines of a row of the binary or of the unary table.
-    const OperatorLines& binaryLines(const Operators::Operator* row) const;
-    const OperatorLines& unaryLines(const Operators::Operator* row) const;
-    // Each line written as one instruction.
-    void emitLines(const std::vector<std::string_view>& lines);
+    static std::vector<OperatorCode> formatOperators(std::span<const Operators::Operator> rows);
+    // The code of a row of the binary or of the unary table.
+    const OperatorCode& binaryCode(const Operators::Operator* row) const;
+    const OperatorCode& unaryCode(const Operators::Operator* row) const;
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
@@ -384,8 +383,8 @@ private:
 
     const SymbolTable& symbolTable;
     // By row of Operators::binaryOperators() and of unaryOperators().
-    const std::vector<OperatorLines> binaryOperatorLines;
-    const std::vector<OperatorLines> unaryOperatorLines;
+    const std::vector<OperatorCode> binaryOperatorCode;
+    const std::vector<OperatorCode> unaryOperatorCode;
     std::ostream* out = nullptr;
     NameTable<std::string> stringLabels;
     NameTable<std::string> doubleLabels;
