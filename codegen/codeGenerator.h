@@ -111,6 +111,14 @@ private:
         auto operator<=>(const IndexExit&) const = default;
     };
 
+    // An out-of-bounds exit's label, and the check that leads there as the
+    // module gets it, both lines: "\tcmpq $64, %r11\n\tjae <label>\n". The
+    // check is made once and copied at every access that shares the exit.
+    struct PlannedExit {
+        std::string label;
+        std::string check;
+    };
+
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
@@ -134,8 +142,12 @@ private:
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
-        // Their labels, to find an exit already planned and its label.
-        std::map<IndexExit, std::string> indexExitLabels;
+        // Each one's label and the check that jumps to it, to find an exit
+        // already planned.
+        std::map<IndexExit, PlannedExit> plannedExits;
+        // The exit of the last check: the next check most often shares it
+        // (the accesses of one line), and is then written without a search.
+        const std::pair<const IndexExit, PlannedExit>* lastExit = nullptr;
         // The optimising back end only. By slot: the register that holds
         // the name, or empty where it lives in its slot (always empty for
         // the plain back end).

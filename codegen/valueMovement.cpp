@@ -199,17 +199,23 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, index register and line, out
-// of the straight-line path; its label is made once, with the exit.
+// of the straight-line path; its label and check are made once, with the exit.
 void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
-    IndexExit exit{length, index, currentLine};
-    emitLine("cmpq $", Decimal(length), ", ", index);
-    auto planned = context.indexExitLabels.find(exit);
-    if (planned == context.indexExitLabels.end()) {
-        std::string label = indexExitLabel(context, exit);
-        context.indexErrorExits.push_back(exit);
-        planned = context.indexExitLabels.emplace(exit, std::move(label)).first;
+    const IndexExit exit{length, index, currentLine};
+    if (!context.lastExit || context.lastExit->first != exit) {
+        auto planned = context.plannedExits.find(exit);
+        if (planned == context.plannedExits.end()) {
+            std::string label = indexExitLabel(context, exit);
+            std::string check = "\tcmpq $" + std::to_string(length) + ", " + std::string(index) +
+                                "\n\tjae " + label + "\n";
+            context.indexErrorExits.push_back(exit);
+            planned = context.plannedExits
+                          .emplace(exit, PlannedExit{std::move(label), std::move(check)})
+                          .first;
+        }
+        context.lastExit = &*planned;
     }
-    emitLine("jae ", planned->second);
+    write(context.lastExit->second.check);
 }
 
 // .Lf_index_error_N_at7 for an index in %r11 on line 7,
@@ -228,7 +234,7 @@ std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const 
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
-        emitLabel(context.indexExitLabels.at(exit));
+        emitLabel(context.plannedExits.at(exit).label);
         if (exit.index != "%rdi") {
             emitLine("movq ", exit.index, ", %rdi");
         }
