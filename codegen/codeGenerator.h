@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -228,6 +229,25 @@ private:
         char digits[20];
         std::size_t size;
     };
+    // An element's address as a piece of a line, put together on the stack
+    // like Decimal: at most a 64-bit displacement, a register and the
+    // brackets around them.
+    class ElementAddress {
+    public:
+        ElementAddress& operator+=(std::string_view text) {
+            if (text.size() > sizeof characters - size) {
+                throw std::length_error("element address too long");
+            }
+            std::memcpy(characters + size, text.data(), text.size());
+            size += text.size();
+            return *this;
+        }
+        operator std::string_view() const { return {characters, size}; }
+
+    private:
+        char characters[48];
+        std::size_t size = 0;
+    };
     template <std::size_t N>
     static constexpr std::size_t pieceLength(const char (&)[N]) {
         return N - 1;
@@ -384,7 +404,7 @@ private:
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
-    std::string elementAddress(const IROperand& element, FunctionContext& context);
+    ElementAddress elementAddress(const IROperand& element, FunctionContext& context);
     bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.

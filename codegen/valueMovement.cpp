@@ -149,7 +149,8 @@ void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
 // in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
-std::string CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
+CodeGenerator::ElementAddress CodeGenerator::elementAddress(const IROperand& element,
+                                                           FunctionContext& context) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
@@ -157,17 +158,24 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
     const IROperand index = element.indexOperand();
     const FrameSlot& array = context.slots[*element.slot];
     const bool proven = isProvenInRange(element, context);
+    ElementAddress address;
     if (optimize) {
         if (isIndexKnownInRange(index, length)) {
             const std::int64_t offset = array.offset + 8 * std::stoll(std::string(index.text));
-            return std::to_string(offset) + "(%rbp)";
+            address += Decimal(offset);
+            address += "(%rbp)";
+            return address;
         }
         const std::string_view held = registerOf(index, context);
         if (!held.empty() && !held.starts_with("%xmm")) {
             if (!proven) {
                 emitIndexCheck(length, held, context);
             }
-            return std::to_string(array.offset) + "(%rbp," + std::string(held) + ",8)";
+            address += Decimal(array.offset);
+            address += "(%rbp,";
+            address += held;
+            address += ",8)";
+            return address;
         }
     }
     loadValue(index, "%r11", context);
@@ -175,7 +183,8 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
         emitIndexCheck(length, "%r11", context);
     }
     emitLine("leaq ", array.address, ", %r10");
-    return "(%r10,%r11,8)";
+    address += "(%r10,%r11,8)";
+    return address;
 }
 
 // With -O: whether the range analysis proved this access of the
