@@ -67,17 +67,18 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
     }
     instructions.clear();
     instructions.shrink_to_fit();
-    instructions.reserve(count);
+    instructions.resize(count);
+    std::size_t at = 0;
     for (const IRBasicBlock& irBlock : function.getBlocks()) {
         Block& block = context.blocks.emplace_back();
         block.number = irBlock.getNumber();
-        block.begin = instructions.size();
+        block.begin = at;
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            StructuredInstruction& read = instructions.emplace_back();
+            StructuredInstruction& read = instructions[at++];
             readInstruction(instruction.getText(), read);
             read.line = instruction.getLine();
         }
-        block.end = instructions.size();
+        block.end = at;
     }
 }
 
