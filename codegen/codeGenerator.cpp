@@ -155,10 +155,9 @@ std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context)
 }
 
 std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
-    std::vector<int> lengths;
-    lengths.reserve(context.slots.size());
-    for (const FrameSlot& slot : context.slots) {
-        lengths.push_back(slot.arrayLength);
+    std::vector<int> lengths(context.slots.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        lengths[i] = context.slots[i].arrayLength;
     }
     return lengths;
 }

@@ -131,10 +131,10 @@ public:
             }
         }
         std::vector<ReadFirst> result;
-        for (std::uint32_t slot = 0; slot < arrayLengths.size(); ++slot) {
-            if (arrayLengths[slot] > MAX_TRACKED_ARRAY) {
-                result.push_back({slot, WHOLE_ARRAY});
-            }
+        const auto isLong = [](int length) { return length > MAX_TRACKED_ARRAY; };
+        for (auto at = std::find_if(arrayLengths.begin(), arrayLengths.end(), isLong);
+             at != arrayLengths.end(); at = std::find_if(at + 1, arrayLengths.end(), isLong)) {
+            result.push_back({static_cast<std::uint32_t>(at - arrayLengths.begin()), WHOLE_ARRAY});
         }
         for (std::size_t cell = 0; cell < cellNames.size(); ++cell) {
             if (readFirst.test(cell)) {

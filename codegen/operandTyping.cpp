@@ -19,7 +19,11 @@ bool isString(std::string_view type) { return type == "string"; }
 class CodeGenerator::OperandTyping {
 public:
     OperandTyping(CodeGenerator& generator, FunctionContext& context)
-        : generator(generator), context(context), recorded(context.slots.size()) {}
+        : generator(generator), context(context), recorded(context.slots.size()) {
+        for (std::size_t slot = 0; slot < recorded.size(); ++slot) {
+            recorded[slot] = context.slots[slot].declaredType;
+        }
+    }
 
     void type(StructuredInstruction& instruction) {
         typeOperand(instruction.destination);
@@ -29,9 +33,12 @@ public:
     }
 
 private:
-    // A form's unused operands stay untyped.
+    // A form's unused operands stay untyped. Most operands are names with
+    // a slot.
     void typeOperand(IROperand& operand) {
-        if (!operand.text.empty()) {
+        if (operand.kind == IROperandKind::Name && operand.slot) {
+            operand.type = recorded[*operand.slot].value_or("int");
+        } else if (!operand.text.empty()) {
             operand.type = typeOf(operand);
         }
     }
@@ -40,10 +47,10 @@ private:
     std::string_view typeOf(const IROperand& operand) const {
         switch (operand.kind) {
         case IROperandKind::Name:
-            if (operand.slot && recorded[*operand.slot]) {
-                return *recorded[*operand.slot];
+            if (operand.slot) {
+                return recorded[*operand.slot].value_or("int");
             }
-            return declaredType(operand).value_or("int");
+            return symbolType(operand).value_or("int");
         case IROperandKind::Element:
             return declaredType(operand).value_or("int");
         case IROperandKind::Integer:
@@ -87,8 +94,7 @@ private:
 
     // A declared type counts as recorded.
     bool hasRecordedType(const IROperand& name) const {
-        return name.kind != IROperandKind::Element && name.slot &&
-               (recorded[*name.slot] || context.slots[*name.slot].declaredType);
+        return name.kind != IROperandKind::Element && name.slot && recorded[*name.slot];
     }
 
     void recordResult(StructuredInstruction& instruction);
@@ -96,7 +102,8 @@ private:
 
     CodeGenerator& generator;
     FunctionContext& context;
-    // By slot: the result type of the last instruction that wrote the name.
+    // By slot: the result type of the last instruction that wrote the name,
+    // its declared type before any did.
     std::vector<std::optional<std::string_view>> recorded;
     // The arguments of the next call: typed where the call is.
     std::vector<IROperand*> arguments;
