@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 
 namespace {
 
@@ -155,11 +156,8 @@ std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context)
 }
 
 std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
-    std::vector<int> lengths(context.slots.size());
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        lengths[i] = context.slots[i].arrayLength;
-    }
-    return lengths;
+    const auto lengths = context.slots | std::views::transform(&FrameSlot::arrayLength);
+    return {lengths.begin(), lengths.end()};
 }
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {

@@ -61,17 +61,20 @@ private:
     std::vector<std::uint64_t> words;
 };
 
-// The entry state of every block, in one vector: `width` words a block. A
-// block no path has reached yet has none.
+// The entry state of every block, in one buffer: `width` words a block. A
+// block no path has reached yet has none, and its words are not read until
+// the first merge into it writes them.
 class EntryStates {
 public:
     EntryStates(std::size_t blocks, std::size_t cells)
-        : width((cells + 63) / 64), words(blocks * width, 0), reached(blocks, false) {}
+        : width((cells + 63) / 64),
+          words(std::make_unique_for_overwrite<std::uint64_t[]>(blocks * width)),
+          reached(blocks, false) {}
 
     bool isReached(std::size_t block) const { return reached[block]; }
 
     std::span<const std::uint64_t> of(std::size_t block) const {
-        return std::span(words).subspan(block * width, width);
+        return std::span(words.get() + block * width, width);
     }
 
     // A state that reaches the block: the first becomes its entry state,
@@ -79,7 +82,7 @@ public:
     // state changed.
     bool merge(std::size_t block, const Cells& incoming) {
         const std::span<const std::uint64_t> bits = incoming.bits();
-        std::uint64_t* entry = words.data() + block * width;
+        std::uint64_t* entry = words.get() + block * width;
         if (!reached[block]) {
             reached[block] = true;
             std::copy(bits.begin(), bits.end(), entry);
@@ -96,7 +99,7 @@ public:
 
 private:
     std::size_t width;
-    std::vector<std::uint64_t> words;
+    std::unique_ptr<std::uint64_t[]> words;
     std::vector<bool> reached;
 };
 
@@ -162,8 +165,7 @@ private:
 
     // Every block's events; nothing after a jump or a return runs.
     void scan() {
-        seenIn.assign(arrayLengths.size(), 0);
-        cellOf.assign(arrayLengths.size(), NO_CELL);
+        slots.assign(arrayLengths.size(), SlotState{});
         // Room for all the scan can find, so adding an event is a store: an
         // instruction has at most seven (an element and its index on either
         // side, the destination's index and itself, a jump), a block one more.
@@ -222,10 +224,10 @@ private:
 
     // Whether this is the block's first access of a scalar; marks it seen.
     bool firstInBlock(std::uint32_t slot) {
-        if (seenIn[slot] == stamp) {
+        if (slots[slot].seenIn == stamp) {
             return false;
         }
-        seenIn[slot] = stamp;
+        slots[slot].seenIn = stamp;
         return true;
     }
 
@@ -266,7 +268,7 @@ private:
         const bool element = operand.kind == IROperandKind::Element;
         if (length == 0) {
             if (!element && firstInBlock(slot)) {
-                const std::uint32_t cell = cellOf[slot];
+                const std::uint32_t cell = slots[slot].cell;
                 add(cell == NO_CELL ? Event{Event::Write, 0, 0, slot}
                                     : Event{Event::Write, cell, 1, slot});
             }
@@ -292,25 +294,34 @@ private:
     // scalar its cell where some block reads it first: one only ever
     // written first needs none. The slot's first cell.
     std::uint32_t giveCells(std::uint32_t slot, int count) {
-        if (cellOf[slot] == NO_CELL) {
-            cellOf[slot] = static_cast<std::uint32_t>(cellNames.size());
+        if (slots[slot].cell == NO_CELL) {
+            slots[slot].cell = static_cast<std::uint32_t>(cellNames.size());
             for (int element = 0; element < count; ++element) {
                 cellNames.push_back({slot, element});
             }
         }
-        return cellOf[slot];
+        return slots[slot].cell;
     }
 
-    // The writes the scan met before their scalar got a cell.
+    // The writes the scan met before their scalar got a cell get it; those
+    // of scalars that never got one are dropped, so no walk meets them.
     void resolveWrites() {
-        for (std::size_t at = 0; at < eventCount; ++at) {
-            Event& event = events[at];
-            if (event.kind == Event::Write && event.count == 0 &&
-                cellOf[event.scalar] != NO_CELL) {
-                event.first = cellOf[event.scalar];
-                event.count = 1;
+        std::size_t kept = 0;
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            const std::size_t end = eventStart[block + 1];
+            for (std::size_t at = std::exchange(eventStart[block], kept); at < end; ++at) {
+                Event event = events[at];
+                if (event.kind == Event::Write && event.count == 0) {
+                    if (slots[event.scalar].cell == NO_CELL) {
+                        continue;
+                    }
+                    event.first = slots[event.scalar].cell;
+                    event.count = 1;
+                }
+                events[kept++] = event;
             }
         }
+        eventStart[blocks.size()] = kept;
     }
 
     // Entry states until nothing changes; a block no path reaches has none.
@@ -376,12 +387,16 @@ private:
     const std::vector<int>& arrayLengths;
     // (number, index) of every block, by number.
     std::vector<std::pair<int, std::size_t>> blockIndex;
-    // The block being scanned, plus one, and by slot the one that last
-    // accessed the scalar.
+    // What the scan knows of a slot: the block, plus one, that last
+    // accessed the scalar, and the slot's first cell.
+    struct SlotState {
+        std::uint32_t seenIn = 0;
+        std::uint32_t cell = NO_CELL;
+    };
+    // The block being scanned, plus one.
     std::uint32_t stamp = 0;
-    std::vector<std::uint32_t> seenIn;
-    // By slot: its first cell, NO_CELL for none. By cell: what it stands for.
-    std::vector<std::uint32_t> cellOf;
+    std::vector<SlotState> slots;
+    // By cell: what it stands for.
     std::vector<ReadFirst> cellNames;
     // Every block's events, block after block, from eventStart[block].
     std::unique_ptr<Event[]> events;

@@ -8,6 +8,9 @@
 
 #include "shared/operators/operators.h"
 
+#include <ranges>
+#include <utility>
+
 namespace {
 
 bool isDouble(std::string_view type) { return type == "double"; }
@@ -19,10 +22,9 @@ bool isString(std::string_view type) { return type == "string"; }
 class CodeGenerator::OperandTyping {
 public:
     OperandTyping(CodeGenerator& generator, FunctionContext& context)
-        : generator(generator), context(context), recorded(context.slots.size()) {
-        for (std::size_t slot = 0; slot < recorded.size(); ++slot) {
-            recorded[slot] = context.slots[slot].declaredType;
-        }
+        : generator(generator), context(context) {
+        const auto declared = context.slots | std::views::transform(&FrameSlot::declaredType);
+        recorded.assign(declared.begin(), declared.end());
     }
 
     void type(StructuredInstruction& instruction) {
@@ -97,6 +99,21 @@ private:
         return name.kind != IROperandKind::Element && name.slot && recorded[*name.slot];
     }
 
+    // A function calls a few callees again and again: comparing with the
+    // names it has called is cheaper than a look-up in the generator's table.
+    const Callee& calleeOf(std::string_view name) {
+        for (const auto& [known, callee] : calledSoFar) {
+            if (known == name) {
+                return *callee;
+            }
+        }
+        const Callee& callee = generator.lookUpCallee(name);
+        if (calledSoFar.size() < REMEMBERED_CALLEES) {
+            calledSoFar.emplace_back(name, &callee);
+        }
+        return callee;
+    }
+
     void recordResult(StructuredInstruction& instruction);
     void recordBinaryResult(const StructuredInstruction& instruction);
 
@@ -105,6 +122,9 @@ private:
     // By slot: the result type of the last instruction that wrote the name,
     // its declared type before any did.
     std::vector<std::optional<std::string_view>> recorded;
+    // The first callees the function calls, by name.
+    static constexpr std::size_t REMEMBERED_CALLEES = 8;
+    std::vector<std::pair<std::string_view, const Callee*>> calledSoFar;
     // The arguments of the next call: typed where the call is.
     std::vector<IROperand*> arguments;
 };
@@ -127,7 +147,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
             typeOperand(*argument);
         }
         arguments.clear();
-        const Callee& callee = generator.lookUpCallee(instruction.callee);
+        const Callee& callee = calleeOf(instruction.callee);
         context.callees.push_back(&callee);
         if (instruction.form == IRForm::CallWithResult && callee.symbol) {
             record(destination, callee.resultType);
