@@ -125,14 +125,6 @@ public:
 
     std::vector<ReadFirst> run() {
         solve();
-        // With the entry states known, one more walk finds the reads.
-        Cells state;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (entry.isReached(i)) {
-                state.assign(entry.of(i));
-                walk(i, state, true, [](std::size_t, const Cells&) {});
-            }
-        }
         std::vector<ReadFirst> result;
         const auto isLong = [](int length) { return length > MAX_TRACKED_ARRAY; };
         for (auto at = std::find_if(arrayLengths.begin(), arrayLengths.end(), isLong);
@@ -324,7 +316,10 @@ private:
         eventStart[blocks.size()] = kept;
     }
 
-    // Entry states until nothing changes; a block no path reaches has none.
+    // Entry states until nothing changes, and the reads of cells not yet
+    // assigned; a block no path reaches has none. A block's entry state only
+    // loses cells as the flow goes on, and its last walk starts from the
+    // final one, so the reads an earlier walk finds are among the last's.
     void solve() {
         if (blocks.empty()) {
             return;
@@ -337,31 +332,27 @@ private:
             const std::size_t block = work.front();
             work.pop_front();
             state.assign(entry.of(block));
-            walk(block, state, false, [&](std::size_t successor, const Cells& reached) {
-                if (entry.merge(successor, reached)) {
-                    work.push_back(successor);
-                }
-            });
+            walk(block, state, work);
         }
     }
 
-    // Runs the block from `state`, calling `leave` with each block it may
-    // continue in and the state that block is reached with.
-    template <typename Leave>
-    void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
+    // Runs the block from `state`, and merges the state it leaves with into
+    // each block it may continue in: one whose entry state that changes is
+    // walked again.
+    void walk(std::size_t block, Cells& state, std::deque<std::size_t>& work) {
         for (std::size_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
             const Event& event = events[at];
             switch (event.kind) {
             case Event::Read:
-                if (recordReads) {
-                    readFirst.addMissing(state, event.first, event.count);
-                }
+                readFirst.addMissing(state, event.first, event.count);
                 break;
             case Event::Write:
                 state.set(event.first, event.count);
                 break;
             case Event::Leave:
-                leave(event.first, state);
+                if (entry.merge(event.first, state)) {
+                    work.push_back(event.first);
+                }
                 break;
             }
         }
