@@ -17,8 +17,8 @@ constexpr std::size_t FLUSH_SIZE = 1 << 16;
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable),
-      binaryOperatorLines(splitLines(Operators::binaryOperators())),
-      unaryOperatorLines(splitLines(Operators::unaryOperators())),
+      binaryOperatorCode(formatOperators(Operators::binaryOperators())),
+      unaryOperatorCode(formatOperators(Operators::unaryOperators())),
       pendingOutput(FLUSH_SIZE) {}
 
 // .text, every function, the read-only pools, the source tables, then the

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,14 @@ private:
         auto operator<=>(const IndexExit&) const = default;
     };
 
+    // An out-of-bounds exit's label, and the check that leads there as the
+    // module gets it, both lines: "\tcmpq $64, %r11\n\tjae <label>\n". The
+    // check is made once and copied at every access that shares the exit.
+    struct PlannedExit {
+        std::string label;
+        std::string check;
+    };
+
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
@@ -134,8 +143,12 @@ private:
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
-        // Their labels, to find an exit already planned and its label.
-        std::map<IndexExit, std::string> indexExitLabels;
+        // Each one's label and the check that jumps to it, to find an exit
+        // already planned.
+        std::map<IndexExit, PlannedExit> plannedExits;
+        // The exit of the last check: the next check most often shares it
+        // (the accesses of one line), and is then written without a search.
+        const std::pair<const IndexExit, PlannedExit>* lastExit = nullptr;
         // The optimising back end only. By slot: the register that holds
         // the name, or empty where it lives in its slot (always empty for
         // the plain back end).
@@ -215,6 +228,25 @@ private:
     private:
         char digits[20];
         std::size_t size;
+    };
+    // An element's address as a piece of a line, put together on the stack
+    // like Decimal: at most a 64-bit displacement, a register and the
+    // brackets around them.
+    class ElementAddress {
+    public:
+        ElementAddress& operator+=(std::string_view text) {
+            if (text.size() > sizeof characters - size) {
+                throw std::length_error("element address too long");
+            }
+            std::memcpy(characters + size, text.data(), text.size());
+            size += text.size();
+            return *this;
+        }
+        operator std::string_view() const { return {characters, size}; }
+
+    private:
+        char characters[48];
+        std::size_t size = 0;
     };
     template <std::size_t N>
     static constexpr std::size_t pieceLength(const char (&)[N]) {
@@ -351,17 +383,16 @@ private:
     // The register of a name that has one; empty otherwise.
     std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
     // An operator row's assembly (operators.h keeps each path as one text,
-    // lines separated by "\n"), split into lines once per generator.
-    struct OperatorLines {
-        std::vector<std::string_view> integerLines;
-        std::vector<std::string_view> doubleLines;
+    // lines separated by "\n"), made once per generator into the text the
+    // module gets: every line with its tab and newline, written in one go.
+    struct OperatorCode {
+        std::string integerCode;
+        std::string doubleCode;
     };
-    static std::vector<OperatorLines> splitLines(std::span<const Operators::Operator> rows);
-    // The lines of a row of the binary or of the unary table.
-    const OperatorLines& binaryLines(const Operators::Operator* row) const;
-    const OperatorLines& unaryLines(const Operators::Operator* row) const;
-    // Each line written as one instruction.
-    void emitLines(const std::vector<std::string_view>& lines);
+    static std::vector<OperatorCode> formatOperators(std::span<const Operators::Operator> rows);
+    // The code of a row of the binary or of the unary table.
+    const OperatorCode& binaryCode(const Operators::Operator* row) const;
+    const OperatorCode& unaryCode(const Operators::Operator* row) const;
 
     // Calls and value movement. Element accesses may add an out-of-bounds
     // exit to the context, so the context is not const here.
@@ -373,7 +404,7 @@ private:
     void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
     void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
     void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
-    std::string elementAddress(const IROperand& element, FunctionContext& context);
+    ElementAddress elementAddress(const IROperand& element, FunctionContext& context);
     bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.
@@ -384,8 +415,8 @@ private:
 
     const SymbolTable& symbolTable;
     // By row of Operators::binaryOperators() and of unaryOperators().
-    const std::vector<OperatorLines> binaryOperatorLines;
-    const std::vector<OperatorLines> unaryOperatorLines;
+    const std::vector<OperatorCode> binaryOperatorCode;
+    const std::vector<OperatorCode> unaryOperatorCode;
     std::ostream* out = nullptr;
     NameTable<std::string> stringLabels;
     NameTable<std::string> doubleLabels;

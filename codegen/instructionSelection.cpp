@@ -61,41 +61,36 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
 
 namespace {
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
+// Each line of an operator's text as an instruction of its own.
+std::string formatLines(std::string_view text) {
+    std::string code;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
+        code += '\t';
+        code += text.substr(0, end);
+        code += '\n';
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
-    return lines;
+    return code;
 }
 
 } // namespace
 
-std::vector<CodeGenerator::OperatorLines> CodeGenerator::splitLines(
+std::vector<CodeGenerator::OperatorCode> CodeGenerator::formatOperators(
     std::span<const Operators::Operator> rows) {
-    std::vector<OperatorLines> split;
+    std::vector<OperatorCode> code;
     for (const Operators::Operator& row : rows) {
-        split.push_back({linesOf(row.integerLines), linesOf(row.doubleLines)});
+        code.push_back({formatLines(row.integerLines), formatLines(row.doubleLines)});
     }
-    return split;
+    return code;
 }
 
-const CodeGenerator::OperatorLines& CodeGenerator::binaryLines(
-    const Operators::Operator* row) const {
-    return binaryOperatorLines[static_cast<std::size_t>(row - Operators::binaryOperators().data())];
+const CodeGenerator::OperatorCode& CodeGenerator::binaryCode(const Operators::Operator* row) const {
+    return binaryOperatorCode[static_cast<std::size_t>(row - Operators::binaryOperators().data())];
 }
 
-const CodeGenerator::OperatorLines& CodeGenerator::unaryLines(
-    const Operators::Operator* row) const {
-    return unaryOperatorLines[static_cast<std::size_t>(row - Operators::unaryOperators().data())];
-}
-
-void CodeGenerator::emitLines(const std::vector<std::string_view>& lines) {
-    for (const std::string_view line : lines) {
-        emitLine(line);
-    }
+const CodeGenerator::OperatorCode& CodeGenerator::unaryCode(const Operators::Operator* row) const {
+    return unaryOperatorCode[static_cast<std::size_t>(row - Operators::unaryOperators().data())];
 }
 
 // if value goto Bn: only the true case jumps; false falls through.
@@ -182,7 +177,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     loadDouble(instruction.left, "%xmm0", context);
     loadDouble(instruction.right, "%xmm1", context);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
-        emitLines(binaryLines(&op).doubleLines);
+        write(binaryCode(&op).doubleCode);
         storeDouble(instruction.destination, "%xmm0", context);
         return;
     }
@@ -190,7 +185,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     if (!op.doubleComparison) {
         throw std::runtime_error("unsupported double operator: " + std::string(instruction.op));
     }
-    emitLines(binaryLines(&op).doubleLines);
+    write(binaryCode(&op).doubleCode);
     emitLine("movzbq %al, %rax");
     storeValue(instruction.destination, "%rax", context);
 }
@@ -228,7 +223,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
     if (op.spelling == "/") {
         emitDivision();
     } else {
-        emitLines(binaryLines(&op).integerLines);
+        write(binaryCode(&op).integerCode);
     }
     storeValue(instruction.destination, "%rax", context);
 }
@@ -239,12 +234,12 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
     const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left.type)) {
         loadDouble(instruction.left, "%xmm0", context);
-        emitLines(unaryLines(&op).doubleLines);
+        write(unaryCode(&op).doubleCode);
         storeDouble(instruction.destination, "%xmm0", context);
         return;
     }
     loadValue(instruction.left, "%rax", context);
-    emitLines(unaryLines(&op).integerLines);
+    write(unaryCode(&op).integerCode);
     storeValue(instruction.destination, "%rax", context);
 }
 

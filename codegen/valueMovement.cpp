@@ -149,7 +149,8 @@ void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
 // in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
-std::string CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
+CodeGenerator::ElementAddress CodeGenerator::elementAddress(const IROperand& element,
+                                                           FunctionContext& context) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
@@ -157,17 +158,24 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
     const IROperand index = element.indexOperand();
     const FrameSlot& array = context.slots[*element.slot];
     const bool proven = isProvenInRange(element, context);
+    ElementAddress address;
     if (optimize) {
         if (isIndexKnownInRange(index, length)) {
             const std::int64_t offset = array.offset + 8 * std::stoll(std::string(index.text));
-            return std::to_string(offset) + "(%rbp)";
+            address += Decimal(offset);
+            address += "(%rbp)";
+            return address;
         }
         const std::string_view held = registerOf(index, context);
         if (!held.empty() && !held.starts_with("%xmm")) {
             if (!proven) {
                 emitIndexCheck(length, held, context);
             }
-            return std::to_string(array.offset) + "(%rbp," + std::string(held) + ",8)";
+            address += Decimal(array.offset);
+            address += "(%rbp,";
+            address += held;
+            address += ",8)";
+            return address;
         }
     }
     loadValue(index, "%r11", context);
@@ -175,7 +183,8 @@ std::string CodeGenerator::elementAddress(const IROperand& element, FunctionCont
         emitIndexCheck(length, "%r11", context);
     }
     emitLine("leaq ", array.address, ", %r10");
-    return "(%r10,%r11,8)";
+    address += "(%r10,%r11,8)";
+    return address;
 }
 
 // With -O: whether the range analysis proved this access of the
@@ -199,17 +208,23 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, index register and line, out
-// of the straight-line path; its label is made once, with the exit.
+// of the straight-line path; its label and check are made once, with the exit.
 void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
-    IndexExit exit{length, index, currentLine};
-    emitLine("cmpq $", Decimal(length), ", ", index);
-    auto planned = context.indexExitLabels.find(exit);
-    if (planned == context.indexExitLabels.end()) {
-        std::string label = indexExitLabel(context, exit);
-        context.indexErrorExits.push_back(exit);
-        planned = context.indexExitLabels.emplace(exit, std::move(label)).first;
+    const IndexExit exit{length, index, currentLine};
+    if (!context.lastExit || context.lastExit->first != exit) {
+        auto planned = context.plannedExits.find(exit);
+        if (planned == context.plannedExits.end()) {
+            std::string label = indexExitLabel(context, exit);
+            std::string check = "\tcmpq $" + std::to_string(length) + ", " + std::string(index) +
+                                "\n\tjae " + label + "\n";
+            context.indexErrorExits.push_back(exit);
+            planned = context.plannedExits
+                          .emplace(exit, PlannedExit{std::move(label), std::move(check)})
+                          .first;
+        }
+        context.lastExit = &*planned;
     }
-    emitLine("jae ", planned->second);
+    write(context.lastExit->second.check);
 }
 
 // .Lf_index_error_N_at7 for an index in %r11 on line 7,
@@ -228,7 +243,7 @@ std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const 
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
-        emitLabel(context.indexExitLabels.at(exit));
+        emitLabel(context.plannedExits.at(exit).label);
         if (exit.index != "%rdi") {
             emitLine("movq ", exit.index, ", %rdi");
         }

@@ -245,4 +245,42 @@ TEST_F(CallsAndValues, OtherIndexesAreCheckedAgainstTheLength) {
                                     "\t.size f, .-f\n"));
 }
 
+// An exit is found again by its length, register and line whichever check
+// came last: a check after one for another line goes back to the first
+// line's exit, and each function has exits of its own.
+TEST_F(CallsAndValues, ChecksOfOneLineShareItsExitAfterOtherLines) {
+    for (const std::string function : {"f", "g"}) {
+        declareFunction(function, "void");
+        declareArray(function, "a", "int", 3);
+        declareVariable(function, "i", "int");
+        IRBasicBlock& block = program.addFunction(function).addBlock(1);
+        block.addInstruction("_t0 = a[i]", false, 2);
+        block.addInstruction("_t0 = a[i]", false, 3);
+        block.addInstruction("a[i] = 1", false, 2);
+    }
+    const std::string assembly = generate();
+    const auto jumps = [](const std::string& text) {
+        std::vector<std::string> found;
+        for (std::size_t at = text.find("jae "); at != std::string::npos;
+             at = text.find("jae ", at + 1)) {
+            found.push_back(text.substr(at, text.find('\n', at) - at));
+        }
+        return found;
+    };
+    EXPECT_EQ(jumps(bodyOf(assembly)),
+              (std::vector<std::string>{"jae .Lf_index_error_3_at2", "jae .Lf_index_error_3_at3",
+                                        "jae .Lf_index_error_3_at2"}));
+    EXPECT_THAT(assembly, HasSubstr("\tret\n.Lf_index_error_3_at2:\n"
+                                    "\tmovq %r11, %rdi\n\tmovq $3, %rsi\n\tmovq $2, %rdx\n"
+                                    "\tcall vorn_index_error@PLT\n"
+                                    ".Lf_index_error_3_at3:\n"
+                                    "\tmovq %r11, %rdi\n\tmovq $3, %rsi\n\tmovq $3, %rdx\n"
+                                    "\tcall vorn_index_error@PLT\n"
+                                    "\t.size f, .-f\n"));
+    const std::string g = assembly.substr(assembly.find("\ng:\n"));
+    EXPECT_EQ(jumps(g), (std::vector<std::string>{"jae .Lg_index_error_3_at2",
+                                                  "jae .Lg_index_error_3_at3",
+                                                  "jae .Lg_index_error_3_at2"}));
+}
+
 } // namespace
