@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 
 namespace {
 
@@ -156,12 +157,8 @@ std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context)
 }
 
 std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
-    std::vector<int> lengths;
-    lengths.reserve(context.slots.size());
-    for (const FrameSlot& slot : context.slots) {
-        lengths.push_back(slot.arrayLength);
-    }
-    return lengths;
+    const auto lengths = context.slots | std::views::transform(&FrameSlot::arrayLength);
+    return {lengths.begin(), lengths.end()};
 }
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -36,8 +37,13 @@ public:
     }
 
     // Adds the cells of [first, first + count) that `state` does not have,
-    // a word at a time: a read of a whole array is one or two words.
+    // a word at a time: a read of a whole array is one or two words. Most
+    // reads are of one cell.
     void addMissing(const Cells& state, std::size_t first, std::size_t count) {
+        if (count == 1) {
+            words[first / 64] |= ~state.words[first / 64] & std::uint64_t{1} << (first % 64);
+            return;
+        }
         for (std::size_t cell = first; cell < first + count;) {
             const std::size_t shift = cell % 64;
             const std::size_t bits = std::min<std::size_t>(64 - shift, first + count - cell);
@@ -55,17 +61,20 @@ private:
     std::vector<std::uint64_t> words;
 };
 
-// The entry state of every block, in one vector: `width` words a block. A
-// block no path has reached yet has none.
+// The entry state of every block, in one buffer: `width` words a block. A
+// block no path has reached yet has none, and its words are not read until
+// the first merge into it writes them.
 class EntryStates {
 public:
     EntryStates(std::size_t blocks, std::size_t cells)
-        : width((cells + 63) / 64), words(blocks * width, 0), reached(blocks, false) {}
+        : width((cells + 63) / 64),
+          words(std::make_unique_for_overwrite<std::uint64_t[]>(blocks * width)),
+          reached(blocks, false) {}
 
     bool isReached(std::size_t block) const { return reached[block]; }
 
     std::span<const std::uint64_t> of(std::size_t block) const {
-        return std::span(words).subspan(block * width, width);
+        return std::span(words.get() + block * width, width);
     }
 
     // A state that reaches the block: the first becomes its entry state,
@@ -73,7 +82,7 @@ public:
     // state changed.
     bool merge(std::size_t block, const Cells& incoming) {
         const std::span<const std::uint64_t> bits = incoming.bits();
-        std::uint64_t* entry = words.data() + block * width;
+        std::uint64_t* entry = words.get() + block * width;
         if (!reached[block]) {
             reached[block] = true;
             std::copy(bits.begin(), bits.end(), entry);
@@ -90,12 +99,14 @@ public:
 
 private:
     std::size_t width;
-    std::vector<std::uint64_t> words;
+    std::unique_ptr<std::uint64_t[]> words;
     std::vector<bool> reached;
 };
 
 // Every element of an array, where an access names no one element.
 constexpr int EVERY_ELEMENT = -1;
+// The cell of a slot that has none (yet).
+constexpr std::uint32_t NO_CELL = UINT32_MAX;
 
 class Analysis {
 public:
@@ -107,81 +118,71 @@ public:
         }
         std::sort(blockIndex.begin(), blockIndex.end());
         scan();
-        layOutCells();
-        keepEventsOfCells();
-        readFirst = Cells(cellCount);
-        entry = EntryStates(blocks.size(), cellCount);
+        resolveWrites();
+        readFirst = Cells(cellNames.size());
+        entry = EntryStates(blocks.size(), cellNames.size());
     }
 
     std::vector<ReadFirst> run() {
         solve();
-        // With the entry states known, one more walk finds the reads.
-        Cells state;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (entry.isReached(i)) {
-                state.assign(entry.of(i));
-                walk(i, state, true, [](std::size_t, const Cells&) {});
-            }
-        }
         std::vector<ReadFirst> result;
-        for (std::uint32_t slot = 0; slot < arrayLengths.size(); ++slot) {
-            if (arrayLengths[slot] > MAX_TRACKED_ARRAY) {
-                result.push_back({slot, WHOLE_ARRAY});
-            }
-            for (std::size_t cell = 0; cell < cellCounts[slot]; ++cell) {
-                if (readFirst.test(firstCell[slot] + cell)) {
-                    result.push_back({slot, static_cast<int>(cell)});
-                }
+        const auto isLong = [](int length) { return length > MAX_TRACKED_ARRAY; };
+        for (auto at = std::find_if(arrayLengths.begin(), arrayLengths.end(), isLong);
+             at != arrayLengths.end(); at = std::find_if(at + 1, arrayLengths.end(), isLong)) {
+            result.push_back({static_cast<std::uint32_t>(at - arrayLengths.begin()), WHOLE_ARRAY});
+        }
+        for (std::size_t cell = 0; cell < cellNames.size(); ++cell) {
+            if (readFirst.test(cell)) {
+                result.push_back(cellNames[cell]);
             }
         }
+        // Cells are laid out as the scan meets their slots, not by slot.
+        std::sort(result.begin(), result.end(), [](const ReadFirst& a, const ReadFirst& b) {
+            return std::pair(a.slot, a.element) < std::pair(b.slot, b.element);
+        });
         return result;
     }
 
 private:
-    // What a block does, in order: reads, writes, and the blocks it may
-    // continue in. Read and Write: `at` is a slot and `element` an
-    // element of an array or EVERY_ELEMENT; Leave: `at` is the block's index.
-    struct Access {
-        enum Kind { Read, Write, Leave } kind;
-        std::uint32_t at;
-        int element;
-    };
-
-    // The same in cells, once they are laid out: Read and Write a range of
-    // cells, Leave the block's index in `first`.
+    // What a block does, in order: reads and writes of a range of cells, and
+    // the blocks it may continue in (Leave: `first` is the block's index).
     struct Event {
-        Access::Kind kind;
-        std::size_t first;
-        std::size_t count;
+        enum Kind : std::uint8_t { Read, Write, Leave } kind;
+        std::uint32_t first;
+        std::uint32_t count;
+        // A write of a scalar that has no cell yet writes none until the
+        // scan is done; then it writes the scalar's cell if it got one.
+        std::uint32_t scalar;
     };
 
-    // Every block's accesses; nothing after a jump or a return runs.
+    // Every block's events; nothing after a jump or a return runs.
     void scan() {
-        seenIn.assign(arrayLengths.size(), 0);
-        exposed.assign(arrayLengths.size(), false);
-        // About two accesses an instruction, and a block's edges.
+        slots.assign(arrayLengths.size(), SlotState{});
+        // Room for all the scan can find, so adding an event is a store: an
+        // instruction has at most seven (an element and its index on either
+        // side, the destination's index and itself, a jump), a block one more.
         std::size_t instructions = 0;
         for (const FlowBlock& block : blocks) {
             instructions += block.instructions.size();
         }
-        accesses.reserve(2 * instructions + 2 * blocks.size());
-        accessStart.reserve(blocks.size() + 1);
+        events = std::make_unique_for_overwrite<Event[]>(7 * instructions + blocks.size());
+        eventStart.reserve(blocks.size() + 1);
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            accessStart.push_back(accesses.size());
+            eventStart.push_back(eventCount);
             scanBlock(block);
         }
-        accessStart.push_back(accesses.size());
+        eventStart.push_back(eventCount);
     }
 
     void scanBlock(std::size_t block) {
-        const std::uint32_t stamp = static_cast<std::uint32_t>(block + 1);
+        stamp = static_cast<std::uint32_t>(block + 1);
         for (const StructuredInstruction& instruction : blocks[block].instructions) {
-            addReads(instruction.left, stamp);
-            addReads(instruction.right, stamp);
+            addReads(instruction.left);
+            addReads(instruction.right);
             if (instruction.destination.kind == IROperandKind::Element) {
-                addReads(instruction.destination.indexOperand(), stamp);
+                addRead(instruction.destination.index, nullptr);
             }
-            addWrite(instruction.destination, stamp);
+            addWrite(instruction.destination);
             switch (instruction.form) {
             case IRForm::ConditionalJump:
                 leaveTo(instruction.target);
@@ -197,9 +198,11 @@ private:
             }
         }
         if (block + 1 < blocks.size()) {
-            accesses.push_back({Access::Leave, static_cast<std::uint32_t>(block + 1), 0});
+            add({Event::Leave, static_cast<std::uint32_t>(block + 1), 0, 0});
         }
     }
+
+    void add(const Event& event) { events[eventCount++] = event; }
 
     // A jump to a block number the function has no block of goes nowhere;
     // of blocks that share a number, the first is the target.
@@ -207,42 +210,48 @@ private:
         const auto target = std::lower_bound(blockIndex.begin(), blockIndex.end(),
                                              std::pair<int, std::size_t>(number, 0));
         if (target != blockIndex.end() && target->first == number) {
-            accesses.push_back({Access::Leave, static_cast<std::uint32_t>(target->second), 0});
+            add({Event::Leave, static_cast<std::uint32_t>(target->second), 0, 0});
         }
     }
 
     // Whether this is the block's first access of a scalar; marks it seen.
-    bool firstInBlock(std::uint32_t slot, std::uint32_t stamp) {
-        if (seenIn[slot] == stamp) {
+    bool firstInBlock(std::uint32_t slot) {
+        if (slots[slot].seenIn == stamp) {
             return false;
         }
-        seenIn[slot] = stamp;
+        slots[slot].seenIn = stamp;
         return true;
     }
 
-    void addReads(const IROperand& operand, std::uint32_t stamp) {
+    // An element reads its index before the element.
+    void addReads(const IROperand& operand) {
         if (operand.kind == IROperandKind::Element) {
-            addReads(operand.indexOperand(), stamp);
+            addRead(operand.index, nullptr);
+            addRead(operand, &operand.index);
+        } else {
+            addRead(operand, nullptr);
         }
-        if (!operand.slot || operand.text.empty()) {
+    }
+
+    // A read of a value; `index` is an element's, null for a whole value.
+    void addRead(const IRValue& value, const IRValue* index) {
+        if (!value.slot || value.text.empty()) {
             return;
         }
-        const std::uint32_t slot = *operand.slot;
+        const std::uint32_t slot = *value.slot;
         const int length = arrayLengths[slot];
         if (length == 0) {
-            if (firstInBlock(slot, stamp)) {
-                exposed[slot] = true;
-                accesses.push_back({Access::Read, slot, 0});
+            if (firstInBlock(slot)) {
+                add({Event::Read, giveCells(slot, 1), 1, slot});
             }
         } else if (length <= MAX_TRACKED_ARRAY) {
-            const std::optional<int> index =
-                operand.kind == IROperandKind::Element ? literalIndex(operand) : std::nullopt;
-            accesses.push_back({Access::Read, slot, index.value_or(EVERY_ELEMENT)});
+            const std::optional<int> element = index ? literalIndex(*index, length) : std::nullopt;
+            add(elementEvent(Event::Read, slot, length, element.value_or(EVERY_ELEMENT)));
         }
     }
 
     // An element store writes its element only at a literal index in range.
-    void addWrite(const IROperand& operand, std::uint32_t stamp) {
+    void addWrite(const IROperand& operand) {
         if (!operand.slot || operand.text.empty()) {
             return;
         }
@@ -250,56 +259,72 @@ private:
         const int length = arrayLengths[slot];
         const bool element = operand.kind == IROperandKind::Element;
         if (length == 0) {
-            if (!element && firstInBlock(slot, stamp)) {
-                accesses.push_back({Access::Write, slot, 0});
+            if (!element && firstInBlock(slot)) {
+                const std::uint32_t cell = slots[slot].cell;
+                add(cell == NO_CELL ? Event{Event::Write, 0, 0, slot}
+                                    : Event{Event::Write, cell, 1, slot});
             }
         } else if (length <= MAX_TRACKED_ARRAY) {
-            const std::optional<int> index = element ? literalIndex(operand) : EVERY_ELEMENT;
+            const std::optional<int> index =
+                element ? literalIndex(operand.index, length) : EVERY_ELEMENT;
             if (index) {
-                accesses.push_back({Access::Write, slot, *index});
+                add(elementEvent(Event::Write, slot, length, *index));
             }
         }
     }
 
-    // A cell for each element of a short array and for each scalar that
-    // some block reads first.
-    void layOutCells() {
-        for (std::size_t slot = 0; slot < arrayLengths.size(); ++slot) {
-            const int length = arrayLengths[slot];
-            firstCell.push_back(cellCount);
-            cellCounts.push_back(length == 0 ? (exposed[slot] ? 1 : 0)
-                                             : length <= MAX_TRACKED_ARRAY ? length : 0);
-            cellCount += cellCounts.back();
+    // An access of one element of a short array, or of every element.
+    Event elementEvent(Event::Kind kind, std::uint32_t slot, int length, int element) {
+        const std::uint32_t first = giveCells(slot, length);
+        if (element == EVERY_ELEMENT) {
+            return {kind, first, static_cast<std::uint32_t>(length), slot};
         }
+        return {kind, first + static_cast<std::uint32_t>(element), 1, slot};
     }
 
-    // The accesses as events, without those of slots that have no cell.
-    void keepEventsOfCells() {
-        events.reserve(accesses.size());
-        eventStart.reserve(blocks.size() + 1);
+    // A short array's elements get cells where the scan first meets it, a
+    // scalar its cell where some block reads it first: one only ever
+    // written first needs none. The slot's first cell.
+    std::uint32_t giveCells(std::uint32_t slot, int count) {
+        if (slots[slot].cell == NO_CELL) {
+            slots[slot].cell = static_cast<std::uint32_t>(cellNames.size());
+            for (int element = 0; element < count; ++element) {
+                cellNames.push_back({slot, element});
+            }
+        }
+        return slots[slot].cell;
+    }
+
+    // The writes the scan met before their scalar got a cell get it; those
+    // of scalars that never got one are dropped, so no walk meets them.
+    void resolveWrites() {
+        std::size_t kept = 0;
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            eventStart.push_back(events.size());
-            for (std::size_t at = accessStart[block]; at < accessStart[block + 1]; ++at) {
-                const Access& access = accesses[at];
-                if (access.kind == Access::Leave) {
-                    events.push_back({Access::Leave, access.at, 0});
-                } else if (const std::size_t count = cellCounts[access.at]; count != 0) {
-                    events.push_back(access.element == EVERY_ELEMENT || arrayLengths[access.at] == 0
-                                         ? Event{access.kind, firstCell[access.at], count}
-                                         : Event{access.kind, firstCell[access.at] +
-                                                                  access.element, 1});
+            const std::size_t end = eventStart[block + 1];
+            for (std::size_t at = std::exchange(eventStart[block], kept); at < end; ++at) {
+                Event event = events[at];
+                if (event.kind == Event::Write && event.count == 0) {
+                    if (slots[event.scalar].cell == NO_CELL) {
+                        continue;
+                    }
+                    event.first = slots[event.scalar].cell;
+                    event.count = 1;
                 }
+                events[kept++] = event;
             }
         }
-        eventStart.push_back(events.size());
+        eventStart[blocks.size()] = kept;
     }
 
-    // Entry states until nothing changes; a block no path reaches has none.
+    // Entry states until nothing changes, and the reads of cells not yet
+    // assigned; a block no path reaches has none. A block's entry state only
+    // loses cells as the flow goes on, and its last walk starts from the
+    // final one, so the reads an earlier walk finds are among the last's.
     void solve() {
         if (blocks.empty()) {
             return;
         }
-        entry.merge(0, Cells(cellCount));
+        entry.merge(0, Cells(cellNames.size()));
         std::deque<std::size_t> work = {0};
         // One state for every walk: copying into it reuses its room.
         Cells state;
@@ -307,40 +332,34 @@ private:
             const std::size_t block = work.front();
             work.pop_front();
             state.assign(entry.of(block));
-            walk(block, state, false, [&](std::size_t successor, const Cells& reached) {
-                if (entry.merge(successor, reached)) {
-                    work.push_back(successor);
-                }
-            });
+            walk(block, state, work);
         }
     }
 
-    // Runs the block from `state`, calling `leave` with each block it may
-    // continue in and the state that block is reached with.
-    template <typename Leave>
-    void walk(std::size_t block, Cells& state, bool recordReads, Leave leave) {
+    // Runs the block from `state`, and merges the state it leaves with into
+    // each block it may continue in: one whose entry state that changes is
+    // walked again.
+    void walk(std::size_t block, Cells& state, std::deque<std::size_t>& work) {
         for (std::size_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
             const Event& event = events[at];
             switch (event.kind) {
-            case Access::Read:
-                if (recordReads) {
-                    readFirst.addMissing(state, event.first, event.count);
-                }
+            case Event::Read:
+                readFirst.addMissing(state, event.first, event.count);
                 break;
-            case Access::Write:
+            case Event::Write:
                 state.set(event.first, event.count);
                 break;
-            case Access::Leave:
-                leave(event.first, state);
+            case Event::Leave:
+                if (entry.merge(event.first, state)) {
+                    work.push_back(event.first);
+                }
                 break;
             }
         }
     }
 
-    // The element of an access whose index is a literal in range.
-    std::optional<int> literalIndex(const IROperand& element) const {
-        const IRValue& index = element.index;
-        const int length = arrayLengths[*element.slot];
+    // The element an index names, if it is a literal in range.
+    static std::optional<int> literalIndex(const IRValue& index, int length) {
         if (index.kind != IROperandKind::Integer) {
             return std::nullopt;
         }
@@ -359,18 +378,20 @@ private:
     const std::vector<int>& arrayLengths;
     // (number, index) of every block, by number.
     std::vector<std::pair<int, std::size_t>> blockIndex;
-    // By slot: the block, plus one, that last accessed the scalar, and
-    // whether some block reads it first.
-    std::vector<std::uint32_t> seenIn;
-    std::vector<char> exposed;
-    // Every block's accesses, block after block, from accessStart[block].
-    std::vector<Access> accesses;
-    std::vector<std::size_t> accessStart;
-    std::vector<std::size_t> firstCell;
-    std::vector<std::size_t> cellCounts;
-    std::size_t cellCount = 0;
-    // The same for events.
-    std::vector<Event> events;
+    // What the scan knows of a slot: the block, plus one, that last
+    // accessed the scalar, and the slot's first cell.
+    struct SlotState {
+        std::uint32_t seenIn = 0;
+        std::uint32_t cell = NO_CELL;
+    };
+    // The block being scanned, plus one.
+    std::uint32_t stamp = 0;
+    std::vector<SlotState> slots;
+    // By cell: what it stands for.
+    std::vector<ReadFirst> cellNames;
+    // Every block's events, block after block, from eventStart[block].
+    std::unique_ptr<Event[]> events;
+    std::size_t eventCount = 0;
     std::vector<std::size_t> eventStart;
     EntryStates entry{0, 0};
     // The cells some path reads before writing.

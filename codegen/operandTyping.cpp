@@ -8,6 +8,9 @@
 
 #include "shared/operators/operators.h"
 
+#include <ranges>
+#include <utility>
+
 namespace {
 
 bool isDouble(std::string_view type) { return type == "double"; }
@@ -19,7 +22,10 @@ bool isString(std::string_view type) { return type == "string"; }
 class CodeGenerator::OperandTyping {
 public:
     OperandTyping(CodeGenerator& generator, FunctionContext& context)
-        : generator(generator), context(context), recorded(context.slots.size()) {}
+        : generator(generator), context(context) {
+        const auto declared = context.slots | std::views::transform(&FrameSlot::declaredType);
+        recorded.assign(declared.begin(), declared.end());
+    }
 
     void type(StructuredInstruction& instruction) {
         typeOperand(instruction.destination);
@@ -29,9 +35,12 @@ public:
     }
 
 private:
-    // A form's unused operands stay untyped.
+    // A form's unused operands stay untyped. Most operands are names with
+    // a slot.
     void typeOperand(IROperand& operand) {
-        if (!operand.text.empty()) {
+        if (operand.kind == IROperandKind::Name && operand.slot) {
+            operand.type = recorded[*operand.slot].value_or("int");
+        } else if (!operand.text.empty()) {
             operand.type = typeOf(operand);
         }
     }
@@ -40,10 +49,10 @@ private:
     std::string_view typeOf(const IROperand& operand) const {
         switch (operand.kind) {
         case IROperandKind::Name:
-            if (operand.slot && recorded[*operand.slot]) {
-                return *recorded[*operand.slot];
+            if (operand.slot) {
+                return recorded[*operand.slot].value_or("int");
             }
-            return declaredType(operand).value_or("int");
+            return symbolType(operand).value_or("int");
         case IROperandKind::Element:
             return declaredType(operand).value_or("int");
         case IROperandKind::Integer:
@@ -87,8 +96,22 @@ private:
 
     // A declared type counts as recorded.
     bool hasRecordedType(const IROperand& name) const {
-        return name.kind != IROperandKind::Element && name.slot &&
-               (recorded[*name.slot] || context.slots[*name.slot].declaredType);
+        return name.kind != IROperandKind::Element && name.slot && recorded[*name.slot];
+    }
+
+    // A function calls a few callees again and again: comparing with the
+    // names it has called is cheaper than a look-up in the generator's table.
+    const Callee& calleeOf(std::string_view name) {
+        for (const auto& [known, callee] : calledSoFar) {
+            if (known == name) {
+                return *callee;
+            }
+        }
+        const Callee& callee = generator.lookUpCallee(name);
+        if (calledSoFar.size() < REMEMBERED_CALLEES) {
+            calledSoFar.emplace_back(name, &callee);
+        }
+        return callee;
     }
 
     void recordResult(StructuredInstruction& instruction);
@@ -96,8 +119,12 @@ private:
 
     CodeGenerator& generator;
     FunctionContext& context;
-    // By slot: the result type of the last instruction that wrote the name.
+    // By slot: the result type of the last instruction that wrote the name,
+    // its declared type before any did.
     std::vector<std::optional<std::string_view>> recorded;
+    // The first callees the function calls, by name.
+    static constexpr std::size_t REMEMBERED_CALLEES = 8;
+    std::vector<std::pair<std::string_view, const Callee*>> calledSoFar;
     // The arguments of the next call: typed where the call is.
     std::vector<IROperand*> arguments;
 };
@@ -120,7 +147,7 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
             typeOperand(*argument);
         }
         arguments.clear();
-        const Callee& callee = generator.lookUpCallee(instruction.callee);
+        const Callee& callee = calleeOf(instruction.callee);
         context.callees.push_back(&callee);
         if (instruction.form == IRForm::CallWithResult && callee.symbol) {
             record(destination, callee.resultType);

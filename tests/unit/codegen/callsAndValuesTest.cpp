@@ -119,6 +119,40 @@ TEST_F(CallsAndValues, ResultsAreStoredByTheCalleesReturnType) {
                      "movsd %xmm0, -40(%rbp)"}));
 }
 
+// Typing remembers the first callees a function calls: a repeated callee,
+// one whose name is as long as another's and one first called after many
+// others each keep their own result type.
+TEST_F(CallsAndValues, RepeatedCallsKeepTheirCalleesReturnType) {
+    declareFunction("f", "void");
+    declareFunction("half", "double");
+    declareFunction("name", "string");
+    declareFunction("late", "double");
+    struct Call {
+        std::string callee;
+        bool doubleResult;
+    };
+    std::vector<Call> calls = {{"half", true}, {"name", false}, {"half", true}, {"name", false}};
+    for (int i = 0; i < 10; ++i) {
+        declareFunction("g" + std::to_string(i), "int");
+        calls.push_back({"g" + std::to_string(i), false});
+    }
+    calls.insert(calls.end(), {{"late", true}, {"late", true}, {"name", false}, {"half", true}});
+    // The frame is in name order: the thirteen callees' names, then the
+    // results r00, r01, ... in the order of the calls.
+    const int callees = 13;
+    std::vector<std::string> instructions;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string result = (i < 10 ? "r0" : "r") + std::to_string(i);
+        instructions.push_back(result + " = call " + calls[i].callee + ", 0");
+        expected.push_back("call " + calls[i].callee + "@PLT");
+        expected.push_back((calls[i].doubleResult ? "movsd %xmm0, " : "movq %rax, ") +
+                           std::to_string(-8 * (callees + static_cast<int>(i) + 1)) + "(%rbp)");
+    }
+    addFunction("f", {{1, instructions}});
+    EXPECT_EQ(bodyOf(generate()), lines(expected));
+}
+
 struct LoadCase {
     std::string operand;
     std::string line;

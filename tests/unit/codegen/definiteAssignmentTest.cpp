@@ -63,6 +63,16 @@ TEST(DefiniteAssignment, FindsTheSlotsSomePathReadsFirst) {
         {"the result of a call and a conversion are writes",
          {{1, {"x = call f, 0", "s = inttostring x", "arg s", "call print, 1"}}},
          {}},
+        {"reads come out by slot, not in the order the blocks show them",
+         {{1, {"if c goto B3"}}, {2, {"x = 1", "goto B4"}}, {3, {"_t0 = y"}}, {4, {"return x"}}},
+         {"c", "x", "y"}},
+        {"a block reached first with the scalar written, later without",
+         {{1, {"if c goto B3"}}, {2, {"goto B4"}}, {3, {"x = 1", "goto B5"}}, {4, {"goto B5"}},
+          {5, {"_t0 = x", "return"}}},
+         {"c", "x"}},
+        {"a write in an earlier block counts for a scalar read first later",
+         {{1, {"x = 1", "if c goto B3"}}, {2, {"_t0 = x + 1"}}, {3, {"return x"}}},
+         {"c"}},
     };
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.what);
