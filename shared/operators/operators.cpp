@@ -73,9 +73,13 @@ constexpr std::array<Conversion, 7> CONVERSIONS = {{
     {"character", "string", "chartostring", ConversionCode::RuntimeCall},
 }};
 
+// Rows are told apart by their first character before their whole spelling:
+// the reader asks for a row for every short word of an operation.
 const Operator* find(std::span<const Operator> table, string_view spelling) {
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [&](const Operator& op) { return op.spelling == spelling; });
+    const auto row = std::find_if(table.begin(), table.end(), [&](const Operator& op) {
+        return !spelling.empty() && op.spelling.front() == spelling.front() &&
+               op.spelling == spelling;
+    });
     return row == table.end() ? nullptr : &*row;
 }
 
