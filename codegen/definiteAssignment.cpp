@@ -118,7 +118,6 @@ public:
         }
         std::sort(blockIndex.begin(), blockIndex.end());
         scan();
-        resolveWrites();
         readFirst = Cells(cellNames.size());
         entry = EntryStates(blocks.size(), cellNames.size());
     }
@@ -150,8 +149,8 @@ private:
         enum Kind : std::uint8_t { Read, Write, Leave } kind;
         std::uint32_t first;
         std::uint32_t count;
-        // A write of a scalar that has no cell yet writes none until the
-        // scan is done; then it writes the scalar's cell if it got one.
+        // A write of a scalar that has no cell yet names none (count 0):
+        // the walk finds the cell, if the scalar got one later in the scan.
         std::uint32_t scalar;
     };
 
@@ -295,27 +294,6 @@ private:
         return slots[slot].cell;
     }
 
-    // The writes the scan met before their scalar got a cell get it; those
-    // of scalars that never got one are dropped, so no walk meets them.
-    void resolveWrites() {
-        std::size_t kept = 0;
-        for (std::size_t block = 0; block < blocks.size(); ++block) {
-            const std::size_t end = eventStart[block + 1];
-            for (std::size_t at = std::exchange(eventStart[block], kept); at < end; ++at) {
-                Event event = events[at];
-                if (event.kind == Event::Write && event.count == 0) {
-                    if (slots[event.scalar].cell == NO_CELL) {
-                        continue;
-                    }
-                    event.first = slots[event.scalar].cell;
-                    event.count = 1;
-                }
-                events[kept++] = event;
-            }
-        }
-        eventStart[blocks.size()] = kept;
-    }
-
     // Entry states until nothing changes, and the reads of cells not yet
     // assigned; a block no path reaches has none. A block's entry state only
     // loses cells as the flow goes on, and its last walk starts from the
@@ -347,7 +325,7 @@ private:
                 readFirst.addMissing(state, event.first, event.count);
                 break;
             case Event::Write:
-                state.set(event.first, event.count);
+                write(event, state);
                 break;
             case Event::Leave:
                 if (entry.merge(event.first, state)) {
@@ -355,6 +333,16 @@ private:
                 }
                 break;
             }
+        }
+    }
+
+    // A write the scan met before its scalar got a cell writes the cell the
+    // scalar got in the end, if any: most are of temporaries, which get none.
+    void write(const Event& event, Cells& state) const {
+        if (event.count != 0) {
+            state.set(event.first, event.count);
+        } else if (const std::uint32_t cell = slots[event.scalar].cell; cell != NO_CELL) {
+            state.set(cell, 1);
         }
     }
 

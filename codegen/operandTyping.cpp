@@ -27,11 +27,25 @@ public:
         recorded.assign(declared.begin(), declared.end());
     }
 
+    // An argument is typed where its call is, and has no other operand.
     void type(StructuredInstruction& instruction) {
+        if (instruction.form == IRForm::Argument) {
+            arguments.push_back(&instruction.left);
+            return;
+        }
         typeOperand(instruction.destination);
         typeOperand(instruction.left);
         typeOperand(instruction.right);
         recordResult(instruction);
+    }
+
+    // The arguments met since the last call, with the types recorded now:
+    // at a call, and at the end for any that no call follows.
+    void typeArguments() {
+        for (IROperand* argument : arguments) {
+            typeOperand(*argument);
+        }
+        arguments.clear();
     }
 
 private:
@@ -115,6 +129,7 @@ private:
     }
 
     void recordResult(StructuredInstruction& instruction);
+    void recordCall(const StructuredInstruction& instruction);
     void recordBinaryResult(const StructuredInstruction& instruction);
 
     CodeGenerator& generator;
@@ -138,22 +153,10 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
     case IRForm::DoubleParameter:
         record(destination, "double");
         break;
-    case IRForm::Argument:
-        arguments.push_back(&instruction.left);
-        break;
     case IRForm::CallWithResult:
-    case IRForm::Call: {
-        for (IROperand* argument : arguments) {
-            typeOperand(*argument);
-        }
-        arguments.clear();
-        const Callee& callee = calleeOf(instruction.callee);
-        context.callees.push_back(&callee);
-        if (instruction.form == IRForm::CallWithResult && callee.symbol) {
-            record(destination, callee.resultType);
-        }
+    case IRForm::Call:
+        recordCall(instruction);
         break;
-    }
     case IRForm::Conversion:
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
@@ -176,6 +179,16 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
         break;
     default:
         break;
+    }
+}
+
+// The arguments take the types their values have at the call.
+void CodeGenerator::OperandTyping::recordCall(const StructuredInstruction& instruction) {
+    typeArguments();
+    const Callee& callee = calleeOf(instruction.callee);
+    context.callees.push_back(&callee);
+    if (instruction.form == IRForm::CallWithResult && callee.symbol) {
+        record(instruction.destination, callee.resultType);
     }
 }
 
@@ -212,4 +225,5 @@ void CodeGenerator::typeOperands(FunctionContext& context) {
     for (StructuredInstruction& instruction : instructions) {
         typing.type(instruction);
     }
+    typing.typeArguments();
 }
