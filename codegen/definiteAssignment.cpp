@@ -112,11 +112,7 @@ class Analysis {
 public:
     Analysis(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
         : blocks(blocks), arrayLengths(arrayLengths) {
-        blockIndex.reserve(blocks.size());
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            blockIndex.emplace_back(blocks[i].number, i);
-        }
-        std::sort(blockIndex.begin(), blockIndex.end());
+        indexBlocks();
         scan();
         readFirst = Cells(cellNames.size());
         entry = EntryStates(blocks.size(), cellNames.size());
@@ -203,9 +199,36 @@ private:
 
     void add(const Event& event) { events[eventCount++] = event; }
 
+    // The lowering numbers a function's blocks one after another: then a
+    // block's index is its number less the first one's, and a jump needs
+    // no search. Other numberings are sorted for one.
+    void indexBlocks() {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].number - std::int64_t{blocks[0].number} != static_cast<std::int64_t>(i)) {
+                sortBlockNumbers();
+                return;
+            }
+        }
+    }
+
+    void sortBlockNumbers() {
+        blockIndex.reserve(blocks.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            blockIndex.emplace_back(blocks[i].number, i);
+        }
+        std::sort(blockIndex.begin(), blockIndex.end());
+    }
+
     // A jump to a block number the function has no block of goes nowhere;
     // of blocks that share a number, the first is the target.
     void leaveTo(int number) {
+        if (blockIndex.empty()) {
+            const std::int64_t at = number - std::int64_t{blocks[0].number};
+            if (at >= 0 && at < static_cast<std::int64_t>(blocks.size())) {
+                add({Event::Leave, static_cast<std::uint32_t>(at), 0, 0});
+            }
+            return;
+        }
         const auto target = std::lower_bound(blockIndex.begin(), blockIndex.end(),
                                              std::pair<int, std::size_t>(number, 0));
         if (target != blockIndex.end() && target->first == number) {
@@ -364,7 +387,8 @@ private:
 
     std::span<const FlowBlock> blocks;
     const std::vector<int>& arrayLengths;
-    // (number, index) of every block, by number.
+    // (number, index) of every block, by number; empty when the numbers
+    // follow one another.
     std::vector<std::pair<int, std::size_t>> blockIndex;
     // What the scan knows of a slot: the block, plus one, that last
     // accessed the scalar, and the slot's first cell.

@@ -73,6 +73,15 @@ TEST(DefiniteAssignment, FindsTheSlotsSomePathReadsFirst) {
         {"a write in an earlier block counts for a scalar read first later",
          {{1, {"x = 1", "if c goto B3"}}, {2, {"_t0 = x + 1"}}, {3, {"return x"}}},
          {"c"}},
+        {"a jump finds its block by number when the numbers have gaps",
+         {{1, {"if c goto B7"}}, {4, {"x = 1"}}, {7, {"return x"}}},
+         {"c", "x"}},
+        {"a jump to a number no block has goes nowhere",
+         {{1, {"if c goto B0"}}, {2, {"if c goto B9"}}, {3, {"x = 1"}}, {4, {"return x"}}},
+         {"c"}},
+        {"of blocks that share a number, a jump goes to the first",
+         {{1, {"if c goto B2"}}, {2, {"x = 1"}}, {2, {"return x"}}},
+         {"c"}},
     };
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.what);
