@@ -142,11 +142,12 @@ private:
     // What a block does, in order: reads and writes of a range of cells, and
     // the blocks it may continue in (Leave: `first` is the block's index).
     struct Event {
-        enum Kind : std::uint8_t { Read, Write, Leave } kind;
+        // WriteScalar: a write the scan met before its scalar got a cell.
+        enum Kind : std::uint8_t { Read, Write, WriteScalar, Leave } kind;
         std::uint32_t first;
         std::uint32_t count;
-        // A write of a scalar that has no cell yet names none (count 0):
-        // the walk finds the cell, if the scalar got one later in the scan.
+        // The slot accessed; the walk finds a WriteScalar's cell by it, if
+        // the scalar got one later in the scan.
         std::uint32_t scalar;
     };
 
@@ -283,7 +284,7 @@ private:
         if (length == 0) {
             if (!element && firstInBlock(slot)) {
                 const std::uint32_t cell = slots[slot].cell;
-                add(cell == NO_CELL ? Event{Event::Write, 0, 0, slot}
+                add(cell == NO_CELL ? Event{Event::WriteScalar, 0, 0, slot}
                                     : Event{Event::Write, cell, 1, slot});
             }
         } else if (length <= MAX_TRACKED_ARRAY) {
@@ -348,7 +349,10 @@ private:
                 readFirst.addMissing(state, event.first, event.count);
                 break;
             case Event::Write:
-                write(event, state);
+                state.set(event.first, event.count);
+                break;
+            case Event::WriteScalar:
+                writeScalar(event.scalar, state);
                 break;
             case Event::Leave:
                 if (entry.merge(event.first, state)) {
@@ -359,12 +363,10 @@ private:
         }
     }
 
-    // A write the scan met before its scalar got a cell writes the cell the
-    // scalar got in the end, if any: most are of temporaries, which get none.
-    void write(const Event& event, Cells& state) const {
-        if (event.count != 0) {
-            state.set(event.first, event.count);
-        } else if (const std::uint32_t cell = slots[event.scalar].cell; cell != NO_CELL) {
+    // The cell the scalar got in the end, if any: most of these writes are
+    // of temporaries, which get none.
+    void writeScalar(std::uint32_t scalar, Cells& state) const {
+        if (const std::uint32_t cell = slots[scalar].cell; cell != NO_CELL) {
             state.set(cell, 1);
         }
     }
