@@ -106,6 +106,23 @@ IROperand readOperand(std::string_view text);
 // The same into a default-constructed operand.
 void readOperand(std::string_view text, IROperand& operand);
 
+// What is read views the text, so a text that dies with the call is refused
+// when compiling; a string literal lives on and is read as a view.
+StructuredInstruction readInstruction(std::string&&) = delete;
+void readInstruction(std::string&&, StructuredInstruction&) = delete;
+IROperand readOperand(std::string&&) = delete;
+void readOperand(std::string&&, IROperand&) = delete;
+inline StructuredInstruction readInstruction(const char* text) {
+    return readInstruction(std::string_view(text));
+}
+inline void readInstruction(const char* text, StructuredInstruction& instruction) {
+    readInstruction(std::string_view(text), instruction);
+}
+inline IROperand readOperand(const char* text) { return readOperand(std::string_view(text)); }
+inline void readOperand(const char* text, IROperand& operand) {
+    readOperand(std::string_view(text), operand);
+}
+
 // The instruction as IR text, as the lowering writes it.
 std::string printInstruction(const StructuredInstruction& instruction);
 std::string printOperand(const IROperand& operand);
