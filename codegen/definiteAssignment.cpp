@@ -342,8 +342,11 @@ private:
     // each block it may continue in: one whose entry state that changes is
     // walked again.
     void walk(std::size_t block, Cells& state, std::deque<std::size_t>& work) {
-        for (std::size_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
-            const Event& event = events[at];
+        // The bounds are read once: a store to the state could otherwise be
+        // a store to them, as far as the compiler knows.
+        const std::span<const Event> blockEvents(events.get() + eventStart[block],
+                                                 events.get() + eventStart[block + 1]);
+        for (const Event& event : blockEvents) {
             switch (event.kind) {
             case Event::Read:
                 readFirst.addMissing(state, event.first, event.count);
