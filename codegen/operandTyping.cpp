@@ -39,14 +39,17 @@ public:
         recordResult(instruction);
     }
 
-    // The arguments met since the last call, with the types recorded now:
-    // at a call, and at the end for any that no call follows.
-    void typeArguments() {
-        for (IROperand* argument : arguments) {
-            typeOperand(*argument);
+    // The same, typing an argument where it is met as well, for a function
+    // where some argument has no call after it: that one keeps this type.
+    void typeWithArguments(StructuredInstruction& instruction) {
+        if (instruction.form == IRForm::Argument) {
+            typeOperand(instruction.left);
         }
-        arguments.clear();
+        type(instruction);
     }
+
+    // Whether some argument has no call after it.
+    bool argumentsLeft() const { return !arguments.empty(); }
 
 private:
     // A form's unused operands stay untyped. Most operands are names with
@@ -129,6 +132,7 @@ private:
     }
 
     void recordResult(StructuredInstruction& instruction);
+    void typeArguments();
     void recordCall(const StructuredInstruction& instruction);
     void recordBinaryResult(const StructuredInstruction& instruction);
 
@@ -182,6 +186,14 @@ void CodeGenerator::OperandTyping::recordResult(StructuredInstruction& instructi
     }
 }
 
+// The arguments met since the last call, with the types recorded now.
+void CodeGenerator::OperandTyping::typeArguments() {
+    for (IROperand* argument : arguments) {
+        typeOperand(*argument);
+    }
+    arguments.clear();
+}
+
 // The arguments take the types their values have at the call.
 void CodeGenerator::OperandTyping::recordCall(const StructuredInstruction& instruction) {
     typeArguments();
@@ -220,10 +232,22 @@ void CodeGenerator::OperandTyping::recordBinaryResult(const StructuredInstructio
     }
 }
 
+// Arguments are typed at their call. Only IR that does not come from the
+// lowering has arguments no call follows; its function is typed again,
+// every argument also where it is met, as the one walk gives the same
+// types each time.
 void CodeGenerator::typeOperands(FunctionContext& context) {
+    const std::size_t calleesBefore = context.callees.size();
     OperandTyping typing(*this, context);
     for (StructuredInstruction& instruction : instructions) {
         typing.type(instruction);
     }
-    typing.typeArguments();
+    if (!typing.argumentsLeft()) {
+        return;
+    }
+    context.callees.resize(calleesBefore);
+    OperandTyping again(*this, context);
+    for (StructuredInstruction& instruction : instructions) {
+        again.typeWithArguments(instruction);
+    }
 }
