@@ -154,6 +154,8 @@ private:
     // Every block's events; nothing after a jump or a return runs.
     void scan() {
         slots.assign(arrayLengths.size(), SlotState{});
+        // Most slots get no cell, but room for one each spares the growing.
+        cellNames.reserve(arrayLengths.size());
         // Room for all the scan can find, so adding an event is a store: an
         // instruction has at most seven (an element and its index on either
         // side, the destination's index and itself, a jump), a block one more.
