@@ -30,7 +30,7 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         CodeGenerator& generator;
         ~FlushOnExit() { generator.flush(); }
     } flushOnExit{*this};
-    stringLabels.clear();
+    stringNumbers.clear();
     callees.clear();
     doubleLabels.clear();
     pendingSize = 0;

@@ -292,7 +292,8 @@ private:
     DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
 
     // Literal pools.
-    void internString(std::string_view literal);
+    // The literal's number in the string pool, which labels it ".LC<number>".
+    std::uint32_t internString(std::string_view literal);
     void emitReadOnlyData();
     const std::string& internDouble(std::string_view literal);
 
@@ -418,7 +419,8 @@ private:
     const std::vector<OperatorCode> binaryOperatorCode;
     const std::vector<OperatorCode> unaryOperatorCode;
     std::ostream* out = nullptr;
-    NameTable<std::string> stringLabels;
+    // The pools: each string literal's number, each double literal's label.
+    NameTable<std::uint32_t> stringNumbers;
     NameTable<std::string> doubleLabels;
     // Callees, each looked up once per module.
     NameTable<Callee> callees;

@@ -215,12 +215,13 @@ private:
             IROperand index = operand.indexOperand();
             claim(index);
             operand.index.slot = index.slot;
+            operand.index.poolNumber = index.poolNumber;
             break;
         }
         // The walk meets every literal in the order the pool numbers them,
         // so the pool is filled here rather than by a walk of its own.
         case IROperandKind::String:
-            generator.internString(operand.text);
+            operand.poolNumber = generator.internString(operand.text);
             break;
         default:
             break;

@@ -12,11 +12,22 @@ namespace {
 using LabelledLiteral = std::pair<std::string, std::string>;
 
 // Labels are ordered as text, so .LC10 comes before .LC2.
-std::vector<LabelledLiteral> sortedByLabel(
-    const NameTable<std::string>& labels) {
-    std::vector<LabelledLiteral> entries(labels.begin(), labels.end());
+std::vector<LabelledLiteral> sortedByLabel(std::vector<LabelledLiteral> entries) {
     std::sort(entries.begin(), entries.end(),
               [](const auto& left, const auto& right) { return left.second < right.second; });
+    return entries;
+}
+
+std::vector<LabelledLiteral> labelled(const NameTable<std::string>& labels) {
+    return {labels.begin(), labels.end()};
+}
+
+std::vector<LabelledLiteral> labelled(const NameTable<std::uint32_t>& numbers,
+                                      const char* prefix) {
+    std::vector<LabelledLiteral> entries;
+    for (const auto& [literal, number] : numbers) {
+        entries.emplace_back(literal, prefix + std::to_string(number));
+    }
     return entries;
 }
 
@@ -50,9 +61,15 @@ std::string bitsInHex(const std::string& literal) {
 } // namespace
 
 // String literals are numbered in order of first appearance, left to right;
-// frame planning, which visits every operand in that order, hands them in.
-void CodeGenerator::internString(std::string_view literal) {
-    intern(stringLabels, ".LC", literal);
+// frame planning, which visits every operand in that order, hands them in
+// and keeps each operand's number for the code that loads it.
+std::uint32_t CodeGenerator::internString(std::string_view literal) {
+    if (const auto found = stringNumbers.find(literal); found != stringNumbers.end()) {
+        return found->second;
+    }
+    const auto number = static_cast<std::uint32_t>(stringNumbers.size());
+    stringNumbers.emplace(std::string(literal), number);
+    return number;
 }
 
 const std::string& CodeGenerator::internDouble(std::string_view literal) {
@@ -60,15 +77,15 @@ const std::string& CodeGenerator::internDouble(std::string_view literal) {
 }
 
 void CodeGenerator::emitReadOnlyData() {
-    if (stringLabels.empty() && doubleLabels.empty()) {
+    if (stringNumbers.empty() && doubleLabels.empty()) {
         return;
     }
     write("\n\t.section .rodata\n");
-    for (const auto& [literal, label] : sortedByLabel(stringLabels)) {
+    for (const auto& [literal, label] : sortedByLabel(labelled(stringNumbers, ".LC"))) {
         emitLabel(label);
         emitLine(".string \"", escapeAssemblyString(unquote(literal)), "\"");
     }
-    for (const auto& [literal, label] : sortedByLabel(doubleLabels)) {
+    for (const auto& [literal, label] : sortedByLabel(labelled(doubleLabels))) {
         emitLabel(label);
         emitLine(".quad 0x", bitsInHex(literal), " # ", literal);
     }

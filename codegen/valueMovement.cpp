@@ -57,7 +57,11 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
         emitLine("movq $", value.text, ", ", reg);
         return;
     case IROperandKind::String:
-        emitLine("leaq ", stringLabels.find(value.text)->second, "(%rip), ", reg);
+        // Frame planning pools every string literal an instruction holds.
+        if (value.poolNumber == IRValue::NOT_POOLED) {
+            throw std::logic_error("string literal not pooled: " + std::string(value.text));
+        }
+        emitLine("leaq .LC", Decimal(value.poolNumber), "(%rip), ", reg);
         return;
     case IROperandKind::Character:
         // Two quotes with nothing between them are no character.

@@ -21,6 +21,10 @@ enum class IROperandKind { Name, Element, Integer, Double, String, Character, Tr
 // index is never an element and is held in place.
 struct IRValue {
     IROperandKind kind = IROperandKind::Name;
+    // Filled by the back end: a string literal's number in the string pool
+    // (its label is ".LC" and the number), NOT_POOLED until it is pooled.
+    static constexpr std::uint32_t NOT_POOLED = ~std::uint32_t{0};
+    std::uint32_t poolNumber = NOT_POOLED;
     // As written, trimmed: a name, a literal with its quotes or sign, or
     // name[index]. A view of the instruction text, which the reader's caller
     // keeps alive as long as the operand (the optimiser keeps the texts it
