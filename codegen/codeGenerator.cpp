@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ranges>
 
 namespace {
 
@@ -157,8 +156,12 @@ std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context)
 }
 
 std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
-    const auto lengths = context.slots | std::views::transform(&FrameSlot::arrayLength);
-    return {lengths.begin(), lengths.end()};
+    std::vector<int> lengths;
+    lengths.reserve(context.slots.size());
+    for (const FrameSlot& slot : context.slots) {
+        lengths.push_back(slot.arrayLength);
+    }
+    return lengths;
 }
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {

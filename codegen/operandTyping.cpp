@@ -8,7 +8,6 @@
 
 #include "shared/operators/operators.h"
 
-#include <ranges>
 #include <utility>
 
 namespace {
@@ -23,8 +22,10 @@ class CodeGenerator::OperandTyping {
 public:
     OperandTyping(CodeGenerator& generator, FunctionContext& context)
         : generator(generator), context(context) {
-        const auto declared = context.slots | std::views::transform(&FrameSlot::declaredType);
-        recorded.assign(declared.begin(), declared.end());
+        recorded.reserve(context.slots.size());
+        for (const FrameSlot& slot : context.slots) {
+            recorded.push_back(slot.declaredType);
+        }
     }
 
     // An argument is typed where its call is, and has no other operand.
