@@ -28,9 +28,11 @@ public:
         }
     }
 
-    // An argument is typed where its call is, and has no other operand.
+    // An argument is typed where it is met and again at its call, which
+    // gives it the type its value has there; it has no other operand.
     void type(StructuredInstruction& instruction) {
         if (instruction.form == IRForm::Argument) {
+            typeOperand(instruction.left);
             arguments.push_back(&instruction.left);
             return;
         }
@@ -39,18 +41,6 @@ public:
         typeOperand(instruction.right);
         recordResult(instruction);
     }
-
-    // The same, typing an argument where it is met as well, for a function
-    // where some argument has no call after it: that one keeps this type.
-    void typeWithArguments(StructuredInstruction& instruction) {
-        if (instruction.form == IRForm::Argument) {
-            typeOperand(instruction.left);
-        }
-        type(instruction);
-    }
-
-    // Whether some argument has no call after it.
-    bool argumentsLeft() const { return !arguments.empty(); }
 
 private:
     // A form's unused operands stay untyped. Most operands are names with
@@ -233,22 +223,9 @@ void CodeGenerator::OperandTyping::recordBinaryResult(const StructuredInstructio
     }
 }
 
-// Arguments are typed at their call. Only IR that does not come from the
-// lowering has arguments no call follows; its function is typed again,
-// every argument also where it is met, as the one walk gives the same
-// types each time.
 void CodeGenerator::typeOperands(FunctionContext& context) {
-    const std::size_t calleesBefore = context.callees.size();
     OperandTyping typing(*this, context);
     for (StructuredInstruction& instruction : instructions) {
         typing.type(instruction);
-    }
-    if (!typing.argumentsLeft()) {
-        return;
-    }
-    context.callees.resize(calleesBefore);
-    OperandTyping again(*this, context);
-    for (StructuredInstruction& instruction : instructions) {
-        again.typeWithArguments(instruction);
     }
 }
