@@ -5,6 +5,10 @@
   scripts/compare-assembly.py record --vorncc build/vorncc --out /tmp/after
   scripts/compare-assembly.py compare /tmp/before /tmp/after [--ignore-frame-zeroing]
 
+--flags passes further options to every compile (one mode per record:
+--flags=-O, --flags="-O -g"); --dumps records every dump the compiler
+writes as well (--ast-dump, --ast-semantic-dump, --ir-dump, --cfg-dump).
+
 A record holds, per program, the assembly (--asm-dump), the messages and the
 exit status. The programs are every .vn under tests/ and examples/, a
 fixed-seed batch of generated and of damaged programs (tests/fuzz/), and
@@ -52,13 +56,21 @@ def corpus(generated, damaged):
     return programs
 
 
-def record_one(vorncc, name, source):
-    """The assembly, messages and status of one compile, as one text."""
+DUMP_OPTIONS = ['--ast-dump', '--ast-semantic-dump', '--ir-dump', '--cfg-dump']
+DUMP_FILES = ['prog.ast.json', 'prog.semantic.json', 'prog.ir', 'prog.dot']
+
+
+def record_one(vorncc, flags, dumps, name, source):
+    """The assembly (and with dumps, every dump), messages and status of one
+    compile, as one text."""
     with tempfile.TemporaryDirectory(prefix='vorncc-compare-') as work:
         with open(os.path.join(work, 'prog.vn'), 'wb') as f:
             f.write(source)
         try:
-            done = subprocess.run([vorncc, 'prog.vn', '-o', 'prog', '--asm-dump'], cwd=work,
+            command = [vorncc, 'prog.vn', '-o', 'prog', '--asm-dump'] + flags
+            if dumps:
+                command += DUMP_OPTIONS
+            done = subprocess.run(command, cwd=work,
                                   capture_output=True, timeout=COMPILE_TIMEOUT)
             status = str(done.returncode)
             stdout, stderr = done.stdout, done.stderr
@@ -68,8 +80,16 @@ def record_one(vorncc, name, source):
         if os.path.exists(os.path.join(work, 'prog.s')):
             with open(os.path.join(work, 'prog.s'), 'rb') as f:
                 assembly = f.read()
-    return name, b'status %s\n--- stdout\n%s--- stderr\n%s--- assembly\n%s' % (
-        status.encode(), stdout, stderr, assembly)
+        written = b''
+        for dump in DUMP_FILES if dumps else []:
+            path = os.path.join(work, dump)
+            if os.path.exists(path):
+                with open(path, 'rb') as f:
+                    written += b'--- %s\n%s' % (dump.encode(), f.read())
+    # -g names the compile's directory, which is a new one every time.
+    text = b'status %s\n--- stdout\n%s--- stderr\n%s--- assembly\n%s%s' % (
+        status.encode(), stdout, stderr, assembly, written)
+    return name, text.replace(os.fsencode(work), b'<work>')
 
 
 def file_name(name):
@@ -82,7 +102,8 @@ def record(args):
     vorncc = os.path.abspath(args.vorncc)
     programs = corpus(args.generated, args.damaged)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for name, text in pool.map(lambda p: record_one(vorncc, *p), programs):
+        flags = args.flags.split()
+        for name, text in pool.map(lambda p: record_one(vorncc, flags, args.dumps, *p), programs):
             with open(os.path.join(args.out, file_name(name)), 'wb') as f:
                 f.write(text)
     for extra in args.extra:
@@ -146,6 +167,8 @@ def main(argv):
     rec.add_argument('--generated', type=int, default=400, help='generated programs, seeds 1..N')
     rec.add_argument('--damaged', type=int, default=400, help='damaged programs, seeds 1..N')
     rec.add_argument('--extra', action='append', default=[], metavar='NAME=FILE')
+    rec.add_argument('--flags', default='', help='further vorncc options, e.g. --flags="-O -g"')
+    rec.add_argument('--dumps', action='store_true', help='record every dump as well')
     rec.add_argument('--jobs', type=int, default=min(os.cpu_count() or 2, 8))
     cmp = commands.add_parser('compare')
     cmp.add_argument('before')
