@@ -1,11 +1,15 @@
 #include "explorer/cfgDot.h"
 
 #include "explorer/displayText.h"
+#include "shared/vornir-cfg/block-exits.h"
 #include "shared/vornir-cfg/ir-program.h"
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Explorer {
 namespace {
@@ -40,19 +44,6 @@ std::string quotedId(std::string_view text) {
     return out + '"';
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsInConditionalJump(const IRBasicBlock& block) {
-    const auto& instructions = block.getInstructions();
-    if (instructions.empty()) {
-        return false;
-    }
-    const std::string& last = instructions.back().getText();
-    return startsWith(last, "if ") && last.find("goto B") != std::string::npos;
-}
-
 // The number on the first line, then each instruction on a line of its own,
 // every line aligned left.
 void writeBlockNode(const IRBasicBlock& block, const std::string& prefix, std::ostream& out) {
@@ -64,22 +55,29 @@ void writeBlockNode(const IRBasicBlock& block, const std::string& prefix, std::o
     out << ">];\n";
 }
 
-// A conditional jump's target is its first successor and the next block its
-// second; both are one edge when they are the same block.
-void writeBlockEdges(const IRBasicBlock& block, const std::string& prefix, std::ostream& out) {
-    const auto& successors = block.getSuccessors();
-    const bool conditional = endsInConditionalJump(block);
-    for (std::size_t i = 0; i < successors.size(); ++i) {
+// A conditional jump's target is "taken" and the next block after one
+// "not taken"; a block reached both ways is one edge with both labels.
+std::string_view edgeAttributes(const BlockExit& exit, bool conditional) {
+    if (exit.taken && exit.fallsThrough) {
+        return " [label=\"taken, not taken\"]";
+    }
+    if (exit.taken) {
+        return " [label=\"taken\" color=\"#1a7f37\" fontcolor=\"#1a7f37\"]";
+    }
+    if (exit.fallsThrough && conditional) {
+        return " [label=\"not taken\" style=dashed color=\"#b35900\" fontcolor=\"#b35900\"]";
+    }
+    return "";
+}
+
+void writeBlockEdges(const IRBasicBlock& block, std::optional<int> next, const std::string& prefix,
+                     std::ostream& out) {
+    const std::vector<BlockExit> exits = blockExits(block.getInstructions(), next);
+    const bool conditional =
+        std::any_of(exits.begin(), exits.end(), [](const BlockExit& exit) { return exit.taken; });
+    for (const BlockExit& exit : exits) {
         out << "    " << prefix << 'B' << block.getNumber() << " -> " << prefix << 'B'
-            << successors[i];
-        if (conditional && successors.size() == 1) {
-            out << " [label=\"taken, not taken\"]";
-        } else if (conditional && i == 0) {
-            out << " [label=\"taken\" color=\"#1a7f37\" fontcolor=\"#1a7f37\"]";
-        } else if (conditional) {
-            out << " [label=\"not taken\" style=dashed color=\"#b35900\" fontcolor=\"#b35900\"]";
-        }
-        out << ";\n";
+            << exit.target << edgeAttributes(exit, conditional) << ";\n";
     }
 }
 
@@ -88,8 +86,11 @@ void writeFunctionBody(const IRFunction& function, const std::string& prefix, st
     for (const IRBasicBlock& block : function.getBlocks()) {
         writeBlockNode(block, prefix, out);
     }
-    for (const IRBasicBlock& block : function.getBlocks()) {
-        writeBlockEdges(block, prefix, out);
+    const auto& blocks = function.getBlocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::optional<int> next =
+            i + 1 < blocks.size() ? std::optional<int>(blocks[i + 1].getNumber()) : std::nullopt;
+        writeBlockEdges(blocks[i], next, prefix, out);
     }
 }
 

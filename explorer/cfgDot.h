@@ -1,9 +1,8 @@
 #pragma once
 
 // Control-flow graphs in Graphviz's DOT language: one node per basic block,
-// labelled with its number and its instructions, one edge per successor.
-// The successors are those of IRFunction::rebuildCFG, which the lowering and
-// the optimiser have run on the programs they hand on.
+// labelled with its number and its instructions, one edge per way out of the
+// block (blockExits, which gives IRFunction::rebuildCFG its successors too).
 
 #include <iosfwd>
 

@@ -1,5 +1,4 @@
-// The DOT writer on small functions: the edge kinds a block's last
-// instruction gives, the blocks without instructions, and what a label has to
+// The DOT writer on small functions: the edge kinds a block's jumps give, the blocks without instructions, and what a label has to
 // escape.
 #include "explorer/cfgDot.h"
 #include "explorer/displayText.h"
@@ -66,6 +65,33 @@ TEST(CfgDot, EdgesFollowHowEachBlockEnds) {
                   "B4 -> B5;",
                   "B5 -> B1;",
               }));
+}
+
+// Jumps before a block's last instruction have their edges, and whatever
+// follows its first goto or return has none.
+TEST(CfgDot, EveryJumpUpToTheFirstGotoOrReturnHasAnEdge) {
+    const std::string taken = " [label=\"taken\" color=\"#1a7f37\" fontcolor=\"#1a7f37\"];";
+    const std::string notTaken =
+        " [label=\"not taken\" style=dashed color=\"#b35900\" fontcolor=\"#b35900\"];";
+    const IRFunction function = functionOf(
+        "f", {{1, {"goto B5", "goto B12"}},                          // a break, then the branch's goto
+              {2, {"if _t0 goto B5", "if _t1 goto B6", "return c"}}, // an early return in a loop
+              {3, {"if a goto B6", "x = 1"}},                        // falls through after a jump
+              {4, {"if a goto B12", "goto B6", "goto B5"}},
+              {5, {"if a goto B6", "if b goto B12", "if c goto B6"}},
+              {6, {"return", "goto B1"}},
+              {12, {}}});
+    EXPECT_EQ(edgesOf(function), (std::vector<std::string>{
+                                     "B1 -> B5;",
+                                     "B2 -> B5" + taken,
+                                     "B2 -> B6" + taken,
+                                     "B3 -> B6" + taken,
+                                     "B3 -> B4" + notTaken,
+                                     "B4 -> B12" + taken,
+                                     "B4 -> B6;",
+                                     "B5 -> B6 [label=\"taken, not taken\"];",
+                                     "B5 -> B12" + taken,
+                                 }));
 }
 
 TEST(CfgDot, EntryBlockComesFirstAndAnEmptyBlockShowsItsNumber) {

@@ -200,10 +200,10 @@ TEST(FunctionLowering, SuccessorsAreBuiltForEveryFunction) {
         successors.emplace_back(block.getNumber(), block.getSuccessors());
     }
     // B1 entry, B2 loop test, B3 loop body with the if test, B6 the if body
-    // (its break is followed by the branch's own jump, which alone counts),
+    // (its break leaves the loop; the branch's own jump after it never runs),
     // B5 the if's done, B4 the loop's done.
     const std::vector<std::pair<int, std::vector<int>>> expected = {
-        {1, {2}}, {2, {4, 3}}, {3, {5, 6}}, {6, {5}}, {5, {2}}, {4, {}}};
+        {1, {2}}, {2, {4, 3}}, {3, {5, 6}}, {6, {4}}, {5, {2}}, {4, {}}};
     EXPECT_EQ(successors, expected);
 }
 

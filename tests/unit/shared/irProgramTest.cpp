@@ -1,4 +1,4 @@
-// The IR program model: successor lists from each block's last instruction,
+// The IR program model: successor lists from each block's jumps,
 // the duplicate-block check, branch-target errors and the .ir dump layout.
 #include "shared/vornir-cfg/ir-program.h"
 
@@ -44,7 +44,7 @@ std::string errorOf(IRFunction& function) {
     return "";
 }
 
-TEST(IRFunctionCFG, SuccessorsFollowTheLastInstruction) {
+TEST(IRFunctionCFG, SuccessorsFollowEveryJumpUpToTheFirstGotoOrReturn) {
     struct Case {
         const char* name;
         std::vector<BlockSpec> blocks;
@@ -68,14 +68,31 @@ TEST(IRFunctionCFG, SuccessorsFollowTheLastInstruction) {
          {{}, {}, {}, {}}},
         {"empty block falls through; empty last block has none",
          {{1, {}}, {2, {"x = 1"}}, {3, {}}}, {{2}, {3}, {}}},
-        {"only the last instruction counts",
-         {{1, {"goto B3", "x = 1"}}, {2, {"return", "goto B1"}}, {3, {"return"}}}, {{2}, {1}, {}}},
+        {"nothing after the first goto or return runs",
+         {{1, {"goto B3", "x = 1"}}, {2, {"return", "goto B1"}}, {3, {"return"}}}, {{3}, {}, {}}},
+        {"a break's goto, then the branch's own",
+         {{1, {"goto B5", "goto B12"}}, {5, {"return"}}, {12, {"return"}}}, {{5}, {}, {}}},
+        {"conditional jumps before a return",
+         {{2, {"if _t0 goto B5", "if _t1 goto B6", "return c"}}, {5, {"return"}}, {6, {"return"}}},
+         {{5, 6}, {}, {}}},
+        {"conditional jumps before a goto, a target counted once",
+         {{1, {"if a goto B3", "x = 1", "if b goto B3", "goto B4"}}, {2, {}}, {3, {}}, {4, {"return"}}},
+         {{3, 4}, {3}, {4}, {}}},
+        {"a conditional jump in the middle, then the fall-through",
+         {{1, {"if a goto B3", "x = 1"}}, {2, {}}, {3, {"return"}}}, {{3, 2}, {3}, {}}},
+        {"a goto after a conditional jump to the same block",
+         {{1, {"if a goto B3", "goto B3"}}, {2, {}}, {3, {"return"}}}, {{3}, {3}, {}}},
+        {"an exit in the middle ends the block",
+         {{1, {"arg 1", "call exit, 1", "goto B3"}}, {2, {}}, {3, {"return"}}}, {{}, {3}, {}}},
         {"the last goto B of a branch is its target",
          {{1, {"if \"goto B9\" goto B2"}}, {2, {"return"}}}, {{2}, {}}},
         {"a call that is not exit falls through",
          {{1, {"call exiting, 0"}}, {2, {"_t0 = call exit2, 0"}}, {3, {"return"}}}, {{2}, {3}, {}}},
         {"\"if\" without a goto is an ordinary instruction",
          {{1, {"iffy = 1"}}, {2, {"if_x = 2"}}, {3, {"return"}}}, {{2}, {3}, {}}},
+        {"variables named like the words of a jump are assigned, not jumped with",
+         {{1, {"goto = 2", "call = 3", "exit_code = 4", "returned = 1"}}, {2, {"return"}}},
+         {{2}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
