@@ -57,6 +57,7 @@ constexpr int ATE_FLOAT = 0x04;
 constexpr int ATE_SIGNED = 0x05;
 constexpr int ATE_UNSIGNED_CHAR = 0x08;
 constexpr int OP_FBREG = 0x91;
+constexpr int OP_PIECE = 0x93;
 constexpr int OP_CALL_FRAME_CFA = 0x9c;
 // Vorn reads like C, and C is what the debugger's expressions then take:
 // a[i], x + 1, casts. C99 is the newest C every DWARF 4 reader knows.
@@ -184,6 +185,18 @@ std::string arrayLabel(std::string_view type, int length) {
     return ".Ldebug_array_" + std::string(type) + "_" + std::to_string(length);
 }
 
+// Elements lie 8 bytes apart whatever their type's size. The debugger shows
+// an array of characters as a string, read from consecutive bytes: so such an
+// array is described as its characters side by side, and its location as
+// each element's first byte, one piece each. The description grows with the
+// length; beyond this many elements an array keeps the stride (its elements
+// still print one by one).
+constexpr int LONGEST_CHARACTERS_IN_PIECES = 4096;
+
+bool inPieces(std::string_view type, int length) {
+    return type == "character" && length > 0 && length <= LONGEST_CHARACTERS_IN_PIECES;
+}
+
 std::size_t signedLeb128Size(long long value) {
     std::size_t size = 1;
     while (value < -64 || value > 63) {
@@ -276,16 +289,30 @@ void writeTypes(Directives& out, const std::vector<DebugFunction>& functions) {
             }
         }
     }
-    // Elements lie 8 bytes apart whatever their type's size.
     for (const auto& [type, length] : arrays) {
         out.label(arrayLabel(type, length));
         out.uleb(ABBREV_ARRAY_TYPE);
         out.reference(typeLabel(type));
-        out.byte(8);
+        out.byte(inPieces(type, length) ? 1 : 8);
         out.uleb(ABBREV_SUBRANGE);
         out.reference(typeLabel("int"));
         out.uleb(length);
         out.byte(0);
+    }
+}
+
+// A location of one byte per element, each the first byte of its slot.
+void writePieces(Directives& out, int frameOffset, int length) {
+    std::size_t size = 0;
+    for (int i = 0; i < length; ++i) {
+        size += 1 + signedLeb128Size(frameOffset + 8LL * i) + 2;
+    }
+    out.uleb(static_cast<long long>(size));
+    for (int i = 0; i < length; ++i) {
+        out.byte(OP_FBREG);
+        out.line(".sleb128 " + std::to_string(frameOffset + 8LL * i));
+        out.byte(OP_PIECE);
+        out.uleb(1);
     }
 }
 
@@ -301,7 +328,9 @@ void writeVariable(Directives& out, const DebugVariable& variable) {
     out.uleb(variable.line);
     out.reference(variable.arrayLength > 0 ? arrayLabel(variable.type, variable.arrayLength)
                                            : typeLabel(variable.type));
-    if (located) {
+    if (located && inPieces(variable.type, variable.arrayLength)) {
+        writePieces(out, *variable.frameOffset, variable.arrayLength);
+    } else if (located) {
         out.uleb(1 + signedLeb128Size(*variable.frameOffset));
         out.byte(OP_FBREG);
         out.line(".sleb128 " + std::to_string(*variable.frameOffset));
