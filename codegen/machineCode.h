@@ -1,0 +1,184 @@
+#pragma once
+
+// The x86-64 machine code of one function as instruction selection makes it:
+// opcodes from one table, operands that say what they are (a register, a
+// name's frame slot, an immediate, a label, a memory address). Directives
+// that belong to the code (.loc, .cfi_*, .p2align, the function's .type and
+// .size) are instructions too, so that the text writer, or an encoder of
+// object code, meets them where they stand.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The general registers in the encoding's order, then the xmm registers.
+// A register operand says which width of it is meant.
+enum class Register : std::uint8_t {
+    Rax, Rcx, Rdx, Rbx, Rsp, Rbp, Rsi, Rdi,
+    R8, R9, R10, R11, R12, R13, R14, R15,
+    Xmm0, Xmm1, Xmm2, Xmm3, Xmm4, Xmm5, Xmm6, Xmm7,
+    Xmm8, Xmm9, Xmm10, Xmm11, Xmm12, Xmm13, Xmm14, Xmm15,
+    Rip,
+    None,
+};
+
+enum class Width : std::uint8_t { Byte, Long, Quad };
+
+bool isXmm(Register reg);
+// "%rax", "%eax", "%al"; "%xmm3" whatever the width.
+std::string_view registerName(Register reg, Width width = Width::Quad);
+// The register of a 64-bit or xmm name ("%rbx"); Register::None for any
+// other text.
+Register registerNamed(std::string_view name);
+
+// The condition codes of jcc and setcc. NotZero is NotEqual's other spelling,
+// kept apart so that the text keeps the spelling it was written with.
+enum class Condition : std::uint8_t {
+    Equal, NotEqual, Less, GreaterOrEqual, Greater, LessOrEqual,
+    Below, AboveOrEqual, Above, BelowOrEqual, NotZero,
+};
+
+std::string_view conditionSuffix(Condition condition);
+// The condition that holds exactly where `condition` does not.
+Condition oppositeCondition(Condition condition);
+
+// What a label operand, or a label placed by Opcode::Label, stands for. The
+// names are the function's own (".Lf_B3") unless said otherwise.
+enum class LabelKind : std::uint8_t {
+    // A block by number: .Lf_B<n>, and .Lf_B<n>_body after a loop's test.
+    Block,
+    BlockBody,
+    Return,
+    // The frame clearing loop: .Lf_clear, then .Lf_clear<n>.
+    ClearLoop,
+    // An out-of-bounds exit: the length (number), the index register and
+    // the source line (line).
+    IndexExit,
+    // .Ltrap<n>, of the module.
+    TrapSite,
+    // A numeric local label: placed as "1:", referred to forwards as "1f".
+    Local,
+    FunctionEnd,
+    // The function's own name.
+    Function,
+    // A symbol by its name (the operand's text), called directly or through
+    // the procedure linkage table ("vorn_concat@PLT").
+    Symbol,
+    PltSymbol,
+    // A function of the runtime by the rest of its name: vorn_<text>@PLT.
+    RuntimeFunction,
+    // The pools' entries, read relative to %rip: .LC<n> and .LCD<n>.
+    StringPool,
+    DoublePool,
+};
+
+enum class OperandKind : std::uint8_t { None, Register, Immediate, FrameSlot, Memory, Label };
+
+// One operand. Only the fields of its kind mean anything:
+//   Register   reg, width
+//   Immediate  value; spelling, if the literal is written as the program had it
+//   FrameSlot  slot (a name's number in its function), displacement (bytes
+//              into the slot), index (scaled by 8, or None)
+//   Memory     reg (the base, Rip for a pool entry's label), index, scale,
+//              displacement, zeroWritten; a pool entry's label and number
+//              (slot)
+//   Label      label, number, index (IndexExit), line (IndexExit), text (Symbol)
+struct Operand {
+    OperandKind kind = OperandKind::None;
+    Register reg = Register::None;
+    Width width = Width::Quad;
+    Register index = Register::None;
+    std::uint8_t scale = 1;
+    LabelKind label = LabelKind::Block;
+    std::uint32_t slot = 0;
+    std::uint32_t line = 0;
+    std::int64_t value = 0;
+    std::string_view text;
+    // Memory: whether a zero displacement is written ("0(%rbx)", as the
+    // address arithmetic of x + 0 has it).
+    bool zeroWritten = false;
+
+    bool is(OperandKind other) const { return kind == other; }
+    bool isRegister(Register other) const { return kind == OperandKind::Register && reg == other; }
+    bool operator==(const Operand&) const = default;
+};
+
+Operand reg(Register reg, Width width = Width::Quad);
+Operand immediate(std::int64_t value);
+// An integer literal as the program spelt it ("+5"), with its value.
+Operand immediate(std::int64_t value, std::string_view spelling);
+Operand frameSlot(std::uint32_t slot, std::int64_t displacement = 0,
+                  Register index = Register::None);
+Operand memory(Register base, std::int64_t displacement = 0, Register index = Register::None,
+               std::uint8_t scale = 1);
+Operand label(LabelKind kind, std::int64_t number = 0);
+Operand symbol(std::string_view name, bool throughPlt);
+Operand runtimeFunction(std::string_view name);
+Operand indexExit(std::int64_t length, Register index, std::uint32_t line);
+// A pool entry as a memory operand: .LC<n>(%rip).
+Operand poolEntry(LabelKind pool, std::int64_t number);
+
+enum class Opcode : std::uint8_t {
+    // Integer moves and arithmetic, 64 bits unless the mnemonic says.
+    Movq, Movzbq, Leaq, Addq, Subq, Imulq, Negq, Andq, Orq, Xorq, Xorl, Testq, Cmpq, Cqto,
+    Idivq, Decq, Pushq, Popq, Setcc,
+    // Control.
+    Jmp, Jcc, Call, Leave, Ret,
+    // Doubles and xmm registers.
+    Movsd, Movapd, Movups, Cvtsi2sdq, Ucomisd, Addsd, Subsd, Mulsd, Divsd, Xorpd, Pxor,
+    // Not instructions: a label placed here, and the directives of the code.
+    Label, Loc, P2Align, Globl, TypeFunction, Size, CfiStartProc, CfiEndProc, CfiDefCfa,
+    CfiDefCfaOffset, CfiDefCfaRegister, CfiOffset, CfiRememberState, CfiRestoreState,
+};
+
+// Operand kinds as a set, for the opcode table.
+enum OperandKinds : std::uint8_t {
+    NO_OPERAND = 0,
+    REGISTER = 1 << 0,
+    IMMEDIATE = 1 << 1,
+    IN_MEMORY = 1 << 2,
+    LABEL = 1 << 3,
+    // Any place a value may be read from.
+    VALUE = REGISTER | IMMEDIATE | IN_MEMORY,
+    // Any place a value may be written to.
+    PLACE = REGISTER | IN_MEMORY,
+};
+
+struct OpcodeInfo {
+    // The text: a mnemonic ("movq", "j" before the condition), or a
+    // directive with its dot.
+    std::string_view spelling;
+    std::uint8_t operandCount;
+    // By operand, in the order written: the kinds each may be (a frame slot
+    // and a memory address are both IN_MEMORY).
+    std::uint8_t kinds[2];
+    // Whether the instruction takes a condition code.
+    bool conditional;
+};
+
+const OpcodeInfo& opcodeInfo(Opcode opcode);
+
+// One instruction: operands in the order the text writes them, source
+// first.
+struct MachineInstruction {
+    Opcode opcode = Opcode::Ret;
+    Condition condition = Condition::Equal;
+    Operand operands[2];
+
+    bool operator==(const MachineInstruction&) const = default;
+};
+
+MachineInstruction instruction(Opcode opcode);
+MachineInstruction instruction(Opcode opcode, const Operand& only);
+MachineInstruction instruction(Opcode opcode, const Operand& source, const Operand& destination);
+MachineInstruction conditional(Opcode opcode, Condition condition, const Operand& only);
+
+// Whether every operand is of a kind its opcode takes, and no two are in
+// memory.
+bool isWellFormed(const MachineInstruction& instruction);
+
+// Reads an instruction of the form the operator table spells its code in:
+// "addq %rcx, %rax", "sete %al", "cqto" (registers and $immediates only).
+// Throws std::invalid_argument for any other text.
+MachineInstruction readInstructionText(std::string_view text);
+// Each "\n"-separated line of `text`.
+std::vector<MachineInstruction> readInstructionLines(std::string_view text);
