@@ -1,5 +1,6 @@
-# Thin wrapper over CMake. `make run` builds everything and compiles and runs
-# the example; `make test` runs every test; `make fuzz` runs the fuzz target.
+# Thin wrapper over CMake. `make run` builds the compiler and compiles and
+# runs the example; `make test` builds and runs every test; `make fuzz` runs
+# the fuzz target. Each installs what it needs and the machine lacks.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,18 +13,28 @@ FUZZ_JOBS ?= 4
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
 
-.PHONY: all setup configure build run test test-sanitize fuzz-setup fuzz bench bench-kernels \
-  bench-scaling bench-optimise-cost bench-explorer install clean
+.PHONY: all setup test-setup configure test-configure build run test test-sanitize fuzz-setup \
+  fuzz bench bench-kernels bench-scaling bench-optimise-cost bench-explorer install clean
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
 
+test-setup:
+	@bash scripts/setup.sh --test
+
+# A build directory configured here first leaves the tests out, so that
+# building and running the compiler needs none of their packages;
+# `make test` turns them on.
 $(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DVORNCC_TESTS=OFF $(CMAKE_FLAGS)
 
 configure: $(BUILD)/build.ninja
+
+test-configure: test-setup
+	@grep -qs '^VORNCC_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DVORNCC_TESTS=ON $(CMAKE_FLAGS)
 
 build: setup configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,14 +42,15 @@ build: setup configure
 run: build
 	@bash scripts/run-example.sh $(BUILD) examples/hello.vn
 
-test: build
+test: test-configure
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(SANITIZE_BUILD)/build.ninja: | setup
+$(SANITIZE_BUILD)/build.ninja: | test-setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVORNCC_SANITIZE=ON -DVORNCC_BENCH=OFF \
 	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 
-test-sanitize: setup $(SANITIZE_BUILD)/build.ninja
+test-sanitize: test-setup $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
