@@ -50,6 +50,19 @@ def long_elseif(n):
     return program(["    if (x == 0) {\n        x = 1;\n", clauses, "    }\n"])
 
 
+def many_loops(n):
+    return program(f"    for (int i{i} = 0; i{i} < {i % 7 + 2}; i{i}++) {{\n"
+                   f"        x = x + i{i};\n    }}\n" for i in range(n))
+
+
+# Each local is read in the blocks after the one that declares it: a table
+# of locals by blocks grows with the square of the size.
+def locals_by_blocks(n):
+    return program(
+        f"    int x{i} = x{i - 1 if i else ''};\n"
+        f"    if (x{i} > {i}) {{\n        x{i} = x{i} - {i};\n    }}\n" for i in range(n))
+
+
 def many_functions(n):
     functions = "".join(f"int f{i}(int a) {{\n    return a + {i % 10};\n}}\n" for i in range(n))
     return functions + "void main() {\n    print(f0(1));\n}\n"
@@ -115,6 +128,8 @@ SHAPES = [
     ("if blocks", many_ifs, 30_000, 300_000, "ifs", 0),
     ("elseif chain", long_elseif, 10_000, 100_000, "clauses", 0),
     ("functions", many_functions, 20_000, 200_000, "functions", 0),
+    ("loops", many_loops, 2_000, 20_000, "loops", 0),
+    ("locals x blocks", locals_by_blocks, 4_000, 40_000, "pairs", 0),
     ("line comment", line_comment, 400_000, 4_000_000, "bytes", 0),
     ("block comment", block_comment, 1_000_000, 10_000_000, "bytes", 0),
     ("string literal", string_literal, 600_000, 6_000_000, "bytes", 0),
@@ -247,7 +262,7 @@ def format_memory(outcome, floor_kib, lines, size):
             f"{growth / size:.1f} B/byte")
 
 
-def measure_size(generate, size, status, vorncc, arguments, directory):
+def measure_size(generate, size, status, vorncc, arguments, directory, flags):
     """Both timings of one generated source, its line count and its length."""
     source = os.path.join(directory, f"shape{size}.vn")
     text = generate(size)
@@ -255,7 +270,7 @@ def measure_size(generate, size, status, vorncc, arguments, directory):
         file.write(text)
     lines, length = text.count("\n"), len(text)
     del text  # the script's own size counts in the fallback measure
-    command = [vorncc, source, "-o", os.path.join(directory, "prog")] + arguments.flags
+    command = [vorncc, source, "-o", os.path.join(directory, "prog")] + flags
     front = measure(command, stand_in_toolchain(directory), arguments.runs, arguments.timeout,
                     status, directory)
     # A source that is refused never reaches the native tools.
@@ -270,16 +285,17 @@ def empty_program(_):
     return program([])
 
 
-def measure_shape(shape, vorncc, arguments, directory, floor_kib):
+def measure_shape(shape, vorncc, arguments, directory, flags, floor_kib):
     """The table row of one shape."""
     name, generate, small, large, unit, status = shape
     if not name.startswith("nested"):
         small = max(1, int(small * arguments.scale))
         large = max(1, int(large * arguments.scale))
     small_front, small_total, small_lines, _ = measure_size(generate, small, status, vorncc,
-                                                            arguments, directory)
+                                                            arguments, directory, flags)
     large_front, large_total, large_lines, large_bytes = measure_size(generate, large, status,
-                                                                      vorncc, arguments, directory)
+                                                                      vorncc, arguments, directory,
+                                                                      flags)
     return [
         name,
         f"{small:,} / {large:,} {unit}",
@@ -292,11 +308,28 @@ def measure_shape(shape, vorncc, arguments, directory, floor_kib):
     ]
 
 
+def print_table(shapes, vorncc, arguments, directory, flags):
+    """One row per shape, compiled with these options."""
+    print(f"vorncc {' '.join(flags)}".rstrip() + ":")
+    header = ["shape", "sizes", "lines", "front end", "ratio", "total", "ratio",
+              "peak memory of the large one, growth per line and byte"]
+    print(" | ".join(header))
+    print(" | ".join("-" * len(h) for h in header))
+    floor = measure_size(empty_program, 0, 0, vorncc, arguments, directory, flags)[0]
+    if floor.failure:
+        sys.exit(f"vorncc fails on an empty program: {floor.failure}")
+    for shape in shapes:
+        row = measure_shape(shape, vorncc, arguments, directory, flags, floor.peak_kib)
+        print(" | ".join(row), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--vorncc", default="build/vorncc")
     parser.add_argument("--flags", default="", help="extra vorncc options, e.g. --flags=-O")
+    parser.add_argument("--both-modes", action="store_true",
+                        help="a table with --flags, then one with --flags and -O")
     parser.add_argument("--runs", type=int, default=3, help="runs per size (median)")
     parser.add_argument("--timeout", type=float, default=300, help="seconds per run")
     parser.add_argument("--scale", type=float, default=1.0,
@@ -307,23 +340,19 @@ def main():
     arguments = parser.parse_args()
 
     vorncc = os.path.abspath(arguments.vorncc)
-    arguments.flags = shlex.split(arguments.flags)
+    flags = shlex.split(arguments.flags)
+    modes = [flags, flags + ["-O"]] if arguments.both_modes else [flags]
     if not os.access(vorncc, os.X_OK):
         sys.exit(f"no vorncc at {vorncc}: build it first")
     shapes = [s for s in SHAPES
               if not arguments.shapes or any(w in s[0] for w in arguments.shapes)]
 
     with tempfile.TemporaryDirectory(prefix="vorn-scaling-") as directory:
-        header = ["shape", "sizes", "lines", "front end", "ratio", "total", "ratio",
-                  "peak memory of the large one, growth per line and byte"]
-        print(" | ".join(header))
-        print(" | ".join("-" * len(h) for h in header))
-        floor = measure_size(empty_program, 0, 0, vorncc, arguments, directory)[0]
-        if floor.failure:
-            sys.exit(f"vorncc fails on an empty program: {floor.failure}")
-        for shape in shapes:
-            row = measure_shape(shape, vorncc, arguments, directory, floor.peak_kib)
-            print(" | ".join(row), flush=True)
+        for number, mode in enumerate(modes):
+            if number:
+                print()
+            print_table(shapes, vorncc, arguments, directory, mode)
+
 
 if __name__ == "__main__":
     main()
