@@ -77,7 +77,9 @@ public:
         : function(function),
           writes(function.nameCount, 0),
           reads(function.nameCount, 0),
-          integer(function.nameCount, false) {
+          integer(function.nameCount, false),
+          loopWrites(function.nameCount, 0),
+          positions(function) {
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
                 countNames(instruction.code);
@@ -116,12 +118,10 @@ private:
 
     // Reduces the loop's products; the preheader's number, or 0.
     int reduce(const Loop& loop) {
-        countLoopWrites(loop);
+        const std::vector<std::size_t> blocks = positions.of(loop.body);
+        countLoopWrites(blocks);
         std::vector<Instruction> before;
-        for (std::size_t b = 0; b < function.blocks.size(); ++b) {
-            if (!has(loop.body, function.blocks[b].number)) {
-                continue;
-            }
+        for (const std::size_t b : blocks) {
             // Each reduction adds an instruction after the step: the block is
             // walked again until none is left.
             while (const std::optional<Step> step = findStep(b)) {
@@ -134,18 +134,21 @@ private:
         if (before.empty()) {
             return 0;
         }
-        return placeInPreheader(function, loop, std::move(before), nextNumber);
+        return placeInPreheader(function, positions, loop, std::move(before), nextNumber);
     }
 
-    void countLoopWrites(const Loop& loop) {
-        loopWrites.assign(function.nameCount, 0);
-        for (const Block& block : function.blocks) {
-            if (!has(loop.body, block.number)) {
-                continue;
-            }
-            for (const Instruction& instruction : block.instructions) {
+    // Clears only the counts the last loop set: a loop's cost stays its
+    // own size. The blocks come in the function's order.
+    void countLoopWrites(const std::vector<std::size_t>& blocks) {
+        for (const NameNumber name : counted) {
+            loopWrites[name] = 0;
+        }
+        counted.clear();
+        for (const std::size_t b : blocks) {
+            for (const Instruction& instruction : function.blocks[b].instructions) {
                 if (const IROperand* name = writtenName(instruction.code)) {
                     ++loopWrites[numberOf(*name)];
+                    counted.push_back(numberOf(*name));
                 }
             }
         }
@@ -342,6 +345,7 @@ private:
         reads.push_back(2);
         integer.push_back(true);
         loopWrites.push_back(1);
+        counted.push_back(*name.slot);
         return name;
     }
 
@@ -351,6 +355,9 @@ private:
     std::vector<std::size_t> reads;
     std::vector<bool> integer;
     std::vector<std::size_t> loopWrites;
+    // The names whose loopWrites entry the loop at hand set.
+    std::vector<NameNumber> counted;
+    BlockPositions positions;
     FreshNames unusedNames{function, "_iv"};
     int nextNumber = 1;
 };

@@ -62,7 +62,9 @@ bool isMovableOperation(const StructuredInstruction& code) {
 
 class LoopMotion {
 public:
-    explicit LoopMotion(Function& function) : function(function) {
+    explicit LoopMotion(Function& function)
+        : function(function), positions(function), loopWrites(function.nameCount, 0),
+          hoisted(function.nameCount, false) {
         writes.assign(function.nameCount, 0);
         for (const Block& block : function.blocks) {
             for (const Instruction& instruction : block.instructions) {
@@ -97,7 +99,8 @@ private:
     // Moves the loop's invariants to its preheader; the preheader's number,
     // or 0 if nothing moved.
     int hoist(const Loop& loop) {
-        const std::vector<Place> invariants = findInvariants(loop);
+        const std::vector<std::size_t> blocks = positions.of(loop.body);
+        const std::vector<Place> invariants = findInvariants(loop, blocks);
         if (invariants.empty()) {
             return 0;
         }
@@ -107,33 +110,21 @@ private:
             moved.push_back({instruction.code, false, false});
             instruction.removed = true;
         }
-        for (Block& block : function.blocks) {
-            if (has(loop.body, block.number)) {
-                removeMarked(block);
-            }
+        for (const std::size_t b : blocks) {
+            removeMarked(function.blocks[b]);
         }
-        return placeInPreheader(function, loop, std::move(moved), nextNumber);
+        return placeInPreheader(function, positions, loop, std::move(moved), nextNumber);
     }
 
     // The movable instructions in the order they may run: each after those
     // that compute its operands.
-    std::vector<Place> findInvariants(const Loop& loop) {
-        std::vector<std::size_t> loopWrites(function.nameCount, 0);
-        for (const Block& block : function.blocks) {
-            if (!has(loop.body, block.number)) {
-                continue;
-            }
-            for (const Instruction& instruction : block.instructions) {
-                if (const IROperand* name = writtenName(instruction.code)) {
-                    ++loopWrites[numberOf(*name)];
-                }
-            }
-        }
+    // The loop's blocks come in the function's order.
+    std::vector<Place> findInvariants(const Loop& loop, const std::vector<std::size_t>& blocks) {
+        countLoopWrites(blocks);
         std::vector<Place> invariants;
-        std::vector<bool> hoisted(function.nameCount, false);
         for (bool found = true; found;) {
             found = false;
-            for (std::size_t b = 0; b < function.blocks.size(); ++b) {
+            for (const std::size_t b : blocks) {
                 const Block& block = function.blocks[b];
                 if (!has(loop.everyIteration, block.number)) {
                     continue;
@@ -145,10 +136,11 @@ private:
                     }
                     const IROperand* name = writtenName(code);
                     if (!name || hoisted[numberOf(*name)] || !isMovable(code, *name) ||
-                        !operandsInvariant(code, loopWrites, hoisted)) {
+                        !operandsInvariant(code)) {
                         continue;
                     }
                     hoisted[numberOf(*name)] = true;
+                    touched.push_back(numberOf(*name));
                     invariants.push_back({b, i});
                     found = true;
                 }
@@ -161,9 +153,26 @@ private:
         return isTemporary(name) && writes[numberOf(name)] == 1 && isMovableOperation(code);
     }
 
-    static bool operandsInvariant(const StructuredInstruction& code,
-                                  const std::vector<std::size_t>& loopWrites,
-                                  const std::vector<bool>& hoisted) {
+    // Counts the writes in the loop's blocks, after clearing the counts and
+    // marks the last loop left: clearing only those keeps a loop's cost to
+    // its own size.
+    void countLoopWrites(const std::vector<std::size_t>& blocks) {
+        for (const NameNumber name : touched) {
+            loopWrites[name] = 0;
+            hoisted[name] = false;
+        }
+        touched.clear();
+        for (const std::size_t b : blocks) {
+            for (const Instruction& instruction : function.blocks[b].instructions) {
+                if (const IROperand* name = writtenName(instruction.code)) {
+                    ++loopWrites[numberOf(*name)];
+                    touched.push_back(numberOf(*name));
+                }
+            }
+        }
+    }
+
+    bool operandsInvariant(const StructuredInstruction& code) const {
         bool invariant = true;
         forEachNameRead(code, [&](NameNumber name) {
             invariant = invariant && (loopWrites[name] == 0 || hoisted[name]);
@@ -172,8 +181,14 @@ private:
     }
 
     Function& function;
-    // By name number: how many instructions of the function write it.
+    BlockPositions positions;
+    // By name number: how many instructions of the function write it, and
+    // of the loop at hand, and whether it has been moved out of that loop.
     std::vector<std::size_t> writes;
+    std::vector<std::size_t> loopWrites;
+    std::vector<bool> hoisted;
+    // The names whose loopWrites or hoisted entry the loop at hand set.
+    std::vector<NameNumber> touched;
     int nextNumber = 1;
 };
 

@@ -156,67 +156,144 @@ std::size_t FlowGraph::intersect(std::size_t a, std::size_t b,
     return a;
 }
 
-bool has(const std::vector<bool>& set, int number) {
-    const auto n = static_cast<std::size_t>(number);
-    return n < set.size() && set[n];
+bool has(const BlockSet& set, int number) {
+    return std::binary_search(set.begin(), set.end(), number);
 }
 
-void include(std::vector<bool>& set, int number) {
-    const auto n = static_cast<std::size_t>(number);
-    if (n >= set.size()) {
-        set.resize(n + 1, false);
+void include(BlockSet& set, int number) {
+    const auto at = std::lower_bound(set.begin(), set.end(), number);
+    if (at == set.end() || *at != number) {
+        set.insert(at, number);
     }
-    set[n] = true;
+}
+
+void BlockPositions::refresh(const Function& function) {
+    indexOf.assign(blockNumberBound(function), NO_BLOCK);
+    for (std::size_t i = 0; i < function.blocks.size(); ++i) {
+        indexOf[static_cast<std::size_t>(function.blocks[i].number)] = i;
+    }
+}
+
+std::vector<std::size_t> BlockPositions::of(const BlockSet& set) const {
+    std::vector<std::size_t> indices;
+    indices.reserve(set.size());
+    for (const int number : set) {
+        indices.push_back(of(number));
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
 }
 
 namespace {
 
-Loop naturalLoop(const Function& function, const FlowGraph& graph, std::size_t header,
-                 const std::vector<std::size_t>& latches) {
-    Loop loop;
-    loop.header = function.blocks[header].number;
-    include(loop.body, loop.header);
-    std::vector<std::size_t> pending;
-    for (const std::size_t latch : latches) {
-        if (!has(loop.body, function.blocks[latch].number)) {
-            include(loop.body, function.blocks[latch].number);
-            pending.push_back(latch);
-        }
+// The blocks of a natural loop, by index: one walk back from the latches
+// over the blocks it reaches, each block marked with the loop's stamp.
+class LoopFinder {
+public:
+    LoopFinder(const Function& function, const FlowGraph& graph)
+        : function(function), graph(graph), mark(function.blocks.size(), 0) {
+        findEntryCandidates();
     }
-    while (!pending.empty()) {
-        const std::size_t block = pending.back();
-        pending.pop_back();
-        for (const std::size_t from : graph.predecessors[block]) {
-            if (graph.reachable(from) && !has(loop.body, function.blocks[from].number)) {
-                include(loop.body, function.blocks[from].number);
-                pending.push_back(from);
+
+    Loop naturalLoop(std::size_t header, const std::vector<std::size_t>& latches) {
+        ++stamp;
+        Loop loop;
+        loop.header = function.blocks[header].number;
+        std::vector<std::size_t> members{header};
+        mark[header] = stamp;
+        std::vector<std::size_t> pending;
+        for (const std::size_t latch : latches) {
+            if (mark[latch] != stamp) {
+                mark[latch] = stamp;
+                members.push_back(latch);
+                pending.push_back(latch);
+            }
+        }
+        while (!pending.empty()) {
+            const std::size_t block = pending.back();
+            pending.pop_back();
+            for (const std::size_t from : graph.predecessors[block]) {
+                if (graph.reachable(from) && mark[from] != stamp) {
+                    mark[from] = stamp;
+                    members.push_back(from);
+                    pending.push_back(from);
+                }
+            }
+        }
+        for (const std::size_t i : members) {
+            loop.body.push_back(function.blocks[i].number);
+            if (std::all_of(latches.begin(), latches.end(),
+                            [&](std::size_t latch) { return graph.dominates(i, latch); })) {
+                loop.everyIteration.push_back(function.blocks[i].number);
+            }
+        }
+        std::sort(loop.body.begin(), loop.body.end());
+        std::sort(loop.everyIteration.begin(), loop.everyIteration.end());
+        for (const std::size_t from : candidates[header]) {
+            if (mark[from] != stamp) {
+                loop.entries.push_back(function.blocks[from].number);
+            }
+        }
+        return loop;
+    }
+
+private:
+    // By block index: the blocks that jump to it, or fall into it, in order.
+    // A jump after the block's goto counts too.
+    void findEntryCandidates() {
+        candidates.resize(function.blocks.size());
+        for (std::size_t from = 0; from < function.blocks.size(); ++from) {
+            const Block& block = function.blocks[from];
+            if (from > 0 && fallsThrough(function.blocks[from - 1])) {
+                addCandidate(from - 1, from);
+            }
+            for (const Instruction& instruction : block.instructions) {
+                if (isJump(instruction.code.form)) {
+                    const std::size_t to = graph.index(instruction.code.target);
+                    if (to != NO_BLOCK) {
+                        addCandidate(from, to);
+                    }
+                }
             }
         }
     }
-    for (std::size_t i = 0; i < function.blocks.size(); ++i) {
-        const int number = function.blocks[i].number;
-        if (!has(loop.body, number)) {
-            continue;
-        }
-        ++loop.size;
-        if (std::all_of(latches.begin(), latches.end(),
-                        [&](std::size_t latch) { return graph.dominates(i, latch); })) {
-            include(loop.everyIteration, number);
+
+    // The scan adds each block's sources in order, so a repeat is the last.
+    void addCandidate(std::size_t from, std::size_t to) {
+        std::vector<std::size_t>& into = candidates[to];
+        if (into.empty() || into.back() != from) {
+            into.push_back(from);
         }
     }
-    return loop;
-}
 
-// Whether `from` goes to the header by a jump or by falling into it.
-bool leadsTo(const Function& function, std::size_t from, std::size_t header) {
-    const Block& block = function.blocks[from];
-    const int target = function.blocks[header].number;
-    return (from + 1 == header && fallsThrough(block)) ||
-           std::any_of(block.instructions.begin(), block.instructions.end(),
-                       [&](const Instruction& instruction) {
-                           return isJump(instruction.code.form) &&
-                                  instruction.code.target == target;
-                       });
+    const Function& function;
+    const FlowGraph& graph;
+    std::vector<std::size_t> mark;
+    std::size_t stamp = 0;
+    std::vector<std::vector<std::size_t>> candidates;
+};
+
+// Each loop's parent: the first loop after it, innermost first, that holds
+// its header. Natural loops of different headers are disjoint or nested.
+void findParents(std::vector<Loop>& loops) {
+    std::vector<std::pair<int, std::size_t>> headers;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        headers.emplace_back(loops[i].header, i);
+    }
+    std::sort(headers.begin(), headers.end());
+    for (std::size_t outer = 0; outer < loops.size(); ++outer) {
+        for (const int number : loops[outer].body) {
+            const auto at = std::lower_bound(headers.begin(), headers.end(),
+                                             std::pair<int, std::size_t>(number, 0));
+            if (at == headers.end() || at->first != number) {
+                continue;
+            }
+            Loop& inner = loops[at->second];
+            if (at->second != outer && inner.parent == NO_LOOP) {
+                inner.parent = outer;
+            }
+        }
+    }
 }
 
 // Puts the instructions at the end of `from` (before its final goto) if
@@ -272,6 +349,7 @@ int insertPreheader(Function& function, const Loop& loop, std::size_t header,
 
 std::vector<Loop> findLoops(const Function& function) {
     const FlowGraph graph(function);
+    LoopFinder finder(function, graph);
     std::vector<Loop> loops;
     for (std::size_t header = 1; header < function.blocks.size(); ++header) {
         std::vector<std::size_t> latches;
@@ -281,11 +359,13 @@ std::vector<Loop> findLoops(const Function& function) {
             }
         }
         if (!latches.empty()) {
-            loops.push_back(naturalLoop(function, graph, header, latches));
+            loops.push_back(finder.naturalLoop(header, latches));
         }
     }
-    std::stable_sort(loops.begin(), loops.end(),
-                     [](const Loop& a, const Loop& b) { return a.size < b.size; });
+    std::stable_sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) {
+        return a.body.size() < b.body.size();
+    });
+    findParents(loops);
     return loops;
 }
 
@@ -306,34 +386,30 @@ bool jumpsBack(const Function& function) {
     return false;
 }
 
-// Each call costs a walk of the function's blocks.
-int placeInPreheader(Function& function, const Loop& loop, std::vector<Instruction> instructions,
-                     int& nextNumber) {
-    std::size_t header = 0;
-    while (function.blocks[header].number != loop.header) {
-        ++header;
-    }
+int placeInPreheader(Function& function, BlockPositions& positions, const Loop& loop,
+                     std::vector<Instruction> instructions, int& nextNumber) {
+    const std::size_t header = positions.of(loop.header);
     std::vector<std::size_t> outside;
-    for (std::size_t from = 0; from < function.blocks.size(); ++from) {
-        if (!has(loop.body, function.blocks[from].number) && leadsTo(function, from, header)) {
-            outside.push_back(from);
-        }
+    for (const int number : loop.entries) {
+        outside.push_back(positions.of(number));
     }
     if (outside.size() == 1) {
         if (const int number = appendToPredecessor(function, outside[0], header, instructions)) {
             return number;
         }
     }
-    return insertPreheader(function, loop, header, outside, std::move(instructions), nextNumber);
+    const int number =
+        insertPreheader(function, loop, header, outside, std::move(instructions), nextNumber);
+    positions.refresh(function);
+    return number;
 }
 
 void includeInEnclosingLoops(std::vector<Loop>& loops, std::size_t inner, int preheader) {
-    for (std::size_t outer = inner + 1; outer < loops.size(); ++outer) {
-        if (has(loops[outer].body, loops[inner].header)) {
-            include(loops[outer].body, preheader);
-            if (has(loops[outer].everyIteration, loops[inner].header)) {
-                include(loops[outer].everyIteration, preheader);
-            }
+    const int header = loops[inner].header;
+    for (std::size_t outer = loops[inner].parent; outer != NO_LOOP; outer = loops[outer].parent) {
+        include(loops[outer].body, preheader);
+        if (has(loops[outer].everyIteration, header)) {
+            include(loops[outer].everyIteration, preheader);
         }
     }
 }

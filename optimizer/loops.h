@@ -52,18 +52,42 @@ private:
     std::vector<std::size_t> leave;
 };
 
+// A set of blocks by number, sorted: a loop holds few of its function's
+// blocks, and a table over all of them for each loop would grow with the
+// square of the function's size.
+using BlockSet = std::vector<int>;
+bool has(const BlockSet& set, int number);
+void include(BlockSet& set, int number);
+
+// No loop: an index out of range.
+constexpr std::size_t NO_LOOP = SIZE_MAX;
+
 struct Loop {
     int header = 0;
-    // By block number: the loop's blocks, and those of them that run on
-    // every iteration (they dominate every back edge's source).
-    std::vector<bool> body;
-    std::vector<bool> everyIteration;
-    std::size_t size = 0;
+    // The loop's blocks, and those of them that run on every iteration
+    // (they dominate every back edge's source).
+    BlockSet body;
+    BlockSet everyIteration;
+    // The blocks outside that jump or fall into the header, by number, in
+    // the function's order.
+    std::vector<int> entries;
+    // The innermost loop around this one, by index in findLoops' result, or
+    // NO_LOOP.
+    std::size_t parent = NO_LOOP;
 };
 
-// Block sets by number, as a loop keeps them.
-bool has(const std::vector<bool>& set, int number);
-void include(std::vector<bool>& set, int number);
+// Each block's index by its number, refreshed when a block is inserted.
+class BlockPositions {
+public:
+    explicit BlockPositions(const Function& function) { refresh(function); }
+    void refresh(const Function& function);
+    std::size_t of(int number) const { return indexOf[static_cast<std::size_t>(number)]; }
+    // The indices of the set's blocks, in the function's order.
+    std::vector<std::size_t> of(const BlockSet& set) const;
+
+private:
+    std::vector<std::size_t> indexOf;
+};
 
 // Innermost first: an inner loop's body is a strict part of an outer one's.
 std::vector<Loop> findLoops(const Function& function);
@@ -75,9 +99,11 @@ bool jumpsBack(const Function& function);
 // after what runs there already: at the end of the one block outside that
 // leads to the header, if it leads nowhere else on the way, or in a new block
 // (numbered `nextNumber`, which then counts on) that the outside jumps go
-// through instead. The block's number.
-int placeInPreheader(Function& function, const Loop& loop, std::vector<Instruction> instructions,
-                     int& nextNumber);
+// through instead, and then refreshes the positions. The block's number.
+// The loop's entries must be those findLoops found: what a pass does to
+// other loops of its result leaves the ways into this one as they were.
+int placeInPreheader(Function& function, BlockPositions& positions, const Loop& loop,
+                     std::vector<Instruction> instructions, int& nextNumber);
 // The preheader of loops[inner] belongs to every loop of `loops` (innermost
 // first) around it, and runs on each of their iterations where the header
 // does.
