@@ -8,100 +8,22 @@
 // finds the scalar assigned, or no better off than the first did), every
 // access of a short array, and the edges. A scalar whose first access in
 // every block is a write (a temporary, for one) is assigned wherever it is
-// read and gets no cell; the flow runs over the remaining cells only.
+// read and gets no cell.
+//
+// Each remaining cell is solved on its own, backwards from its reads over
+// the edges that do not write it first: it is read before it is written if
+// that walk reaches the entry. A cell's walk covers only the blocks where
+// it may be read before it is next written, so a function's many locals
+// over its many blocks cost their sum, not their product.
 #include "codegen/definiteAssignment.h"
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
 namespace {
-
-// One bit per cell, set when the cell is assigned: a merge or a copy of
-// a state touches 64 cells at a time.
-class Cells {
-public:
-    Cells() = default;
-    explicit Cells(std::size_t count) : words((count + 63) / 64, 0) {}
-
-    bool test(std::size_t cell) const { return words[cell / 64] >> (cell % 64) & 1; }
-
-    void set(std::size_t first, std::size_t count) {
-        for (std::size_t cell = first; cell < first + count; ++cell) {
-            words[cell / 64] |= std::uint64_t{1} << (cell % 64);
-        }
-    }
-
-    // Adds the cells of [first, first + count) that `state` does not have,
-    // a word at a time: a read of a whole array is one or two words. Most
-    // reads are of one cell.
-    void addMissing(const Cells& state, std::size_t first, std::size_t count) {
-        if (count == 1) {
-            words[first / 64] |= ~state.words[first / 64] & std::uint64_t{1} << (first % 64);
-            return;
-        }
-        for (std::size_t cell = first; cell < first + count;) {
-            const std::size_t shift = cell % 64;
-            const std::size_t bits = std::min<std::size_t>(64 - shift, first + count - cell);
-            const std::uint64_t mask =
-                (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1) << shift;
-            words[cell / 64] |= ~state.words[cell / 64] & mask;
-            cell += bits;
-        }
-    }
-
-    std::span<const std::uint64_t> bits() const { return words; }
-    void assign(std::span<const std::uint64_t> bits) { words.assign(bits.begin(), bits.end()); }
-
-private:
-    std::vector<std::uint64_t> words;
-};
-
-// The entry state of every block, in one buffer: `width` words a block. A
-// block no path has reached yet has none, and its words are not read until
-// the first merge into it writes them.
-class EntryStates {
-public:
-    EntryStates(std::size_t blocks, std::size_t cells)
-        : width((cells + 63) / 64),
-          words(std::make_unique_for_overwrite<std::uint64_t[]>(blocks * width)),
-          reached(blocks, false) {}
-
-    bool isReached(std::size_t block) const { return reached[block]; }
-
-    std::span<const std::uint64_t> of(std::size_t block) const {
-        return std::span(words.get() + block * width, width);
-    }
-
-    // A state that reaches the block: the first becomes its entry state,
-    // each later one keeps only the cells both have. Whether the entry
-    // state changed.
-    bool merge(std::size_t block, const Cells& incoming) {
-        const std::span<const std::uint64_t> bits = incoming.bits();
-        std::uint64_t* entry = words.get() + block * width;
-        if (!reached[block]) {
-            reached[block] = true;
-            std::copy(bits.begin(), bits.end(), entry);
-            return true;
-        }
-        bool changed = false;
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::uint64_t kept = entry[i] & bits[i];
-            changed = changed || kept != entry[i];
-            entry[i] = kept;
-        }
-        return changed;
-    }
-
-private:
-    std::size_t width;
-    std::unique_ptr<std::uint64_t[]> words;
-    std::vector<bool> reached;
-};
 
 // Every element of an array, where an access names no one element.
 constexpr int EVERY_ELEMENT = -1;
@@ -114,21 +36,24 @@ public:
         : blocks(blocks), arrayLengths(arrayLengths) {
         indexBlocks();
         scan();
-        readFirst = Cells(cellNames.size());
-        entry = EntryStates(blocks.size(), cellNames.size());
+        gatherAccesses();
+        gatherPredecessors();
     }
 
     std::vector<ReadFirst> run() {
-        solve();
         std::vector<ReadFirst> result;
         const auto isLong = [](int length) { return length > MAX_TRACKED_ARRAY; };
         for (auto at = std::find_if(arrayLengths.begin(), arrayLengths.end(), isLong);
              at != arrayLengths.end(); at = std::find_if(at + 1, arrayLengths.end(), isLong)) {
             result.push_back({static_cast<std::uint32_t>(at - arrayLengths.begin()), WHOLE_ARRAY});
         }
-        for (std::size_t cell = 0; cell < cellNames.size(); ++cell) {
-            if (readFirst.test(cell)) {
-                result.push_back(cellNames[cell]);
+        if (!blocks.empty()) {
+            firstWrite.assign(blocks.size(), NO_WRITE);
+            seen.assign(blocks.size(), 0);
+            for (std::uint32_t cell = 0; cell < cellNames.size(); ++cell) {
+                if (readBeforeWritten(cell)) {
+                    result.push_back(cellNames[cell]);
+                }
             }
         }
         // Cells are laid out as the scan meets their slots, not by slot.
@@ -146,30 +71,20 @@ private:
         enum Kind : std::uint8_t { Read, Write, WriteScalar, Leave } kind;
         std::uint32_t first;
         std::uint32_t count;
-        // The slot accessed; the walk finds a WriteScalar's cell by it, if
-        // the scalar got one later in the scan.
+        // The slot accessed; a WriteScalar's cell is found by it, if the
+        // scalar got one later in the scan.
         std::uint32_t scalar;
     };
 
     // Every block's events; nothing after a jump or a return runs.
     void scan() {
         slots.assign(arrayLengths.size(), SlotState{});
-        // Most slots get no cell, but room for one each spares the growing.
-        cellNames.reserve(arrayLengths.size());
-        // Room for all the scan can find, so adding an event is a store: an
-        // instruction has at most seven (an element and its index on either
-        // side, the destination's index and itself, a jump), a block one more.
-        std::size_t instructions = 0;
-        for (const FlowBlock& block : blocks) {
-            instructions += block.instructions.size();
-        }
-        events = std::make_unique_for_overwrite<Event[]>(7 * instructions + blocks.size());
         eventStart.reserve(blocks.size() + 1);
         for (std::size_t block = 0; block < blocks.size(); ++block) {
-            eventStart.push_back(eventCount);
+            eventStart.push_back(static_cast<std::uint32_t>(events.size()));
             scanBlock(block);
         }
-        eventStart.push_back(eventCount);
+        eventStart.push_back(static_cast<std::uint32_t>(events.size()));
     }
 
     void scanBlock(std::size_t block) {
@@ -200,7 +115,7 @@ private:
         }
     }
 
-    void add(const Event& event) { events[eventCount++] = event; }
+    void add(const Event& event) { events.push_back(event); }
 
     // The lowering numbers a function's blocks one after another: then a
     // block's index is its number less the first one's, and a jump needs
@@ -320,60 +235,106 @@ private:
         return slots[slot].cell;
     }
 
-    // Entry states until nothing changes, and the reads of cells not yet
-    // assigned; a block no path reaches has none. A block's entry state only
-    // loses cells as the flow goes on, and its last walk starts from the
-    // final one, so the reads an earlier walk finds are among the last's.
-    void solve() {
-        if (blocks.empty()) {
-            return;
+    // Every read and write of each cell, by cell: (block, event index). A
+    // write the scan met before its scalar got a cell counts as one of
+    // that cell, if it got one.
+    void gatherAccesses() {
+        accessStart.assign(cellNames.size() + 1, 0);
+        forEachAccess([&](std::uint32_t cell, std::uint32_t, std::uint32_t, bool) {
+            ++accessStart[cell + 1];
+        });
+        for (std::size_t cell = 0; cell < cellNames.size(); ++cell) {
+            accessStart[cell + 1] += accessStart[cell];
         }
-        entry.merge(0, Cells(cellNames.size()));
-        std::deque<std::size_t> work = {0};
-        // One state for every walk: copying into it reuses its room.
-        Cells state;
-        while (!work.empty()) {
-            const std::size_t block = work.front();
-            work.pop_front();
-            state.assign(entry.of(block));
-            walk(block, state, work);
-        }
+        accesses.resize(accessStart.back());
+        std::vector<std::uint32_t> next(accessStart.begin(), accessStart.end() - 1);
+        forEachAccess([&](std::uint32_t cell, std::uint32_t block, std::uint32_t at, bool write) {
+            accesses[next[cell]++] = {block, at, write};
+        });
     }
 
-    // Runs the block from `state`, and merges the state it leaves with into
-    // each block it may continue in: one whose entry state that changes is
-    // walked again.
-    void walk(std::size_t block, Cells& state, std::deque<std::size_t>& work) {
-        // The bounds are read once: a store to the state could otherwise be
-        // a store to them, as far as the compiler knows.
-        const std::span<const Event> blockEvents(events.get() + eventStart[block],
-                                                 events.get() + eventStart[block + 1]);
-        for (const Event& event : blockEvents) {
-            switch (event.kind) {
-            case Event::Read:
-                readFirst.addMissing(state, event.first, event.count);
-                break;
-            case Event::Write:
-                state.set(event.first, event.count);
-                break;
-            case Event::WriteScalar:
-                writeScalar(event.scalar, state);
-                break;
-            case Event::Leave:
-                if (entry.merge(event.first, state)) {
-                    work.push_back(event.first);
+    template <typename Visit>
+    void forEachAccess(Visit visit) const {
+        for (std::uint32_t block = 0; block < blocks.size(); ++block) {
+            for (std::uint32_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
+                const Event& event = events[at];
+                std::uint32_t first = event.first;
+                std::uint32_t count = event.count;
+                if (event.kind == Event::WriteScalar) {
+                    first = slots[event.scalar].cell;
+                    count = first == NO_CELL ? 0 : 1;
                 }
-                break;
+                if (event.kind == Event::Leave) {
+                    continue;
+                }
+                for (std::uint32_t cell = first; cell < first + count; ++cell) {
+                    visit(cell, block, at, event.kind != Event::Read);
+                }
             }
         }
     }
 
-    // The cell the scalar got in the end, if any: most of these writes are
-    // of temporaries, which get none.
-    void writeScalar(std::uint32_t scalar, Cells& state) const {
-        if (const std::uint32_t cell = slots[scalar].cell; cell != NO_CELL) {
-            state.set(cell, 1);
+    // Every block's ways in.
+    void gatherPredecessors() {
+        predecessorStart.assign(blocks.size() + 1, 0);
+        for (const Event& event : events) {
+            if (event.kind == Event::Leave) {
+                ++predecessorStart[event.first + 1];
+            }
         }
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            predecessorStart[block + 1] += predecessorStart[block];
+        }
+        predecessors.resize(predecessorStart.back());
+        std::vector<std::uint32_t> next(predecessorStart.begin(), predecessorStart.end() - 1);
+        for (std::uint32_t block = 0; block < blocks.size(); ++block) {
+            for (std::uint32_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
+                if (events[at].kind == Event::Leave) {
+                    predecessors[next[events[at].first]++] = {block, at};
+                }
+            }
+        }
+    }
+
+    // Whether some path from the entry reaches a read of the cell with no
+    // write of it on the way: a walk back from the reads no earlier write
+    // in their block covers, over the edges whose block does not write the
+    // cell before leaving by them, until it reaches the entry block. The
+    // blocks it visits are marked with the cell's stamp.
+    bool readBeforeWritten(std::uint32_t cell) {
+        const std::span<const Access> cellAccesses(accesses.data() + accessStart[cell],
+                                                   accesses.data() + accessStart[cell + 1]);
+        for (const Access& access : cellAccesses) {
+            if (access.write) {
+                firstWrite[access.block] = std::min(firstWrite[access.block], access.at);
+            }
+        }
+        const std::uint32_t stamp = cell + 1;
+        pending.clear();
+        for (const Access& access : cellAccesses) {
+            if (!access.write && access.at < firstWrite[access.block] &&
+                seen[access.block] != stamp) {
+                seen[access.block] = stamp;
+                pending.push_back(access.block);
+            }
+        }
+        bool reachesEntry = false;
+        while (!pending.empty() && !reachesEntry) {
+            const std::uint32_t block = pending.back();
+            pending.pop_back();
+            reachesEntry = block == 0;
+            for (std::uint32_t i = predecessorStart[block]; i < predecessorStart[block + 1]; ++i) {
+                const Edge& edge = predecessors[i];
+                if (edge.at < firstWrite[edge.from] && seen[edge.from] != stamp) {
+                    seen[edge.from] = stamp;
+                    pending.push_back(edge.from);
+                }
+            }
+        }
+        for (const Access& access : cellAccesses) {
+            firstWrite[access.block] = NO_WRITE;
+        }
+        return reachesEntry;
     }
 
     // The element an index names, if it is a literal in range.
@@ -409,12 +370,31 @@ private:
     // By cell: what it stands for.
     std::vector<ReadFirst> cellNames;
     // Every block's events, block after block, from eventStart[block].
-    std::unique_ptr<Event[]> events;
-    std::size_t eventCount = 0;
-    std::vector<std::size_t> eventStart;
-    EntryStates entry{0, 0};
-    // The cells some path reads before writing.
-    Cells readFirst;
+    std::vector<Event> events;
+    std::vector<std::uint32_t> eventStart;
+    // A cell's read or write: its block and event index.
+    struct Access {
+        std::uint32_t block;
+        std::uint32_t at;
+        bool write;
+    };
+    // A way into a block: the block it leaves and the event index of the leave.
+    struct Edge {
+        std::uint32_t from;
+        std::uint32_t at;
+    };
+    // Each cell's accesses from accessStart[cell], each block's ways in from
+    // predecessorStart[block].
+    std::vector<Access> accesses;
+    std::vector<std::uint32_t> accessStart;
+    std::vector<Edge> predecessors;
+    std::vector<std::uint32_t> predecessorStart;
+    // During a cell's walk: by block, the event index of the cell's first
+    // write in it, and the stamp of the last walk that visited it.
+    static constexpr std::uint32_t NO_WRITE = UINT32_MAX;
+    std::vector<std::uint32_t> firstWrite;
+    std::vector<std::uint32_t> seen;
+    std::vector<std::uint32_t> pending;
 };
 
 } // namespace
