@@ -82,6 +82,13 @@ TEST(DefiniteAssignment, FindsTheSlotsSomePathReadsFirst) {
         {"of blocks that share a number, a jump goes to the first",
          {{1, {"if c goto B2"}}, {2, {"x = 1"}}, {2, {"return x"}}},
          {"c"}},
+        {"a write stops only the walk of its own cell",
+         {{1, {"c = true"}}, {2, {"x = 1"}}, {3, {"_t0 = x", "_t1 = y", "return"}}},
+         {"y"}},
+        {"unassigned by a path several blocks back",
+         {{1, {"x = 0", "if c goto B3"}}, {2, {"y = 1"}}, {3, {"if c goto B5"}}, {4, {"z = 1"}},
+          {5, {"_t0 = x", "_t1 = y", "return z"}}},
+         {"c", "y", "z"}},
     };
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -119,6 +119,117 @@ B4:
 )");
 }
 
+// Loops side by side and one within another, each of two inner loops
+// reached by two ways in, so each gets a new block before it: a value
+// invariant in the outer loop too moves on out of the inner loop's new
+// block, and what one inner loop leaves behind is not taken for the
+// other's. The loop after the outer one takes the end of the block that
+// falls into it.
+TEST(LoopInvariantCode, LoopsSideBySideAndNestedEachMoveIntoTheirOwnWayIn) {
+    EXPECT_EQ(afterPass(hoistLoopInvariants, R"(
+B1:
+    param int n
+    param int k
+    i = 0
+    s = 0
+
+B2:
+    j = 0
+    if k goto B3
+    s = 1
+
+B3:
+    _t0 = n * 2
+    _t1 = i * 3
+    _t2 = j + _t0
+    _t3 = _t2 + _t1
+    j = _t3
+    _t4 = j < 100
+    if _t4 goto B3
+
+B4:
+    m = 0
+    if k goto B5
+    m = 1
+
+B5:
+    _t5 = n * 5
+    _t6 = i * 7
+    _t7 = m + _t5
+    _t8 = _t7 + _t6
+    m = _t8
+    _t9 = m < 100
+    if _t9 goto B5
+
+B6:
+    _t10 = i + 1
+    i = _t10
+    _t11 = i < n
+    if _t11 goto B2
+
+B7:
+    _t12 = k * 4
+    _t13 = s + _t12
+    s = _t13
+    _t14 = s < 1000
+    if _t14 goto B7
+    return s
+)"),
+              R"(B1:
+    param int n
+    param int k
+    i = 0
+    s = 0
+    _t0 = n * 2
+    _t5 = n * 5
+
+B2:
+    j = 0
+    if k goto B8
+    s = 1
+
+B8:
+    _t1 = i * 3
+
+B3:
+    _t2 = j + _t0
+    _t3 = _t2 + _t1
+    j = _t3
+    _t4 = j < 100
+    if _t4 goto B3
+
+B4:
+    m = 0
+    if k goto B9
+    m = 1
+
+B9:
+    _t6 = i * 7
+
+B5:
+    _t7 = m + _t5
+    _t8 = _t7 + _t6
+    m = _t8
+    _t9 = m < 100
+    if _t9 goto B5
+
+B6:
+    _t10 = i + 1
+    i = _t10
+    _t11 = i < n
+    if _t11 goto B2
+    _t12 = k * 4
+
+B7:
+    _t13 = s + _t12
+    s = _t13
+    _t14 = s < 1000
+    if _t14 goto B7
+    return s
+
+)");
+}
+
 // A loop of one block; `line` is the candidate, n and d are unchanged.
 std::string loopAround(const std::string& line) {
     return "B1:\n    param int n\n    param int d\n    i = 0\n\nB2:\n    " + line +
