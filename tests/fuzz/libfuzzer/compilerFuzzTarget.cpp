@@ -1,6 +1,7 @@
 // libFuzzer entry: the whole compiler, in this process, on one input, from
 // the scanner to the assembly text. The assembly goes to a string and no
-// file is written; the native build is not run.
+// file is written; the native build is not run. An input's first byte is
+// its mode (fuzz_input.py reads inputs the same way), the rest its source.
 #include "driver/compilation.h"
 #include "driver/stageStack.h"
 
@@ -20,6 +21,12 @@ private:
     std::ostringstream assembly_;
 };
 
+// The two low bits of the first byte: -O, -g. Every byte value is a mode, so
+// a mutation of it moves the input to another mode rather than to nothing.
+CompilerDriver::CompilationOptions modeOf(std::uint8_t first) {
+    return {.optimize = (first & 1) != 0, .debugInfo = (first & 2) != 0};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -31,8 +38,12 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const CompilerDriver::CompilationOptions options = modeOf(data[0]);
     // The source reaches the scanner through a stream, as a file's does.
-    FILE* source = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+    FILE* source = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "r");
     if (!source) {
         return 0;
     }
@@ -40,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // input made the whole run about a fifth slower.
     static CompilerDriver::StageThread stageThread;
     InMemoryAssembly hooks;
-    stageThread.run([&] { return CompilerDriver::compileInProcess(source, "fuzz.vn", hooks); });
+    stageThread.run(
+        [&] { return CompilerDriver::compileInProcess(source, "fuzz.vn", hooks, options); });
     std::fclose(source);
     return 0;
 }
