@@ -74,7 +74,8 @@ const TOKEN_SCOPES = {
   ",": "punctuation.separator.comma.vorn",
 };
 
-const NAME_SCOPES = ["variable.other.vorn", "entity.name.function.vorn", "entity.name.function.call.vorn"];
+const NAME_SCOPES = ["variable.other.vorn", "variable.parameter.vorn", "entity.name.function.vorn",
+  "entity.name.function.call.vorn"];
 const WORD = /^[A-Za-z_][A-Za-z0-9_]*$/;
 const NUMBER = /^[0-9]+(\.[0-9]+)?$/;
 
@@ -84,6 +85,14 @@ const CASES = {
   "names": [
     ["int fib(int n) {", "fib", "entity.name.function.vorn"],
     ["void main() {", "main", "entity.name.function.vorn"],
+    ["void main() {", ")", "punctuation.section.parens.end.vorn"],
+    ["int fib(int k) { return k; }", "k", "variable.parameter.vorn"],
+    ["int fib(int k) { return k; }", "k", "variable.other.vorn", 1],
+    ["string pad(string text,\n           int width) {", "width", "variable.parameter.vorn"],
+    ["string pad(string text,\n           int width) {", "int", "storage.type.vorn"],
+    ["string pad(string text,\n           int width) {", "{", "punctuation.section.block.begin.vorn"],
+    ["int f(int a, # why\n      int b) {", "# why", "comment.line.number-sign.vorn"],
+    ["int f(int a, # why\n      int b) {", "b", "variable.parameter.vorn"],
     ["x = fib(n - 1);", "fib", "entity.name.function.call.vorn"],
     ["x = fib (n);", "fib", "entity.name.function.call.vorn"],
     ["total += i;", "total", "variable.other.vorn"],
