@@ -299,10 +299,10 @@ function checkCase([source, part, scope, occurrence = 0]) {
   return `${JSON.stringify(source)}: ${JSON.stringify(part)} should be ${scope}, got ${describeTokens(covering)}`;
 }
 
-// The literal tokens of the scanner: its rules of the form "text" { return T_...; }.
+// The literal tokens of the scanner: its rules of the form "text" { ... T_NAME ... }.
 function scannerLiterals() {
   const rules = fs.readFileSync(path.join(SOURCE, "lexer", "lexer.l"), "utf8");
-  return [...rules.matchAll(/^"([^"\\]+)"\s+\{\s*return T_\w+;\s*\}/gm)].map((m) => m[1]);
+  return [...rules.matchAll(/^"([^"\\]+)"\s+\{[^\n]*\bT_[A-Z_]+\b/gm)].map((m) => m[1]);
 }
 
 function isCode(token) {
