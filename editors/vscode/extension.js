@@ -3,7 +3,7 @@
 "use strict";
 
 const vscode = require("vscode");
-const { LanguageClient, TransportKind } = require("vscode-languageclient/node");
+const { LanguageClient } = require("vscode-languageclient/node");
 
 const DEFAULT_SERVER = "vorn-lsp";
 
@@ -16,8 +16,10 @@ function serverCommand() {
 
 async function startClient() {
   const command = serverCommand();
-  // The id "vorn" makes the client read the vorn.trace.server setting.
-  client = new LanguageClient("vorn", "Vorn", { command, transport: TransportKind.stdio }, {
+  // The id "vorn" makes the client read the vorn.trace.server setting. With
+  // no transport named, the client talks over the server's standard input
+  // and output without adding a --stdio argument, which vorn-lsp does not take.
+  client = new LanguageClient("vorn", "Vorn", { command, args: [] }, {
     documentSelector: [
       { scheme: "file", language: "vorn" },
       { scheme: "untitled", language: "vorn" },

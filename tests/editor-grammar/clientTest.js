@@ -19,7 +19,7 @@ function argument(name) {
   return process.argv[at + 1];
 }
 
-const EXTENSION = path.join(argument("source"), "editors", "vscode");
+const EXTENSION = path.resolve(argument("source"), "editors", "vscode");
 const MANIFEST = JSON.parse(fs.readFileSync(path.join(EXTENSION, "package.json"), "utf8"));
 const SETTINGS = MANIFEST.contributes.configuration.properties;
 
@@ -70,7 +70,7 @@ const fakeVscode = {
   window: { showErrorMessage: (message) => world.errors.push(message) },
 };
 
-const fakeClientLibrary = { LanguageClient: FakeLanguageClient, TransportKind: { stdio: 0, ipc: 1, pipe: 2, socket: 3 } };
+const fakeClientLibrary = { LanguageClient: FakeLanguageClient };
 
 const loadModule = Module._load;
 Module._load = function (request, ...rest) {
@@ -139,12 +139,13 @@ describe("the VS Code client", () => {
     ["", "vorn-lsp"],
     ["   ", "vorn-lsp"],
   ]) {
-    it(`starts ${command} over stdio when vorn.server.path is ${JSON.stringify(setting)}`, async () => {
+    it(`starts ${command} when vorn.server.path is ${JSON.stringify(setting)}`, async () => {
       if (setting !== undefined) world.settings["vorn.server.path"] = setting;
       await activate();
       assert.strictEqual(world.clients.length, 1);
       const client = lastClient();
-      assert.deepStrictEqual(client.serverOptions, { command, transport: fakeClientLibrary.TransportKind.stdio });
+      // No transport: standard input and output, with no argument added.
+      assert.deepStrictEqual(client.serverOptions, { command, args: [] });
       assert.ok(client.started);
       assert.strictEqual(client.id, "vorn");
       const languages = client.clientOptions.documentSelector.map((s) => s.language);

@@ -22,7 +22,7 @@ function argument(name) {
   return process.argv[at + 1];
 }
 
-const SOURCE = argument("source");
+const SOURCE = path.resolve(argument("source"));
 const EXTENSION = path.join(SOURCE, "editors", "vscode");
 const FIXTURE = path.join(__dirname, "fixture.vn");
 
