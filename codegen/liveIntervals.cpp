@@ -5,7 +5,10 @@
 // across. One range per slot over-approximates, which is safe. Only the
 // slots some block reads before writing can be live into a block; the sets
 // hold those alone, so a function of many blocks and many block-local
-// temporaries costs no more than its accesses.
+// temporaries costs no more than its accesses. A block keeps the slots live
+// into it as a list, not a row of bits over all of them: most are live in
+// few blocks, so a function of many locals over many blocks costs the sum
+// of their live ranges, not locals times blocks.
 #include "codegen/liveIntervals.h"
 
 #include <algorithm>
@@ -14,29 +17,53 @@
 
 namespace {
 
-// A set of slots, one bit each.
-class SlotSet {
+// The slots live at a point of a walk through a block, by bit: a row of
+// bits, and the bits set since the walk began, each listed once, so that
+// the walk costs what it touches and not the row's length.
+class LiveSet {
 public:
-    explicit SlotSet(std::size_t size = 0) : words((size + 63) / 64, 0) {}
-    void set(std::uint32_t slot) { words[slot / 64] |= std::uint64_t{1} << (slot % 64); }
-    void reset(std::uint32_t slot) { words[slot / 64] &= ~(std::uint64_t{1} << (slot % 64)); }
-    void add(const SlotSet& other) {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            words[i] |= other.words[i];
+    explicit LiveSet(std::size_t size) : live(size, false), listed(size, false) {}
+
+    void set(std::uint32_t bit) {
+        live[bit] = true;
+        if (!listed[bit]) {
+            listed[bit] = true;
+            touched.push_back(bit);
         }
     }
-    bool operator==(const SlotSet& other) const = default;
+    void reset(std::uint32_t bit) { live[bit] = false; }
+    void add(const std::vector<std::uint32_t>& bits) {
+        for (const std::uint32_t bit : bits) {
+            set(bit);
+        }
+    }
+    void clear() {
+        for (const std::uint32_t bit : touched) {
+            live[bit] = false;
+            listed[bit] = false;
+        }
+        touched.clear();
+    }
     template <typename Visit>
     void forEach(Visit visit) const {
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            for (std::uint64_t word = words[i]; word != 0; word &= word - 1) {
-                visit(static_cast<std::uint32_t>(i * 64 + __builtin_ctzll(word)));
+        for (const std::uint32_t bit : touched) {
+            if (live[bit]) {
+                visit(bit);
             }
         }
     }
+    // The bits set, in order.
+    std::vector<std::uint32_t> bits() const {
+        std::vector<std::uint32_t> result;
+        forEach([&](std::uint32_t bit) { result.push_back(bit); });
+        std::sort(result.begin(), result.end());
+        return result;
+    }
 
 private:
-    std::vector<std::uint64_t> words;
+    std::vector<bool> live;
+    std::vector<bool> listed;
+    std::vector<std::uint32_t> touched;
 };
 
 // What one instruction reads and writes among the candidates.
@@ -57,7 +84,8 @@ public:
         }
         starts.push_back(accesses.size());
         numberCrossingSlots();
-        liveIn.assign(blocks.size(), SlotSet(slotOfBit.size()));
+        liveIn.resize(blocks.size());
+        live = LiveSet(slotOfBit.size());
     }
 
     std::vector<LiveInterval> intervals() {
@@ -154,7 +182,7 @@ private:
         }
     }
 
-    const SlotSet* liveInOf(int number) const {
+    const std::vector<std::uint32_t>* liveInOf(int number) const {
         const auto found = blockIndex.find(number);
         return found == blockIndex.end() ? nullptr : &liveIn[found->second];
     }
@@ -173,24 +201,25 @@ private:
     }
 
     // The walk of one block backward from its live-out; `visit` sees each
-    // position with the set live just after it.
+    // position with the set live just after it. The slots live into the
+    // block, by bit in order.
     template <typename Visit>
-    SlotSet walk(std::size_t block, Visit visit) const {
-        SlotSet live(slotOfBit.size());
+    std::vector<std::uint32_t> walk(std::size_t block, Visit visit) {
+        live.clear();
         if (fallsThrough(block)) {
-            live = liveIn[block + 1];
+            live.add(liveIn[block + 1]);
         }
         const auto instructions = blocks[block].instructions;
         for (std::size_t i = instructions.size(); i-- > 0;) {
             const StructuredInstruction& instruction = instructions[i];
             const std::size_t position = starts[block] + i;
-            const SlotSet* target =
+            const std::vector<std::uint32_t>* target =
                 instruction.form == IRForm::Jump || instruction.form == IRForm::ConditionalJump
                     ? liveInOf(instruction.target)
                     : nullptr;
             if (instruction.form == IRForm::Jump || instruction.form == IRForm::Return ||
                 instruction.form == IRForm::ReturnValue) {
-                live = SlotSet(slotOfBit.size());
+                live.clear();
             }
             if (target) {
                 live.add(*target);
@@ -206,15 +235,15 @@ private:
                 }
             }
         }
-        return live;
+        return live.bits();
     }
 
     void solve() {
         for (bool changed = true; changed;) {
             changed = false;
             for (std::size_t block = blocks.size(); block-- > 0;) {
-                SlotSet in = walk(block, [](std::size_t, const SlotSet&) {});
-                if (!(in == liveIn[block])) {
+                std::vector<std::uint32_t> in = walk(block, [](std::size_t, const LiveSet&) {});
+                if (in != liveIn[block]) {
                     liveIn[block] = std::move(in);
                     changed = true;
                 }
@@ -243,7 +272,7 @@ private:
     // operands of a runtime call done by a conversion or a concatenation
     // cross it.
     void markCall(const StructuredInstruction& instruction, const Access& access,
-                  const SlotSet& liveAfter) {
+                  const LiveSet& liveAfter) {
         liveAfter.forEach([&](std::uint32_t bit) {
             if (access.write != slotOfBit[bit]) {
                 crosses[slotOfBit[bit]] = 1;
@@ -272,7 +301,7 @@ private:
             return;
         }
         const auto instructions = blocks[block].instructions;
-        walk(block, [&](std::size_t position, const SlotSet& liveAfter) {
+        walk(block, [&](std::size_t position, const LiveSet& liveAfter) {
             const std::size_t i = position - starts[block];
             const IRForm form = instructions[i].form;
             if (callsOut(instructions[i])) {
@@ -290,7 +319,9 @@ private:
                 cover(slot, position);
             }
         });
-        liveIn[block].forEach([&](std::uint32_t bit) { cover(slotOfBit[bit], starts[block]); });
+        for (const std::uint32_t bit : liveIn[block]) {
+            cover(slotOfBit[bit], starts[block]);
+        }
     }
 
     std::span<const FlowBlock> blocks;
@@ -307,7 +338,10 @@ private:
     // The live sets' bits: a slot's, or NO_BIT; and each bit's slot.
     std::vector<std::uint32_t> bitOf;
     std::vector<std::uint32_t> slotOfBit;
-    std::vector<SlotSet> liveIn;
+    // By block: the bits live into it, in order.
+    std::vector<std::vector<std::uint32_t>> liveIn;
+    // The walk's set, kept for its room.
+    LiveSet live{0};
     std::vector<std::size_t> first;
     std::vector<std::size_t> last;
 };
