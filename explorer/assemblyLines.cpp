@@ -1,14 +1,12 @@
 #include "explorer/assemblyLines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <set>
 
 namespace Explorer {
 namespace {
-
-// How far the debug assembly may run ahead of the plain one with lines of
-// its own (a label the DWARF sections refer to, say) between two shared ones.
-constexpr std::size_t LOOKAHEAD = 64;
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -54,53 +52,71 @@ int locLine(std::string_view line) {
     return static_cast<int>(std::strtol(end, nullptr, 10));
 }
 
-// The debug assembly's lines but its debugging directives and sections,
-// each with its source line. A function's code starts with its .loc; what
-// stands between functions and in the data sections has none.
-std::vector<AssemblyLine> debugLines(std::string_view debug) {
-    std::vector<AssemblyLine> lines;
-    int sourceLine = 0;
+// Whether a line belongs to a DWARF section, line by line.
+std::vector<bool> inDebugSections(const std::vector<std::string_view>& lines) {
+    std::vector<bool> inDebug;
     bool inDebugSection = false;
-    for (std::string_view line : linesOf(debug)) {
-        const std::string_view directive = directiveOf(line);
-        const std::string_view section = sectionSwitch(line, directive);
+    for (std::string_view line : lines) {
+        const std::string_view section = sectionSwitch(line, directiveOf(line));
         if (!section.empty()) {
             inDebugSection = startsWith(section, ".debug_");
-            sourceLine = 0;
         }
-        if (directive == ".cfi_startproc" || directive == ".cfi_endproc" ||
-            directive == ".type") {
+        inDebug.push_back(inDebugSection);
+    }
+    return inDebug;
+}
+
+// The local labels (.L...) that the DWARF sections name: the ends of the
+// code and of each function, which only -g defines.
+std::set<std::string_view> labelsTheDebuggerReads(const std::vector<std::string_view>& lines,
+                                                  const std::vector<bool>& inDebug) {
+    std::set<std::string_view> labels;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        for (std::size_t at = inDebug[i] ? line.find(".L") : std::string_view::npos;
+             at != std::string_view::npos; at = line.find(".L", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
+                ++end;
+            }
+            labels.insert(line.substr(at, end - at));
+        }
+    }
+    return labels;
+}
+
+bool definesOneOf(std::string_view line, const std::set<std::string_view>& labels) {
+    return !line.empty() && line.back() == ':' &&
+           labels.count(line.substr(0, line.size() - 1)) > 0;
+}
+
+} // namespace
+
+// A function's code starts with its .loc; what stands between functions and
+// in the data sections has none.
+std::vector<AssemblyLine> assemblyLines(std::string_view debug) {
+    const std::vector<std::string_view> all = linesOf(debug);
+    const std::vector<bool> inDebug = inDebugSections(all);
+    const std::set<std::string_view> debuggerLabels = labelsTheDebuggerReads(all, inDebug);
+    std::vector<AssemblyLine> lines;
+    int sourceLine = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string_view line = all[i];
+        const std::string_view directive = directiveOf(line);
+        if (!sectionSwitch(line, directive).empty() || directive == ".cfi_startproc" ||
+            directive == ".cfi_endproc" || directive == ".type") {
             sourceLine = 0;
         }
         if (directive == ".loc") {
             sourceLine = locLine(line);
             continue;
         }
-        if (inDebugSection || directive == ".file" || startsWith(directive, ".cfi_")) {
+        if (inDebug[i] || directive == ".file" || startsWith(directive, ".cfi_") ||
+            definesOneOf(line, debuggerLabels)) {
             continue;
         }
         lines.push_back({std::string(line), sourceLine});
-    }
-    return lines;
-}
-
-} // namespace
-
-std::vector<AssemblyLine> mapAssemblyLines(std::string_view plain, std::string_view debug) {
-    const std::vector<AssemblyLine> debugged = debugLines(debug);
-    std::vector<AssemblyLine> lines;
-    std::size_t next = 0;
-    for (std::string_view line : linesOf(plain)) {
-        AssemblyLine mapped{std::string(line), 0};
-        const std::size_t last = std::min(debugged.size(), next + LOOKAHEAD);
-        for (std::size_t k = next; k < last; ++k) {
-            if (debugged[k].text == line) {
-                mapped.sourceLine = debugged[k].sourceLine;
-                next = k + 1;
-                break;
-            }
-        }
-        lines.push_back(std::move(mapped));
     }
     return lines;
 }

@@ -135,7 +135,7 @@ CompilationRecord recordCompilation(const std::string& source, const std::string
         const CapturedErrors captured(errors);
         record.status = CompilerDriver::compileInProcess(input, sourcePath, hooks,
                                                          {.optimize = options.optimize,
-                                                          .debugInfo = options.debugLines});
+                                                          .debugInfo = true});
     }
     std::fclose(input);
     record.diagnostics = errors.str();

@@ -33,6 +33,8 @@ struct CompilationRecord {
     bool assembled = false;  // and the assembly
     TreeRecord tree;
     IRProgram program;
+    // With debug lines, which tie it to the source; without what only the
+    // debugger reads, it is the assembly of a compilation without -g.
     std::string assembly;
     // What the compilation printed on standard error, captured.
     std::string diagnostics;
@@ -41,12 +43,10 @@ struct CompilationRecord {
 struct RecordOptions {
     bool optimize = false;
     bool recordTree = true;
-    // -g: the assembly has debug lines.
-    bool debugLines = false;
 };
 
-// Compiles `source` in this process (its diagnostics naming `sourcePath`),
-// printing nothing.
+// Compiles `source` in this process with debug lines (its diagnostics naming
+// `sourcePath`), printing nothing.
 CompilationRecord recordCompilation(const std::string& source, const std::string& sourcePath,
                                     const RecordOptions& options);
 

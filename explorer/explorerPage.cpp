@@ -74,15 +74,6 @@ void drawViews(std::vector<PageView>& views) {
     }
 }
 
-// The assembly once more, with debug lines: only their .loc directives tie
-// assembly lines to source lines, and the page shows the assembly without
-// them.
-std::string debugAssembly(const std::string& text, const std::string& path, bool optimize) {
-    return recordCompilation(text, path,
-                             {.optimize = optimize, .recordTree = false, .debugLines = true})
-        .assembly;
-}
-
 void writeFilledTemplate(const std::string& json, std::ostream& out) {
     const std::string_view page = PAGE_TEMPLATE;
     constexpr std::string_view marker = "@PAGE_DATA@";
@@ -121,8 +112,7 @@ bool writeExplorerPage(const std::filesystem::path& source, bool optimizedFirst,
     content.source = text;
     content.diagnostics = plain.diagnostics + optimized.diagnostics;
     content.tree = plain.analysed ? &plain.tree : nullptr;
-    content.views = {{"Default", &plain, debugAssembly(text, path, false), {}},
-                     {"-O", &optimized, debugAssembly(text, path, true), {}}};
+    content.views = {{"Default", &plain, {}}, {"-O", &optimized, {}}};
     content.initialView = optimizedFirst ? 1 : 0;
     drawViews(content.views);
     writeFilledTemplate(pageJson(content), out);

@@ -119,8 +119,8 @@ void appendFunction(std::string& out, const IRFunction& function, const Picture&
 }
 
 // assembly: {"text": [...], "line": [...]}
-void appendAssembly(std::string& out, const std::string& assembly, const std::string& debug) {
-    const std::vector<AssemblyLine> lines = mapAssemblyLines(assembly, debug);
+void appendAssembly(std::string& out, const std::string& assembly) {
+    const std::vector<AssemblyLine> lines = assemblyLines(assembly);
     out += "\"assembly\":{\"text\":[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out += i ? "," : "";
@@ -146,7 +146,7 @@ void appendView(std::string& out, const PageView& view) {
         appendFunction(out, functions[f], view.pictures[f]);
     }
     out += "],\n";
-    appendAssembly(out, record.assembled ? record.assembly : std::string(), view.debugAssembly);
+    appendAssembly(out, record.assembled ? record.assembly : std::string());
     out += '}';
 }
 

@@ -14,10 +14,9 @@ namespace Explorer {
 
 struct PageView {
     std::string title;
+    // A compilation with debug lines, which tie the assembly's lines to
+    // source lines (the page shows the assembly without them).
     const CompilationRecord* record;
-    // The same compilation's assembly with debug lines, which tie the
-    // assembly's lines to source lines; empty leaves them untied.
-    std::string debugAssembly;
     // One per function of the record's program; a picture may be a note.
     std::vector<Picture> pictures;
 };

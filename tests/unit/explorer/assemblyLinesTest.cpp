@@ -1,6 +1,5 @@
-// The page's assembly: the plain text, each line tied to the source line of
-// the same line in the debug assembly, past everything only the debugger
-// reads.
+// The page's assembly: the debug assembly without everything only the
+// debugger reads, each line tied to the source line of the .loc before it.
 #include "explorer/assemblyLines.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +12,9 @@ namespace {
 
 using Mapped = std::vector<std::pair<std::string, int>>;
 
-Mapped mapped(const std::string& plain, const std::string& debug) {
+Mapped mapped(const std::string& debug) {
     Mapped lines;
-    for (const Explorer::AssemblyLine& line : Explorer::mapAssemblyLines(plain, debug)) {
+    for (const Explorer::AssemblyLine& line : Explorer::assemblyLines(debug)) {
         lines.emplace_back(line.text, line.sourceLine);
     }
     return lines;
@@ -32,7 +31,9 @@ const std::string PLAIN = "\t.text\n"
                           "\tret\n"
                           "\t.size f, .-f\n"
                           "\t.section .rodata\n"
-                          ".LC0:\n";
+                          ".LC0:\n"
+                          "\t.string \"x\"\n"
+                          ".Lf_B9:\n";
 
 const std::string DEBUG = "\t.text\n"
                           "\t.file 1 \"prog.vn\"\n"
@@ -53,41 +54,40 @@ const std::string DEBUG = "\t.text\n"
                           "\t.cfi_endproc\n"
                           ".Lf_end:\n"
                           "\t.size f, .-f\n"
+                          ".Letext0:\n"
                           "\t.section .debug_info,\"\",@progbits\n"
-                          "\t.long .Lf_end\n"
+                          "\t.quad .Ltext0\n"
+                          "\t.quad .Letext0 - .Ltext0\n"
+                          "\t.quad .Lf_end - f\n"
                           "\tret\n"
                           "\t.section .debug_line,\"\",@progbits\n"
                           "\t.section .rodata\n"
-                          ".LC0:\n";
+                          ".LC0:\n"
+                          "\t.string \"x\"\n"
+                          ".Lf_B9:\n";
 
-TEST(AssemblyLines, PlainLinesTakeTheSourceLineOfTheirDebugTwin) {
-    EXPECT_EQ(mapped(PLAIN, DEBUG), (Mapped{{"\t.text", 0},
-                                            {"", 0},
-                                            {"\t.type f, @function", 0},
-                                            {"f:", 0},
-                                            {"\tpushq %rbp", 5},
-                                            {".Lf_B1:", 5},
-                                            {"\tmovq $0, %rax", 12},
-                                            {"\tcall g", 12},
-                                            {"\tret", 7},
-                                            {"\t.size f, .-f", 0},
-                                            {"\t.section .rodata", 0},
-                                            {".LC0:", 0}}));
+// The labels only the DWARF sections name go (.Ltext0, .Letext0, .Lf_end),
+// the function's own label and the code's local labels stay.
+TEST(AssemblyLines, EachLineTakesTheSourceLineOfTheLocBeforeIt) {
+    EXPECT_EQ(mapped(DEBUG), (Mapped{{"\t.text", 0},
+                                     {"", 0},
+                                     {"\t.type f, @function", 0},
+                                     {"f:", 0},
+                                     {"\tpushq %rbp", 5},
+                                     {".Lf_B1:", 5},
+                                     {"\tmovq $0, %rax", 12},
+                                     {"\tcall g", 12},
+                                     {"\tret", 7},
+                                     {"\t.size f, .-f", 0},
+                                     {"\t.section .rodata", 0},
+                                     {".LC0:", 0},
+                                     {"\t.string \"x\"", 0},
+                                     {".Lf_B9:", 0}}));
 }
 
-TEST(AssemblyLines, ALineTheDebugAssemblyLacksIsLeftUntiedAndTheRestStillMatch) {
-    std::string plain = PLAIN;
-    plain.insert(plain.find("\tcall g"), "\tnop\n");
-    const Mapped lines = mapped(plain, DEBUG);
-    ASSERT_EQ(lines.size(), 13u);
-    EXPECT_EQ(lines[7], (std::pair<std::string, int>{"\tnop", 0}));
-    EXPECT_EQ(lines[8], (std::pair<std::string, int>{"\tcall g", 12}));
-    EXPECT_EQ(lines[9], (std::pair<std::string, int>{"\tret", 7}));
-}
-
-TEST(AssemblyLines, WithoutDebugAssemblyThePlainTextIsShownUntied) {
+TEST(AssemblyLines, WithoutDebugLinesTheTextIsShownUntied) {
     std::string shown;
-    for (const auto& [text, line] : mapped(PLAIN, "")) {
+    for (const auto& [text, line] : mapped(PLAIN)) {
         EXPECT_EQ(line, 0);
         shown += text + "\n";
     }

@@ -1,6 +1,7 @@
-// The page's assembly on real compilations: with the back end's debug lines,
-// every instruction of a function's code is tied to a source line of that
-// function, and the text stays the plain assembly's.
+// The page's assembly on real compilations: read from the assembly with the
+// back end's debug lines, every instruction of a function's code is tied to a
+// source line of that function, and the text is that of the same compilation
+// without debug lines.
 #include "explorer/assemblyLines.h"
 
 #include "driver/compilation.h"
@@ -43,8 +44,7 @@ const char* const SOURCE = "int twice(int a) {\n"          // 1
 TEST(DebugMapping, EveryInstructionOfAFunctionIsTiedToOneOfItsLines) {
     for (bool optimize : {false, true}) {
         const std::string plain = assemblyOf(SOURCE, optimize, false);
-        const auto lines =
-            Explorer::mapAssemblyLines(plain, assemblyOf(SOURCE, optimize, true));
+        const auto lines = Explorer::assemblyLines(assemblyOf(SOURCE, optimize, true));
         std::string shown;
         std::string function;
         int instructions = 0;
