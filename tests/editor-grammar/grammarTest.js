@@ -309,32 +309,40 @@ function isCode(token) {
   return !token.scopes.some((s) => s.startsWith("comment.") || s.startsWith("string."));
 }
 
+const NAME_CHARACTER = /[A-Za-z0-9_]/;
+
+// What is wrong with one token of code, or null: a word or number must be
+// one token, a literal token of the scanner has its scope, any other word
+// is a name.
+function problemOfCode(token, text) {
+  const scope = innermost(token);
+  if (NAME_CHARACTER.test(token.text)) {
+    const split = NAME_CHARACTER.test(text[token.start - 1] || " ") || NAME_CHARACTER.test(text[token.end] || " ");
+    if (split || !(WORD.test(token.text) || NUMBER.test(token.text))) return "is not a whole word or number";
+  }
+  if (Object.hasOwn(TOKEN_SCOPES, token.text)) {
+    return scope === TOKEN_SCOPES[token.text] ? null : "should be " + TOKEN_SCOPES[token.text];
+  }
+  return WORD.test(token.text) && !NAME_SCOPES.includes(scope) ? "should be a name" : null;
+}
+
 // What is wrong with the tokens of a program that compiles.
 function problemsOfProgram(file) {
-  const problems = [];
-  const where = (t) => `${path.relative(SOURCE, file)}: ${JSON.stringify(t.text)} (${t.scopes.join(" ")})`;
   const text = fs.readFileSync(file, "utf8");
-  const tokens = tokenize(text);
-  for (const token of tokens) {
-    const scope = innermost(token);
+  const problems = [];
+  for (const token of tokenize(text)) {
     if (/^\s*$/.test(token.text)) continue;
-    if (token.scopes.length < 2) {
-      problems.push(where(token) + " has no scope");
+    const scope = innermost(token);
+    let problem = null;
+    if (scope === "source.vorn" || scope.startsWith("meta.")) {
+      problem = "has no scope";
     } else if (token.scopes.some((s) => s.startsWith("invalid."))) {
-      problems.push(where(token) + " is marked invalid");
-    } else if (isCode(token) && /[A-Za-z0-9_]/.test(token.text)) {
-      const before = text[token.start - 1] || " ";
-      const after = text[token.end] || " ";
-      const wordSplit = /[A-Za-z0-9_]/.test(before) || /[A-Za-z0-9_]/.test(after);
-      if (wordSplit || !(WORD.test(token.text) || NUMBER.test(token.text))) {
-        problems.push(where(token) + " is not a whole word or number");
-      } else if (Object.hasOwn(TOKEN_SCOPES, token.text)) {
-        if (scope !== TOKEN_SCOPES[token.text]) problems.push(where(token) + " should be " + TOKEN_SCOPES[token.text]);
-      } else if (WORD.test(token.text) && !NAME_SCOPES.includes(scope)) {
-        problems.push(where(token) + " should be a name");
-      }
-    } else if (isCode(token) && Object.hasOwn(TOKEN_SCOPES, token.text) && scope !== TOKEN_SCOPES[token.text]) {
-      problems.push(where(token) + " should be " + TOKEN_SCOPES[token.text]);
+      problem = "is marked invalid";
+    } else if (isCode(token)) {
+      problem = problemOfCode(token, text);
+    }
+    if (problem) {
+      problems.push(`${path.relative(SOURCE, file)}: ${JSON.stringify(token.text)} (${token.scopes.join(" ")}) ${problem}`);
     }
   }
   return problems;
