@@ -6,43 +6,43 @@
 
 void CodeGenerator::emitFrameStart() {
     if (debugInfo) {
-        emitLine(".cfi_startproc");
+        emit(Opcode::CfiStartProc);
     }
 }
 
 // After pushq %rbp and movq %rsp, %rbp: the CFA is %rbp + 16 from here on.
 void CodeGenerator::emitFramePushed() {
     if (debugInfo) {
-        emitLine(".cfi_def_cfa_offset 16");
-        emitLine(".cfi_offset %rbp, -16");
+        emit(Opcode::CfiDefCfaOffset, immediate(16));
+        emit(Opcode::CfiOffset, reg(Register::Rbp), immediate(-16));
     }
 }
 
 void CodeGenerator::emitFrameSet() {
     if (debugInfo) {
-        emitLine(".cfi_def_cfa_register %rbp");
+        emit(Opcode::CfiDefCfaRegister, reg(Register::Rbp));
     }
 }
 
 // A callee-saved register stored at `offset` from %rbp.
-void CodeGenerator::emitFrameSaved(std::string_view reg, int offset) {
+void CodeGenerator::emitFrameSaved(Register saved, int offset) {
     if (debugInfo) {
-        emitLine(".cfi_offset ", reg, ", ", std::to_string(offset - 16));
+        emit(Opcode::CfiOffset, reg(saved), immediate(offset - 16));
     }
 }
 
 // Without a frame pointer: the CFA is `offset` above %rsp from here on.
 void CodeGenerator::emitFrameOffset(int offset) {
     if (debugInfo) {
-        emitLine(".cfi_def_cfa_offset ", std::to_string(offset));
+        emit(Opcode::CfiDefCfaOffset, immediate(offset));
     }
 }
 
 // A callee-saved register just pushed, `offset` below the CFA.
-void CodeGenerator::emitFramePushedRegister(std::string_view reg, int offset) {
+void CodeGenerator::emitFramePushedRegister(Register pushed, int offset) {
     if (debugInfo) {
-        emitLine(".cfi_def_cfa_offset ", std::to_string(offset));
-        emitLine(".cfi_offset ", reg, ", ", std::to_string(-offset));
+        emit(Opcode::CfiDefCfaOffset, immediate(offset));
+        emit(Opcode::CfiOffset, reg(pushed), immediate(-offset));
     }
 }
 
@@ -51,19 +51,19 @@ void CodeGenerator::emitFramePushedRegister(std::string_view reg, int offset) {
 // after the ret.
 void CodeGenerator::emitFrameLeaving(bool hasFrame) {
     if (debugInfo && hasFrame) {
-        emitLine(".cfi_remember_state");
+        emit(Opcode::CfiRememberState);
     }
 }
 
 void CodeGenerator::emitFrameLeft(bool hasFrame) {
     if (debugInfo && hasFrame) {
-        emitLine(".cfi_def_cfa %rsp, 8");
+        emit(Opcode::CfiDefCfa, reg(Register::Rsp), immediate(8));
     }
 }
 
 void CodeGenerator::emitFrameReturned(bool hasFrame) {
     if (debugInfo && hasFrame) {
-        emitLine(".cfi_restore_state");
+        emit(Opcode::CfiRestoreState);
     }
 }
 
@@ -72,8 +72,7 @@ void CodeGenerator::emitFrameEnd(const FunctionContext& context) {
     if (!debugInfo) {
         return;
     }
-    emitLine(".cfi_endproc");
-    const std::string end = ".L" + context.name + "_end";
-    emitLabel(end);
-    debugFunctions.push_back(describeFunction(context, end));
+    emit(Opcode::CfiEndProc);
+    emitLabel(label(LabelKind::FunctionEnd));
+    debugFunctions.push_back(describeFunction(context, ".L" + context.name + "_end"));
 }

@@ -9,13 +9,14 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> INTEGER_ARGUMENT_REGISTERS = {"%rdi", "%rsi", "%rdx",
-                                                                       "%rcx", "%r8",  "%r9"};
-constexpr std::array<std::string_view, 8> DOUBLE_ARGUMENT_REGISTERS = {
-    "%xmm0", "%xmm1", "%xmm2", "%xmm3", "%xmm4", "%xmm5", "%xmm6", "%xmm7"};
+constexpr std::array<Register, 6> INTEGER_ARGUMENT_REGISTERS = {
+    Register::Rdi, Register::Rsi, Register::Rdx, Register::Rcx, Register::R8, Register::R9};
+constexpr std::array<Register, 8> DOUBLE_ARGUMENT_REGISTERS = {
+    Register::Xmm0, Register::Xmm1, Register::Xmm2, Register::Xmm3,
+    Register::Xmm4, Register::Xmm5, Register::Xmm6, Register::Xmm7};
 
 struct ArgumentRegister {
-    std::string_view name;
+    Register name;
     bool isDouble;
 };
 
@@ -68,22 +69,24 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
     const Callee& called = *context.callees[context.callsWritten++];
     // exit's status is its one argument, already in %edi, or else 0.
     if (callee == "exit" && context.pendingArguments.empty()) {
-        emitLine("xorl %edi, %edi");
+        emit(Opcode::Xorl, reg(Register::Rdi, Width::Long), reg(Register::Rdi, Width::Long));
     }
     if (optimize && definedFunctions.count(callee) != 0) {
-        emitLine("call ", callee);
+        emit(Opcode::Call, symbol(callee, false));
+    } else if (callee == "print") {
+        emit(Opcode::Call, runtimeFunction("print"));
     } else {
-        emitLine("call ", callee == "print" ? "vorn_print" : callee, "@PLT");
+        emit(Opcode::Call, symbol(callee, true));
     }
     context.pendingArguments.clear();
     if (instruction.form != IRForm::CallWithResult) {
         return;
     }
     if (called.resultType == "double") {
-        storeDouble(instruction.destination, "%xmm0", context);
+        storeDouble(instruction.destination, Register::Xmm0, context);
         return;
     }
-    storeValue(instruction.destination, "%rax", context);
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 void CodeGenerator::loadArguments(FunctionContext& context) {
@@ -109,24 +112,24 @@ void CodeGenerator::loadArguments(FunctionContext& context) {
 void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
     struct Load {
         const IROperand* value;
-        std::string_view target;
+        Register target;
         bool isDouble;
         // Where a cycle moved the value to, if it did.
-        std::string_view movedTo;
+        Register movedTo;
     };
     std::vector<Load> loads;
     std::size_t integerIndex = 0;
     std::size_t doubleIndex = 0;
     for (const IROperand* argument : context.pendingArguments) {
         const ArgumentRegister target = nextArgumentRegister(*argument, integerIndex, doubleIndex);
-        loads.push_back({argument, target.name, target.isDouble, {}});
+        loads.push_back({argument, target.name, target.isDouble, Register::None});
     }
     const auto source = [&](const Load& load) {
-        return load.movedTo.empty() ? registerOf(*load.value, context) : load.movedTo;
+        return load.movedTo == Register::None ? registerOf(*load.value, context) : load.movedTo;
     };
-    const auto readFrom = [&](std::string_view reg, std::size_t except) {
+    const auto readFrom = [&](Register held, std::size_t except) {
         for (std::size_t i = 0; i < loads.size(); ++i) {
-            if (i != except && source(loads[i]) == reg) {
+            if (i != except && source(loads[i]) == held) {
                 return true;
             }
         }
@@ -139,18 +142,18 @@ void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
         }
         if (next == loads.size()) {
             // Every target is still to be read: free the first one.
-            const std::string_view held = loads[0].target;
-            emitLine("movq ", held, ", %rax");
+            const Register held = loads[0].target;
+            emit(Opcode::Movq, reg(held), reg(Register::Rax));
             for (Load& load : loads) {
                 if (source(load) == held) {
-                    load.movedTo = "%rax";
+                    load.movedTo = Register::Rax;
                 }
             }
             continue;
         }
         const Load& load = loads[next];
-        if (!load.movedTo.empty()) {
-            emitLine("movq ", load.movedTo, ", ", load.target);
+        if (load.movedTo != Register::None) {
+            emit(Opcode::Movq, reg(load.movedTo), reg(load.target));
         } else if (load.isDouble) {
             loadDouble(*load.value, load.target, context);
         } else {

@@ -5,55 +5,45 @@
 #include "codegen/definiteAssignment.h"
 
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-// Output goes to the stream in pieces of about this size.
-constexpr std::size_t FLUSH_SIZE = 1 << 16;
-
-} // namespace
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable),
       binaryOperatorCode(formatOperators(Operators::binaryOperators())),
-      unaryOperatorCode(formatOperators(Operators::unaryOperators())),
-      pendingOutput(FLUSH_SIZE) {}
+      unaryOperatorCode(formatOperators(Operators::unaryOperators())) {}
 
 // .text, every function, the read-only pools, the source tables, then the
 // note that marks the stack as not executable.
 void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
-    out = &output;
+    writer.start(output);
     // Whatever was written before a failure still reaches the stream.
     struct FlushOnExit {
-        CodeGenerator& generator;
-        ~FlushOnExit() { generator.flush(); }
-    } flushOnExit{*this};
+        AssemblyWriter& writer;
+        ~FlushOnExit() { writer.flush(); }
+    } flushOnExit{writer};
     stringNumbers.clear();
     callees.clear();
-    doubleLabels.clear();
-    pendingSize = 0;
+    doubleNumbers.clear();
     trapLines.clear();
     namesSource = false;
     debugFunctions.clear();
-    write("\t.text\n");
+    writer.write("\t.text\n");
     definedFunctions.clear();
     for (const IRFunction& function : program.getFunctions()) {
         definedFunctions.insert(function.getName());
     }
     if (debugInfo) {
-        emitLine(".file 1 \"", escapeAssemblyString(sourceName), "\"");
-        emitLabel(TEXT_START_LABEL);
+        writer.line({".file 1 \"", escapeAssemblyString(sourceName), "\""});
+        writer.placeLabel(TEXT_START_LABEL);
     }
     for (const IRFunction& function : program.getFunctions()) {
         emitFunction(function);
     }
     if (debugInfo) {
-        emitLabel(TEXT_END_LABEL);
+        writer.placeLabel(TEXT_END_LABEL);
     }
     emitReadOnlyData();
     emitSourceTables();
-    write("\t.section .note.GNU-stack,\"\",@progbits\n");
+    writer.write("\t.section .note.GNU-stack,\"\",@progbits\n");
 }
 
 // Every instruction text of the function, read once.
@@ -85,64 +75,87 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
 // The function's label and what comes before it; then the call-frame and
 // line information, if -g asked for them, open.
 void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
-    write("\n");
     // Only main is seen by the C library's start-up code. Every other
     // function stays local, so one named like a library function (strlen,
     // malloc, write) cannot replace the one the runtime calls.
     if (context.name == "main") {
-        emitLine(".globl ", context.name);
+        emit(Opcode::Globl, label(LabelKind::Function));
     }
-    emitLine(".type ", context.name, ", @function");
+    emit(Opcode::TypeFunction, label(LabelKind::Function));
     if (optimize) {
         emitCodeAlignment();
     }
-    emitLabel(context.name);
+    emitLabel(label(LabelKind::Function));
     emitFrameStart();
     startFunctionLines(functionLine(context));
 }
 
-// The frame is 16-byte aligned after the prologue and nothing is pushed
-// later, so every call is made on an aligned stack.
+// What a failure leaves of the function's code is still written out, as the
+// code before it is.
 void CodeGenerator::emitFunction(const IRFunction& function) {
     FunctionContext context;
     context.name = function.getName();
-    context.returnLabel = ".L" + context.name + "_return";
-    context.blockLabelPrefix = ".L" + context.name + "_B";
-    readFunction(function, context);
-    planFrame(context);
-    typeOperands(context);
-    if (optimize) {
-        emitOptimisedFunction(context);
-        return;
+    code.clear();
+    try {
+        readFunction(function, context);
+        planFrame(context);
+        typeOperands(context);
+        if (optimize) {
+            emitOptimisedFunction(context);
+        } else {
+            emitPlainFunction(context);
+        }
+    } catch (...) {
+        writeFunction(context);
+        throw;
     }
+    writeFunction(context);
+}
 
+// The frame is 16-byte aligned after the prologue and nothing is pushed
+// later, so every call is made on an aligned stack.
+void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     emitFunctionHeader(context);
-    emitLine("pushq %rbp");
+    emit(Opcode::Pushq, reg(Register::Rbp));
     emitFramePushed();
-    emitLine("movq %rsp, %rbp");
+    emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
     emitFrameSet();
     if (context.frameSize != 0) {
-        emitLine("subq $", std::to_string(context.frameSize), ", %rsp");
+        emit(Opcode::Subq, immediate(context.frameSize), reg(Register::Rsp));
         emitFrameClearing(context, slotsReadFirst(context));
     }
     for (const Block& block : context.blocks) {
-        write(context.blockLabelPrefix);
-        emitLabel(Decimal(block.number));
+        emitLabel(label(LabelKind::Block, block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
             noteLine(instructions[at]);
             emitInstruction(instructions[at], context);
         }
     }
     emitFallOffResult(context);
-    emitLabel(context.returnLabel);
+    emitLabel(label(LabelKind::Return));
     emitFrameLeaving(true);
-    emitLine("leave");
+    emit(Opcode::Leave);
     emitFrameLeft(true);
-    emitLine("ret");
+    emit(Opcode::Ret);
     emitFrameReturned(true);
     emitIndexErrorExits(context);
     emitFrameEnd(context);
-    emitLine(".size ", context.name, ", .-", context.name);
+    emit(Opcode::Size, label(LabelKind::Function));
+}
+
+// A blank line, then the code: its slots where frame planning (and with -O
+// frame packing) put them.
+void CodeGenerator::writeFunction(const FunctionContext& context) {
+    if (code.empty()) {
+        return;
+    }
+    slotOffsets.clear();
+    for (const FrameSlot& slot : context.slots) {
+        slotOffsets.push_back(slot.offset);
+    }
+    writer.write("\n");
+    writer.emit(code, EmittedFunction{context.name, slotOffsets});
+    code.clear();
 }
 
 std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context) const {
@@ -194,58 +207,56 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context,
         for (; next < runs.size() && runs[next].first == offset + 8 * count; ++next) {
             count += runs[next].second;
         }
-        emitClearedRun(context, offset, count, loops);
+        emitClearedRun(offset, count, loops);
         start = next;
     }
 }
 
 // `count` adjacent slots from `offset` upward.
-void CodeGenerator::emitClearedRun(const FunctionContext& context, std::int64_t offset,
-                                   std::int64_t count, int& loops) {
+void CodeGenerator::emitClearedRun(std::int64_t offset, std::int64_t count, int& loops) {
     constexpr std::int64_t LONGEST_STORES = 4;
     if (count <= LONGEST_STORES) {
         for (std::int64_t i = 0; i < count; ++i) {
-            emitLine("movq $0, ", std::to_string(offset + 8 * i), "(%rbp)");
+            emit(Opcode::Movq, immediate(0), memory(Register::Rbp, offset + 8 * i));
         }
         return;
     }
-    const std::string loop =
-        ".L" + context.name + "_clear" + (loops == 0 ? "" : std::to_string(loops));
+    const Operand loop = label(LabelKind::ClearLoop, loops);
     ++loops;
     if (optimize) {
         emitWideClearedRun(offset, count, loop);
         return;
     }
-    emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
-    emitLine("movq $", std::to_string(count), ", %r11");
+    emit(Opcode::Leaq, memory(Register::Rbp, offset), reg(Register::R10));
+    emit(Opcode::Movq, immediate(count), reg(Register::R11));
     emitLabel(loop);
-    emitLine("movq $0, (%r10)");
-    emitLine("addq $8, %r10");
-    emitLine("decq %r11");
-    emitLine("jnz ", loop);
+    emit(Opcode::Movq, immediate(0), memory(Register::R10));
+    emit(Opcode::Addq, immediate(8), reg(Register::R10));
+    emit(Opcode::Decq, reg(Register::R11));
+    emitConditional(Opcode::Jcc, Condition::NotZero, loop);
 }
 
 // With -O a long run is cleared 32 bytes a round through %xmm15, which no
 // parameter arrives in and no name holds yet; an odd slot is stored alone.
 void CodeGenerator::emitWideClearedRun(std::int64_t offset, std::int64_t count,
-                                       const std::string& loop) {
+                                       const Operand& loop) {
     if (count % 2 != 0) {
-        emitLine("movq $0, ", std::to_string(offset + 8 * (count - 1)), "(%rbp)");
+        emit(Opcode::Movq, immediate(0), memory(Register::Rbp, offset + 8 * (count - 1)));
     }
-    emitLine("pxor %xmm15, %xmm15");
-    emitLine("leaq ", std::to_string(offset), "(%rbp), %r10");
-    emitLine("movq $", std::to_string(count / 2), ", %r11");
+    emit(Opcode::Pxor, reg(Register::Xmm15), reg(Register::Xmm15));
+    emit(Opcode::Leaq, memory(Register::Rbp, offset), reg(Register::R10));
+    emit(Opcode::Movq, immediate(count / 2), reg(Register::R11));
     if (count / 2 % 2 != 0) {
-        emitLine("movups %xmm15, (%r10)");
-        emitLine("addq $16, %r10");
-        emitLine("decq %r11");
+        emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10));
+        emit(Opcode::Addq, immediate(16), reg(Register::R10));
+        emit(Opcode::Decq, reg(Register::R11));
     }
     emitLabel(loop);
-    emitLine("movups %xmm15, (%r10)");
-    emitLine("movups %xmm15, 16(%r10)");
-    emitLine("addq $32, %r10");
-    emitLine("subq $2, %r11");
-    emitLine("jnz ", loop);
+    emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10));
+    emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10, 16));
+    emit(Opcode::Addq, immediate(32), reg(Register::R10));
+    emit(Opcode::Subq, immediate(2), reg(Register::R11));
+    emitConditional(Opcode::Jcc, Condition::NotZero, loop);
 }
 
 // A function with a result that can reach the end of its last block falls
@@ -264,48 +275,6 @@ void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
             return;
         }
     }
-    emitLine("xorl %eax, %eax");
-    emitLine("pxor %xmm0, %xmm0");
-}
-
-std::string CodeGenerator::blockLabel(const FunctionContext& context, int number) const {
-    return context.blockLabelPrefix + std::to_string(number);
-}
-
-void CodeGenerator::emitJump(std::string_view mnemonic, const FunctionContext& context,
-                             int number) {
-    emitLine(mnemonic, context.blockLabelPrefix, Decimal(number));
-}
-
-void CodeGenerator::emitLabel(std::string_view label) {
-    write(label);
-    write(":\n");
-}
-
-// Output collects in a buffer that goes to the stream in large pieces; a
-// text longer than the whole buffer goes straight through.
-void CodeGenerator::write(std::string_view text) {
-    if (text.size() > pendingOutput.size() - pendingSize) {
-        flush();
-        if (text.size() > pendingOutput.size()) {
-            writeToStream(text);
-            return;
-        }
-    }
-    std::memcpy(pendingOutput.data() + pendingSize, text.data(), text.size());
-    pendingSize += text.size();
-}
-
-void CodeGenerator::flush() {
-    writeToStream({pendingOutput.data(), pendingSize});
-    pendingSize = 0;
-}
-
-// A short write fails the stream as a formatted write would.
-void CodeGenerator::writeToStream(std::string_view text) {
-    std::streambuf* buffer = out->rdbuf();
-    const auto size = static_cast<std::streamsize>(text.size());
-    if (!buffer || buffer->sputn(text.data(), size) != size) {
-        out->setstate(std::ios::badbit);
-    }
+    emit(Opcode::Xorl, reg(Register::Rax, Width::Long), reg(Register::Rax, Width::Long));
+    emit(Opcode::Pxor, reg(Register::Xmm0), reg(Register::Xmm0));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "codegen/assemblyWriter.h"
 #include "codegen/debugInfo.h"
+#include "codegen/machineCode.h"
 #include "codegen/definiteAssignment.h"
 #include "shared/operators/operators.h"
 #include "shared/symboltable/symbolTable.h"
@@ -92,9 +94,8 @@ private:
         // A view into the function's instructions or its madeNames.
         std::string_view name;
         // The displacement from %rbp of the slot's lowest address (an
-        // array's element 0), and that address as an operand: "-24(%rbp)".
+        // array's element 0).
         int offset = 0;
-        std::string address;
         // The element count of an array, else 0.
         int arrayLength = 0;
         // The type of the name's symbol in the function, if it has one.
@@ -102,30 +103,18 @@ private:
     };
 
     // An out-of-bounds exit: the array length, the register that holds
-    // the bad index (a view of a register's constant name), and the source
-    // line of the access, which the runtime error names. Exits that differ
-    // in any of them have different labels.
+    // the bad index, and the source line of the access, which the runtime
+    // error names. Exits that differ in any of them have different labels.
     struct IndexExit {
         int length = 0;
-        std::string_view index;
+        Register index = Register::None;
         int line = 0;
         auto operator<=>(const IndexExit&) const = default;
-    };
-
-    // An out-of-bounds exit's label, and the check that leads there as the
-    // module gets it, both lines: "\tcmpq $64, %r11\n\tjae <label>\n". The
-    // check is made once and copied at every access that shares the exit.
-    struct PlannedExit {
-        std::string label;
-        std::string check;
     };
 
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
-        std::string returnLabel;
-        // ".L" + name + "_B", the start of every block label.
-        std::string blockLabelPrefix;
         std::vector<Block> blocks;
         std::vector<FrameSlot> slots;
         // Words that frame planning made or copied to look names up by
@@ -143,18 +132,13 @@ private:
         // The out-of-bounds exits the function needs, in order of first
         // use; written after the epilogue.
         std::vector<IndexExit> indexErrorExits;
-        // Each one's label and the check that jumps to it, to find an exit
-        // already planned.
-        std::map<IndexExit, PlannedExit> plannedExits;
-        // The exit of the last check: the next check most often shares it
-        // (the accesses of one line), and is then written without a search.
-        const std::pair<const IndexExit, PlannedExit>* lastExit = nullptr;
+        std::set<IndexExit> plannedExits;
         // The optimising back end only. By slot: the register that holds
-        // the name, or empty where it lives in its slot (always empty for
+        // the name, or None where it lives in its slot (always empty for
         // the plain back end).
-        std::vector<std::string_view> registers;
+        std::vector<Register> registers;
         // Callee-saved registers in use, saved just below the slots.
-        std::vector<std::string_view> savedRegisters;
+        std::vector<Register> savedRegisters;
         // Whether the function has a frame of its own (a leaf that keeps
         // everything in registers has none).
         bool hasFrame = true;
@@ -184,89 +168,32 @@ private:
     // Module and function emission.
     void readFunction(const IRFunction& function, FunctionContext& context);
     void emitFunction(const IRFunction& function);
+    void emitPlainFunction(FunctionContext& context);
     std::vector<ReadFirst> slotsReadFirst(const FunctionContext& context) const;
     // The function's blocks over its structured instructions, and each
     // slot's array length (0 for a scalar): what the flow analyses take.
     std::vector<FlowBlock> flowBlocks(const FunctionContext& context) const;
     static std::vector<int> arrayLengths(const FunctionContext& context);
     void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
-    void emitClearedRun(const FunctionContext& context, std::int64_t offset, std::int64_t count,
-                        int& loops);
-    void emitWideClearedRun(std::int64_t offset, std::int64_t count, const std::string& loop);
+    void emitClearedRun(std::int64_t offset, std::int64_t count, int& loops);
+    void emitWideClearedRun(std::int64_t offset, std::int64_t count, const Operand& loop);
     void emitFallOffResult(const FunctionContext& context);
-    // One instruction or directive: a tab, the pieces, a newline. Room for
-    // the whole line is made once, and the pieces are copied one after the
-    // other from a local position; a piece that is a string literal is
-    // copied with its length known when compiling.
-    template <typename... Pieces>
-    void emitLine(const Pieces&... pieces) {
-        const std::size_t length = 2 + (pieceLength(pieces) + ...);
-        if (length > pendingOutput.size() - pendingSize) {
-            flush();
-            if (length > pendingOutput.size()) {
-                writeToStream("\t");
-                (writeToStream(pieces), ...);
-                writeToStream("\n");
-                return;
-            }
-        }
-        char* at = copyPiece(pendingOutput.data() + pendingSize, "\t");
-        ((at = copyPiece(at, pieces)), ...);
-        *at = '\n';
-        pendingSize += length;
+    // The function's code grows one instruction at a time; it is written
+    // out when the function is complete.
+    void emit(Opcode opcode) { code.push_back(instruction(opcode)); }
+    void emit(Opcode opcode, const Operand& only) { code.push_back(instruction(opcode, only)); }
+    void emit(Opcode opcode, const Operand& source, const Operand& destination) {
+        code.push_back(instruction(opcode, source, destination));
     }
-
-    // An integer as a piece of a line: its decimal digits, written on the
-    // stack instead of into a string made for the line.
-    class Decimal {
-    public:
-        explicit Decimal(std::int64_t value)
-            : size(static_cast<std::size_t>(
-                  std::to_chars(digits, digits + sizeof digits, value).ptr - digits)) {}
-        operator std::string_view() const { return {digits, size}; }
-
-    private:
-        char digits[20];
-        std::size_t size;
-    };
-    // An element's address as a piece of a line, put together on the stack
-    // like Decimal: at most a 64-bit displacement, a register and the
-    // brackets around them.
-    class ElementAddress {
-    public:
-        ElementAddress& operator+=(std::string_view text) {
-            if (text.size() > sizeof characters - size) {
-                throw std::length_error("element address too long");
-            }
-            std::memcpy(characters + size, text.data(), text.size());
-            size += text.size();
-            return *this;
-        }
-        operator std::string_view() const { return {characters, size}; }
-
-    private:
-        char characters[48];
-        std::size_t size = 0;
-    };
-    template <std::size_t N>
-    static constexpr std::size_t pieceLength(const char (&)[N]) {
-        return N - 1;
+    void emitConditional(Opcode opcode, Condition condition, const Operand& only) {
+        code.push_back(conditional(opcode, condition, only));
     }
-    static std::size_t pieceLength(std::string_view piece) { return piece.size(); }
-    // Copies into room already made; gives the end of the copy.
-    template <std::size_t N>
-    static char* copyPiece(char* at, const char (&literal)[N]) {
-        std::memcpy(at, literal, N - 1);
-        return at + (N - 1);
+    void emitLabel(const Operand& label) { emit(Opcode::Label, label); }
+    void emitCode(const std::vector<MachineInstruction>& made) {
+        code.insert(code.end(), made.begin(), made.end());
     }
-    static char* copyPiece(char* at, std::string_view piece) {
-        std::memcpy(at, piece.data(), piece.size());
-        return at + piece.size();
-    }
-    void emitLabel(std::string_view label);
-    void write(std::string_view text);
-    void flush();
-    void writeToStream(std::string_view text);
+    // The function's code as text.
+    void writeFunction(const FunctionContext& context);
 
     // Source lines (sourceLines.cpp): the line of the instruction being
     // written, its .loc entry with -g, and the table from trapping
@@ -274,16 +201,17 @@ private:
     void noteLine(const StructuredInstruction& instruction);
     void startFunctionLines(int line);
     int functionLine(const FunctionContext& context) const;
-    std::string trapSiteLabel();
+    // The next trap site's number: .Ltrap<number>.
+    std::int64_t trapSite();
     void emitSourceTables();
 
     // Call-frame information with -g (callFrameInfo.cpp).
     void emitFrameStart();
     void emitFramePushed();
     void emitFrameSet();
-    void emitFrameSaved(std::string_view reg, int offset);
+    void emitFrameSaved(Register reg, int offset);
     void emitFrameOffset(int offset);
-    void emitFramePushedRegister(std::string_view reg, int offset);
+    void emitFramePushedRegister(Register reg, int offset);
     void emitFrameLeaving(bool hasFrame);
     void emitFrameLeft(bool hasFrame);
     void emitFrameReturned(bool hasFrame);
@@ -295,7 +223,8 @@ private:
     // The literal's number in the string pool, which labels it ".LC<number>".
     std::uint32_t internString(std::string_view literal);
     void emitReadOnlyData();
-    const std::string& internDouble(std::string_view literal);
+    // The literal's number in the double pool, which labels it ".LCD<number>".
+    std::uint32_t internDouble(std::string_view literal);
 
     // Frame planning and operand typing.
     void planFrame(FunctionContext& context);
@@ -304,9 +233,6 @@ private:
     class OperandTyping;
     // The largest frame whose aligned size still fits a 32-bit immediate.
     static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;
-    std::string blockLabel(const FunctionContext& context, int number) const;
-    // A jump or conditional jump to a block: the mnemonic and the label.
-    void emitJump(std::string_view mnemonic, const FunctionContext& context, int number);
     // A view of a symbol's type name that lasts as long as the generator.
     std::string_view typeName(std::string_view type);
 
@@ -353,12 +279,11 @@ private:
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,
                                   const FunctionContext& context);
-    std::string_view emitIntegerComparison(const StructuredInstruction& comparison,
-                                           FunctionContext& context);
+    Condition emitIntegerComparison(const StructuredInstruction& comparison,
+                                    FunctionContext& context);
     bool opensWithIntegerTest(std::size_t block, const FunctionContext& context) const;
     void planTestsOnJumpBack(FunctionContext& context) const;
     bool emitTestOnJumpBack(const StructuredInstruction& jump, FunctionContext& context);
-    std::string bodyLabel(const FunctionContext& context, int number) const;
     bool emitFusedBranch(const StructuredInstruction& comparison,
                          const StructuredInstruction& jump, FunctionContext& context);
     bool isCopyOfResult(const StructuredInstruction& operation, const StructuredInstruction& copy,
@@ -366,29 +291,37 @@ private:
     void emitBinary(const StructuredInstruction& instruction, FunctionContext& context);
     // Into resultRegister if one is given, else the destination's register.
     bool emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                 FunctionContext& context, std::string_view resultRegister = {});
+                                 FunctionContext& context,
+                                 Register resultRegister = Register::None);
     bool emitOperationOnSlot(const StructuredInstruction& instruction, FunctionContext& context,
-                             std::string_view mnemonic);
-    static bool isReturnOfResult(const StructuredInstruction& operation,
-                                 const StructuredInstruction& ret, const FunctionContext& context);
-    bool emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
-                               std::string_view right, std::string_view destination);
+                             Opcode opcode);
+    bool isReturnOfResult(const StructuredInstruction& operation,
+                          const StructuredInstruction& ret, const FunctionContext& context) const;
+    bool emitAddressArithmetic(Opcode opcode, Register left, const Operand& right,
+                               Register destination);
     bool emitDirectElementStore(const StructuredInstruction& instruction,
                                 FunctionContext& context);
     bool emitDirectCopy(const StructuredInstruction& instruction, FunctionContext& context);
     void emitRegisterTest(const StructuredInstruction& instruction, FunctionContext& context);
-    // An operand as an instruction can take it: its register, $immediate
-    // or slot address; nullopt for one that must be loaded first.
-    std::optional<std::string> directOperand(const IROperand& operand,
-                                             const FunctionContext& context) const;
-    // The register of a name that has one; empty otherwise.
-    std::string_view registerOf(const IROperand& operand, const FunctionContext& context) const;
-    // An operator row's assembly (operators.h keeps each path as one text,
-    // lines separated by "\n"), made once per generator into the text the
-    // module gets: every line with its tab and newline, written in one go.
+    // An operand as an instruction can take it: its register, immediate
+    // or frame slot; nullopt for one that must be loaded first.
+    std::optional<Operand> directOperand(const IROperand& operand,
+                                         const FunctionContext& context) const;
+    // The register of a name that has one; None otherwise.
+    Register registerOf(const IROperand& operand, const FunctionContext& context) const;
+    // An operator row's code as machine instructions, read once per
+    // generator from the text operators.h keeps, and what selection asks
+    // of it.
     struct OperatorCode {
-        std::string integerCode;
-        std::string doubleCode;
+        std::vector<MachineInstruction> integerCode;
+        std::vector<MachineInstruction> doubleCode;
+        // The opcode of code that is one instruction from %rcx into %rax
+        // (from %xmm1 into %xmm0), which may take other operands instead.
+        std::optional<Opcode> integerTwoAddress;
+        std::optional<Opcode> doubleTwoAddress;
+        // The condition of the set instruction of a comparison.
+        std::optional<Condition> integerCondition;
+        std::optional<Condition> doubleCondition;
     };
     static std::vector<OperatorCode> formatOperators(std::span<const Operators::Operator> rows);
     // The code of a row of the binary or of the unary table.
@@ -401,36 +334,36 @@ private:
     void loadArguments(FunctionContext& context);
     void loadArgumentsInParallel(FunctionContext& context);
     const Callee& lookUpCallee(std::string_view name);
-    void loadValue(const IROperand& value, std::string_view reg, FunctionContext& context);
-    void loadDouble(const IROperand& value, std::string_view reg, FunctionContext& context);
-    void storeValue(const IROperand& name, std::string_view reg, FunctionContext& context);
-    void storeDouble(const IROperand& name, std::string_view reg, FunctionContext& context);
-    ElementAddress elementAddress(const IROperand& element, FunctionContext& context);
+    void loadValue(const IROperand& value, Register reg, FunctionContext& context);
+    void loadDouble(const IROperand& value, Register reg, FunctionContext& context);
+    void storeValue(const IROperand& name, Register reg, FunctionContext& context);
+    void storeDouble(const IROperand& name, Register reg, FunctionContext& context);
+    Operand elementAddress(const IROperand& element, FunctionContext& context);
     bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
     // The code of a character literal: its one character as an unsigned
     // byte, or the character an escape stands for.
     static int characterCode(std::string_view literal);
-    void emitIndexCheck(int length, std::string_view index, FunctionContext& context);
-    static std::string indexExitLabel(const FunctionContext& context, const IndexExit& exit);
+    void emitIndexCheck(int length, Register index, FunctionContext& context);
     void emitIndexErrorExits(const FunctionContext& context);
 
     const SymbolTable& symbolTable;
     // By row of Operators::binaryOperators() and of unaryOperators().
     const std::vector<OperatorCode> binaryOperatorCode;
     const std::vector<OperatorCode> unaryOperatorCode;
-    std::ostream* out = nullptr;
-    // The pools: each string literal's number, each double literal's label.
+    AssemblyWriter writer;
+    // The code of the function being written; kept from one to the next.
+    std::vector<MachineInstruction> code;
+    // By slot: its offset, for the writer.
+    std::vector<int> slotOffsets;
+    // The pools: each string literal's number, each double literal's.
     NameTable<std::uint32_t> stringNumbers;
-    NameTable<std::string> doubleLabels;
+    NameTable<std::uint32_t> doubleNumbers;
     // Callees, each looked up once per module.
     NameTable<Callee> callees;
     std::set<std::string, std::less<>> typeNames;
     // The structured instructions of the function being written, block
     // after block; the vector is kept from one function to the next.
     std::vector<StructuredInstruction> instructions;
-    // Output not yet handed to `out`: the first pendingSize bytes.
-    std::vector<char> pendingOutput;
-    std::size_t pendingSize = 0;
     bool optimize = false;
     // The functions the module defines: -O calls them directly, not
     // through the PLT.

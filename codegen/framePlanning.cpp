@@ -142,15 +142,6 @@ void formWords(const StructuredInstruction& instruction, Visit visit) {
     }
 }
 
-// "-24(%rbp)": put together on the stack, so the string is made once.
-std::string slotAddress(int offset) {
-    constexpr std::string_view BASE = "(%rbp)";
-    char text[16 + BASE.size()];
-    char* end = std::to_chars(text, text + 16, offset).ptr;
-    end = std::copy(BASE.begin(), BASE.end(), end);
-    return std::string(text, end);
-}
-
 } // namespace
 
 // Gives each name of a function a slot the first time it is seen, and each
@@ -396,7 +387,6 @@ void CodeGenerator::planFrame(FunctionContext& context) {
             throw std::runtime_error("stack frame too large in function " + context.name);
         }
         slot->offset = static_cast<int>(-offset);
-        slot->address = slotAddress(slot->offset);
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }

@@ -56,7 +56,7 @@ DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
         if (slot == slotsByName.end() || !context.hasFrame || !context.framePointer) {
             continue;
         }
-        if (!context.registers.empty() && !context.registers[slot->second].empty()) {
+        if (!context.registers.empty() && context.registers[slot->second] != Register::None) {
             continue;
         }
         variable.frameOffset = context.slots[slot->second].offset + FRAME_POINTER_FROM_CFA;

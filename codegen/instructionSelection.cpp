@@ -33,7 +33,7 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
         emitConditionalJump(instruction, context);
         break;
     case IRForm::Jump:
-        emitJump("jmp ", context, instruction.target);
+        emit(Opcode::Jmp, label(LabelKind::Block, instruction.target));
         break;
     case IRForm::Return:
         emitReturn(context);
@@ -61,17 +61,24 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
 
 namespace {
 
-// Each line of an operator's text as an instruction of its own.
-std::string formatLines(std::string_view text) {
-    std::string code;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        code += '\t';
-        code += text.substr(0, end);
-        code += '\n';
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+// The opcode of code that is one instruction from `source` into
+// `destination`.
+std::optional<Opcode> twoAddressOpcode(const std::vector<MachineInstruction>& code,
+                                       Register source, Register destination) {
+    if (code.size() != 1 || !code[0].operands[0].isRegister(source) ||
+        !code[0].operands[1].isRegister(destination)) {
+        return std::nullopt;
     }
-    return code;
+    return code[0].opcode;
+}
+
+std::optional<Condition> setCondition(const std::vector<MachineInstruction>& code) {
+    for (const MachineInstruction& instruction : code) {
+        if (instruction.opcode == Opcode::Setcc) {
+            return instruction.condition;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -80,7 +87,13 @@ std::vector<CodeGenerator::OperatorCode> CodeGenerator::formatOperators(
     std::span<const Operators::Operator> rows) {
     std::vector<OperatorCode> code;
     for (const Operators::Operator& row : rows) {
-        code.push_back({formatLines(row.integerLines), formatLines(row.doubleLines)});
+        OperatorCode& made = code.emplace_back();
+        made.integerCode = readInstructionLines(row.integerLines);
+        made.doubleCode = readInstructionLines(row.doubleLines);
+        made.integerTwoAddress = twoAddressOpcode(made.integerCode, Register::Rcx, Register::Rax);
+        made.doubleTwoAddress = twoAddressOpcode(made.doubleCode, Register::Xmm1, Register::Xmm0);
+        made.integerCondition = setCondition(made.integerCode);
+        made.doubleCondition = setCondition(made.doubleCode);
     }
     return code;
 }
@@ -96,18 +109,18 @@ const CodeGenerator::OperatorCode& CodeGenerator::unaryCode(const Operators::Ope
 // if value goto Bn: only the true case jumps; false falls through.
 void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction,
                                         FunctionContext& context) {
-    loadValue(instruction.left, "%rax", context);
-    emitLine("testq %rax, %rax");
-    emitJump("jne ", context, instruction.target);
+    loadValue(instruction.left, Register::Rax, context);
+    emit(Opcode::Testq, reg(Register::Rax), reg(Register::Rax));
+    emitConditional(Opcode::Jcc, Condition::NotEqual, label(LabelKind::Block, instruction.target));
 }
 
 // return — main's exit status is 0.
 void CodeGenerator::emitReturn(FunctionContext& context, bool intoEpilogue) {
     if (context.name == "main") {
-        emitLine("xorl %eax, %eax");
+        emit(Opcode::Xorl, reg(Register::Rax, Width::Long), reg(Register::Rax, Width::Long));
     }
     if (!intoEpilogue) {
-        emitLine("jmp ", context.returnLabel);
+        emit(Opcode::Jmp, label(LabelKind::Return));
     }
 }
 
@@ -118,12 +131,12 @@ void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
         context.takenOver[*instruction.left.slot]) {
         // Computed in place already (with -O).
     } else if (isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, "%xmm0", context);
+        loadDouble(instruction.left, Register::Xmm0, context);
     } else {
-        loadValue(instruction.left, "%rax", context);
+        loadValue(instruction.left, Register::Rax, context);
     }
     if (!intoEpilogue) {
-        emitLine("jmp ", context.returnLabel);
+        emit(Opcode::Jmp, label(LabelKind::Return));
     }
 }
 
@@ -134,24 +147,24 @@ void CodeGenerator::emitConversion(const StructuredInstruction& instruction,
     const Operators::Conversion& conversion = *instruction.conversionRow;
     switch (conversion.code) {
     case Operators::ConversionCode::Copy:
-        loadValue(instruction.left, "%rdi", context);
-        storeValue(instruction.destination, "%rdi", context);
+        loadValue(instruction.left, Register::Rdi, context);
+        storeValue(instruction.destination, Register::Rdi, context);
         return;
     case Operators::ConversionCode::RuntimeCall:
-        loadValue(instruction.left, "%rdi", context);
-        emitLine("call vorn_", conversion.spelling, "@PLT");
+        loadValue(instruction.left, Register::Rdi, context);
+        emit(Opcode::Call, runtimeFunction(conversion.spelling));
         break;
     case Operators::ConversionCode::IntegerToDouble:
-        loadValue(instruction.left, "%rax", context);
-        emitLine("cvtsi2sdq %rax, %xmm0");
-        storeDouble(instruction.destination, "%xmm0", context);
+        loadValue(instruction.left, Register::Rax, context);
+        emit(Opcode::Cvtsi2sdq, reg(Register::Rax), reg(Register::Xmm0));
+        storeDouble(instruction.destination, Register::Xmm0, context);
         return;
     case Operators::ConversionCode::DoubleToString:
-        loadDouble(instruction.left, "%xmm0", context);
-        emitLine("call vorn_doubletostring@PLT");
+        loadDouble(instruction.left, Register::Xmm0, context);
+        emit(Opcode::Call, runtimeFunction("doubletostring"));
         break;
     }
-    storeValue(instruction.destination, "%rax", context);
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 // dest = left op right: the double path if either side is a double, then
@@ -174,43 +187,43 @@ void CodeGenerator::emitBinaryOperation(const StructuredInstruction& instruction
 void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction,
                                         FunctionContext& context) {
     const Operators::Operator& op = *instruction.operatorRow;
-    loadDouble(instruction.left, "%xmm0", context);
-    loadDouble(instruction.right, "%xmm1", context);
+    loadDouble(instruction.left, Register::Xmm0, context);
+    loadDouble(instruction.right, Register::Xmm1, context);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
-        write(binaryCode(&op).doubleCode);
-        storeDouble(instruction.destination, "%xmm0", context);
+        emitCode(binaryCode(&op).doubleCode);
+        storeDouble(instruction.destination, Register::Xmm0, context);
         return;
     }
-    emitLine("ucomisd %xmm1, %xmm0");
+    emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
     if (!op.doubleComparison) {
         throw std::runtime_error("unsupported double operator: " + std::string(instruction.op));
     }
-    write(binaryCode(&op).doubleCode);
-    emitLine("movzbq %al, %rax");
-    storeValue(instruction.destination, "%rax", context);
+    emitCode(binaryCode(&op).doubleCode);
+    emit(Opcode::Movzbq, reg(Register::Rax, Width::Byte), reg(Register::Rax));
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 void CodeGenerator::emitConcatenation(const StructuredInstruction& instruction,
                                       FunctionContext& context) {
-    loadValue(instruction.left, "%rdi", context);
-    loadValue(instruction.right, "%rsi", context);
-    emitLine("call vorn_concat@PLT");
-    storeValue(instruction.destination, "%rax", context);
+    loadValue(instruction.left, Register::Rdi, context);
+    loadValue(instruction.right, Register::Rsi, context);
+    emit(Opcode::Call, runtimeFunction("concat"));
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 // Division wraps like the other operators: idivq would trap on the most
 // negative value over -1, so a divisor of -1 negates instead. A zero divisor
 // still traps, and the runtime reports it with the line of the trap site.
 void CodeGenerator::emitDivision() {
-    emitLine("cmpq $-1, %rcx");
-    emitLine("jne 1f");
-    emitLine("negq %rax");
-    emitLine("jmp 2f");
-    emitLabel("1");
-    emitLine("cqto");
-    emitLabel(trapSiteLabel());
-    emitLine("idivq %rcx");
-    emitLabel("2");
+    emit(Opcode::Cmpq, immediate(-1), reg(Register::Rcx));
+    emitConditional(Opcode::Jcc, Condition::NotEqual, label(LabelKind::Local, 1));
+    emit(Opcode::Negq, reg(Register::Rax));
+    emit(Opcode::Jmp, label(LabelKind::Local, 2));
+    emitLabel(label(LabelKind::Local, 1));
+    emit(Opcode::Cqto);
+    emitLabel(label(LabelKind::TrapSite, trapSite()));
+    emit(Opcode::Idivq, reg(Register::Rcx));
+    emitLabel(label(LabelKind::Local, 2));
 }
 
 // Signed 64-bit arithmetic and comparisons; && and || on two values that
@@ -218,14 +231,14 @@ void CodeGenerator::emitDivision() {
 void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instruction,
                                          FunctionContext& context) {
     const Operators::Operator& op = *instruction.operatorRow;
-    loadValue(instruction.left, "%rax", context);
-    loadValue(instruction.right, "%rcx", context);
+    loadValue(instruction.left, Register::Rax, context);
+    loadValue(instruction.right, Register::Rcx, context);
     if (op.spelling == "/") {
         emitDivision();
     } else {
-        write(binaryCode(&op).integerCode);
+        emitCode(binaryCode(&op).integerCode);
     }
-    storeValue(instruction.destination, "%rax", context);
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 // dest = op value
@@ -233,14 +246,14 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context) {
     const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, "%xmm0", context);
-        write(unaryCode(&op).doubleCode);
-        storeDouble(instruction.destination, "%xmm0", context);
+        loadDouble(instruction.left, Register::Xmm0, context);
+        emitCode(unaryCode(&op).doubleCode);
+        storeDouble(instruction.destination, Register::Xmm0, context);
         return;
     }
-    loadValue(instruction.left, "%rax", context);
-    write(unaryCode(&op).integerCode);
-    storeValue(instruction.destination, "%rax", context);
+    loadValue(instruction.left, Register::Rax, context);
+    emitCode(unaryCode(&op).integerCode);
+    storeValue(instruction.destination, Register::Rax, context);
 }
 
 // dest = value and name[index] = value — also element loads, literals and
@@ -248,10 +261,10 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
 void CodeGenerator::emitStore(const StructuredInstruction& instruction,
                               FunctionContext& context) {
     if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, "%xmm0", context);
-        storeDouble(instruction.destination, "%xmm0", context);
+        loadDouble(instruction.left, Register::Xmm0, context);
+        storeDouble(instruction.destination, Register::Xmm0, context);
         return;
     }
-    loadValue(instruction.left, "%rax", context);
-    storeValue(instruction.destination, "%rax", context);
+    loadValue(instruction.left, Register::Rax, context);
+    storeValue(instruction.destination, Register::Rax, context);
 }

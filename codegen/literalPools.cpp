@@ -18,10 +18,6 @@ std::vector<LabelledLiteral> sortedByLabel(std::vector<LabelledLiteral> entries)
     return entries;
 }
 
-std::vector<LabelledLiteral> labelled(const NameTable<std::string>& labels) {
-    return {labels.begin(), labels.end()};
-}
-
 std::vector<LabelledLiteral> labelled(const NameTable<std::uint32_t>& numbers,
                                       const char* prefix) {
     std::vector<LabelledLiteral> entries;
@@ -31,14 +27,14 @@ std::vector<LabelledLiteral> labelled(const NameTable<std::uint32_t>& numbers,
     return entries;
 }
 
-const std::string& intern(NameTable<std::string>& labels,
-                          const char* prefix, std::string_view literal) {
-    const auto found = labels.find(literal);
-    if (found != labels.end()) {
+// Literals are numbered in order of first appearance.
+std::uint32_t intern(NameTable<std::uint32_t>& numbers, std::string_view literal) {
+    if (const auto found = numbers.find(literal); found != numbers.end()) {
         return found->second;
     }
-    std::string label = prefix + std::to_string(labels.size());
-    return labels.emplace(std::string(literal), std::move(label)).first->second;
+    const auto number = static_cast<std::uint32_t>(numbers.size());
+    numbers.emplace(std::string(literal), number);
+    return number;
 }
 
 // The IEEE 754 bits of a decimal literal, as 16 hexadecimal digits. The
@@ -64,29 +60,24 @@ std::string bitsInHex(const std::string& literal) {
 // frame planning, which visits every operand in that order, hands them in
 // and keeps each operand's number for the code that loads it.
 std::uint32_t CodeGenerator::internString(std::string_view literal) {
-    if (const auto found = stringNumbers.find(literal); found != stringNumbers.end()) {
-        return found->second;
-    }
-    const auto number = static_cast<std::uint32_t>(stringNumbers.size());
-    stringNumbers.emplace(std::string(literal), number);
-    return number;
+    return intern(stringNumbers, literal);
 }
 
-const std::string& CodeGenerator::internDouble(std::string_view literal) {
-    return intern(doubleLabels, ".LCD", literal);
+std::uint32_t CodeGenerator::internDouble(std::string_view literal) {
+    return intern(doubleNumbers, literal);
 }
 
 void CodeGenerator::emitReadOnlyData() {
-    if (stringNumbers.empty() && doubleLabels.empty()) {
+    if (stringNumbers.empty() && doubleNumbers.empty()) {
         return;
     }
-    write("\n\t.section .rodata\n");
+    writer.write("\n\t.section .rodata\n");
     for (const auto& [literal, label] : sortedByLabel(labelled(stringNumbers, ".LC"))) {
-        emitLabel(label);
-        emitLine(".string \"", escapeAssemblyString(unquote(literal)), "\"");
+        writer.placeLabel(label);
+        writer.line({".string \"", escapeAssemblyString(unquote(literal)), "\""});
     }
-    for (const auto& [literal, label] : sortedByLabel(labelled(doubleLabels))) {
-        emitLabel(label);
-        emitLine(".quad 0x", bitsInHex(literal), " # ", literal);
+    for (const auto& [literal, label] : sortedByLabel(labelled(doubleNumbers, ".LCD"))) {
+        writer.placeLabel(label);
+        writer.line({".quad 0x", bitsInHex(literal), " # ", literal});
     }
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
 constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14", "%r15"};
 // Scratch registers that only calls and element addresses use.
-constexpr std::array<std::string_view, 2> SPARE_REGISTERS = {"%r10", "%r11"};
+constexpr std::array<Register, 2> SPARE_REGISTERS = {Register::R10, Register::R11};
 // Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
 // caller-saved, so a double that crosses a call stays in its slot.
 constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
@@ -128,8 +128,7 @@ preferredRegisters(std::span<const StructuredInstruction> instructions, std::siz
 // Whether an element operand (or one in its index) may go through the
 // plain back end's address in %r10 and %r11: its index is neither a
 // literal nor a name in a general register.
-bool addressesThroughSpares(const IROperand& operand,
-                            const std::vector<std::string_view>& registers) {
+bool addressesThroughSpares(const IROperand& operand, const std::vector<Register>& registers) {
     if (operand.text.empty()) {
         return false;
     }
@@ -140,8 +139,8 @@ bool addressesThroughSpares(const IROperand& operand,
     if (index.kind == IROperandKind::Integer) {
         return false;
     }
-    return index.kind != IROperandKind::Name || !index.slot || registers[*index.slot].empty() ||
-           registers[*index.slot].starts_with("%xmm");
+    return index.kind != IROperandKind::Name || !index.slot ||
+           registers[*index.slot] == Register::None || isXmm(registers[*index.slot]);
 }
 
 } // namespace
@@ -167,7 +166,7 @@ void CodeGenerator::assignSpareRegisters(FunctionContext& context,
     }
     std::array<std::optional<std::size_t>, SPARE_REGISTERS.size()> busyUntil;
     for (const LiveInterval& interval : intervals) {
-        if (!context.registers[interval.slot].empty() || interval.crossesCall ||
+        if (context.registers[interval.slot] != Register::None || interval.crossesCall ||
             interval.passedToCall || usesBefore[interval.end + 1] != usesBefore[interval.start]) {
             continue;
         }
@@ -245,9 +244,14 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     pools.argumentsInCallerSaved = true;
     pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
     const std::vector<LiveInterval> intervals = liveIntervals(blocks, candidates);
-    RegisterAllocation allocation = ::allocateRegisters(intervals, context.slots.size(), pools);
-    context.registers = std::move(allocation.registers);
-    context.savedRegisters = std::move(allocation.calleeSavedUsed);
+    const RegisterAllocation allocation =
+        ::allocateRegisters(intervals, context.slots.size(), pools);
+    for (std::size_t slot = 0; slot < allocation.registers.size(); ++slot) {
+        context.registers[slot] = registerNamed(allocation.registers[slot]);
+    }
+    for (std::string_view saved : allocation.calleeSavedUsed) {
+        context.savedRegisters.push_back(registerNamed(saved));
+    }
     assignSpareRegisters(context, blocks, intervals);
     // The double parameters' registers likewise.
     RegisterPools doublePools;
@@ -259,7 +263,7 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         ::allocateRegisters(liveIntervals(blocks, doubles), context.slots.size(), doublePools);
     for (std::size_t slot = 0; slot < doubles.size(); ++slot) {
         if (doubles[slot]) {
-            context.registers[slot] = doubleAllocation.registers[slot];
+            context.registers[slot] = registerNamed(doubleAllocation.registers[slot]);
         }
     }
 }
@@ -271,7 +275,7 @@ void CodeGenerator::packFrame(FunctionContext& context) const {
     std::vector<bool> inMemory(context.slots.size(), false);
     for (const StructuredInstruction& instruction : instructions) {
         forEachOperand(instruction, [&](const IROperand& operand) {
-            if (operand.slot && registerOf(operand, context).empty() &&
+            if (operand.slot && registerOf(operand, context) == Register::None &&
                 !context.takenOver[*operand.slot] &&
                 (operand.kind == IROperandKind::Name || operand.kind == IROperandKind::Element)) {
                 inMemory[*operand.slot] = true;
@@ -290,7 +294,6 @@ void CodeGenerator::packFrame(FunctionContext& context) const {
     for (FrameSlot* slot : kept) {
         offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
         slot->offset = static_cast<int>(-offset);
-        slot->address = std::to_string(slot->offset) + "(%rbp)";
     }
     context.frameSize = alignTo(static_cast<int>(offset), 16);
 }
@@ -306,7 +309,7 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
         forEachOperand(instruction, [&](const IROperand& operand) {
             inFrame =
                 inFrame ||
-                (operand.slot && registerOf(operand, context).empty() &&
+                (operand.slot && registerOf(operand, context) == Register::None &&
                  !context.takenOver[*operand.slot] &&
                  (operand.kind == IROperandKind::Name || operand.kind == IROperandKind::Element));
         });
@@ -319,7 +322,7 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
 
 void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
-    context.registers.assign(context.slots.size(), {});
+    context.registers.assign(context.slots.size(), Register::None);
     context.readCounts.assign(context.slots.size(), 0);
     for (const StructuredInstruction& instruction : instructions) {
         forEachOperand(instruction, [&](const IROperand& operand) {
@@ -357,26 +360,26 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
         const bool testedOnJumpBack = context.testedOnJumpBack.contains(block.number);
-        emitLabel(blockLabel(context, block.number));
+        emitLabel(label(LabelKind::Block, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
             noteLine(instructions[at]);
             context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
             if (at == block.begin + 2 && testedOnJumpBack) {
                 emitCodeAlignment();
-                emitLabel(bodyLabel(context, block.number));
+                emitLabel(label(LabelKind::BlockBody, block.number));
             }
         }
     }
     // Every return has its own epilogue: this one is for falling off the end.
     if (!endsInTransfer(context)) {
         emitFallOffResult(context);
-        emitLabel(context.returnLabel);
+        emitLabel(label(LabelKind::Return));
         emitOptimisedEpilogue(context);
     }
     emitIndexErrorExits(context);
     emitFrameEnd(context);
-    emitLine(".size ", context.name, ", .-", context.name);
+    emit(Opcode::Size, label(LabelKind::Function));
 }
 
 // What the prologue clears: the slots read first, less the arrays a loop
@@ -407,15 +410,15 @@ bool CodeGenerator::endsInTransfer(const FunctionContext& context) const {
 }
 
 // Saved register i lives at -(frameSize + 8 * (i + 1))(%rbp).
-static std::string saveAddress(int frameSize, std::size_t index) {
-    return std::to_string(-(frameSize + 8 * static_cast<int>(index + 1))) + "(%rbp)";
+static Operand saveAddress(int frameSize, std::size_t index) {
+    return memory(Register::Rbp, -(frameSize + 8 * static_cast<std::int64_t>(index + 1)));
 }
 
 // Where a function or a loop's round starts (its body, when the test is
 // made at the jump back), on a 16-byte boundary: the processor fetches and
 // decodes code in such pieces, and a hot loop or a recursive function that
 // straddled one was measured up to 15% slower.
-void CodeGenerator::emitCodeAlignment() { emitLine(".p2align 4"); }
+void CodeGenerator::emitCodeAlignment() { emit(Opcode::P2Align, immediate(4)); }
 
 void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
                                           const std::vector<ReadFirst>& reads) {
@@ -423,17 +426,17 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
     if (context.hasFrame && !context.framePointer) {
         emitPushedFrame(context);
     } else if (context.hasFrame) {
-        emitLine("pushq %rbp");
+        emit(Opcode::Pushq, reg(Register::Rbp));
         emitFramePushed();
-        emitLine("movq %rsp, %rbp");
+        emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
         emitFrameSet();
         const int size =
             alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
         if (size != 0) {
-            emitLine("subq $", std::to_string(size), ", %rsp");
+            emit(Opcode::Subq, immediate(size), reg(Register::Rsp));
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-            emitLine("movq ", context.savedRegisters[i], ", ", saveAddress(context.frameSize, i));
+            emit(Opcode::Movq, reg(context.savedRegisters[i]), saveAddress(context.frameSize, i));
             emitFrameSaved(context.savedRegisters[i],
                            -(context.frameSize + 8 * static_cast<int>(i + 1)));
         }
@@ -448,13 +451,13 @@ void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
     }
     emitFrameLeaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-        emitLine("movq ", saveAddress(context.frameSize, i), ", ", context.savedRegisters[i]);
+        emit(Opcode::Movq, saveAddress(context.frameSize, i), reg(context.savedRegisters[i]));
     }
     if (context.hasFrame) {
-        emitLine("leave");
+        emit(Opcode::Leave);
     }
     emitFrameLeft(context.hasFrame);
-    emitLine("ret");
+    emit(Opcode::Ret);
     emitFrameReturned(context.hasFrame);
 }
 
@@ -462,20 +465,20 @@ void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
 // registers are pushed, and 8 bytes more keep %rsp 16-byte aligned at
 // calls when their count is even. The CFA is then %rsp plus
 // framePushBytes.
-static int framePushBytes(const std::vector<std::string_view>& saved) {
+static int framePushBytes(const std::vector<Register>& saved) {
     const int pushed = 8 + 8 * static_cast<int>(saved.size());
     return pushed % 16 == 0 ? pushed : pushed + 8;
 }
 
 void CodeGenerator::emitPushedFrame(const FunctionContext& context) {
     int offset = 8;
-    for (std::string_view reg : context.savedRegisters) {
-        emitLine("pushq ", reg);
+    for (Register saved : context.savedRegisters) {
+        emit(Opcode::Pushq, reg(saved));
         offset += 8;
-        emitFramePushedRegister(reg, offset);
+        emitFramePushedRegister(saved, offset);
     }
     if (framePushBytes(context.savedRegisters) != offset) {
-        emitLine("subq $8, %rsp");
+        emit(Opcode::Subq, immediate(8), reg(Register::Rsp));
         emitFrameOffset(offset + 8);
     }
 }
@@ -484,14 +487,15 @@ void CodeGenerator::emitPoppedFrame(const FunctionContext& context) {
     emitFrameLeaving(true);
     int offset = 8 + 8 * static_cast<int>(context.savedRegisters.size());
     if (framePushBytes(context.savedRegisters) != offset) {
-        emitLine("addq $8, %rsp");
+        emit(Opcode::Addq, immediate(8), reg(Register::Rsp));
         emitFrameOffset(offset);
     }
-    for (auto reg = context.savedRegisters.rbegin(); reg != context.savedRegisters.rend(); ++reg) {
-        emitLine("popq ", *reg);
+    for (auto saved = context.savedRegisters.rbegin(); saved != context.savedRegisters.rend();
+         ++saved) {
+        emit(Opcode::Popq, reg(*saved));
         offset -= 8;
         emitFrameOffset(offset);
     }
-    emitLine("ret");
+    emit(Opcode::Ret);
     emitFrameReturned(true);
 }

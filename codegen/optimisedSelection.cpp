@@ -18,44 +18,6 @@ namespace {
 
 bool isDouble(std::string_view type) { return type == "double"; }
 
-bool isRegister(std::string_view operand) { return operand.starts_with('%'); }
-bool isImmediate(std::string_view operand) { return operand.starts_with('$'); }
-bool isXmm(std::string_view operand) { return operand.starts_with("%xmm"); }
-
-// The condition code of the set instruction among `lines`: "l" for setl.
-std::string_view conditionCode(std::string_view lines) {
-    const std::size_t set = lines.find("set");
-    if (set == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t end = lines.find(' ', set);
-    return lines.substr(set + 3, end - set - 3);
-}
-
-// The condition code that holds exactly where `code` does not.
-std::string_view oppositeCondition(std::string_view code) {
-    constexpr std::pair<std::string_view, std::string_view> OPPOSITES[] = {
-        {"e", "ne"}, {"l", "ge"}, {"g", "le"}, {"b", "ae"}, {"a", "be"}};
-    for (const auto& [one, other] : OPPOSITES) {
-        if (code == one) {
-            return other;
-        }
-        if (code == other) {
-            return one;
-        }
-    }
-    throw std::logic_error("no opposite condition for j" + std::string(code));
-}
-
-// The mnemonic of a one-line integer operation on %rcx into %rax: "addq".
-std::string_view twoAddressMnemonic(std::string_view lines) {
-    constexpr std::string_view OPERANDS = " %rcx, %rax";
-    if (lines.find('\n') != std::string_view::npos || !lines.ends_with(OPERANDS)) {
-        return {};
-    }
-    return lines.substr(0, lines.size() - OPERANDS.size());
-}
-
 // An integer literal that fits a sign-extended 32-bit immediate.
 std::optional<long long> immediateValue(std::string_view text) {
     const std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
@@ -70,35 +32,35 @@ std::optional<long long> immediateValue(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> CodeGenerator::directOperand(const IROperand& operand,
-                                                        const FunctionContext& context) const {
+std::optional<Operand> CodeGenerator::directOperand(const IROperand& operand,
+                                                    const FunctionContext& context) const {
     switch (operand.kind) {
     case IROperandKind::True:
-        return "$1";
+        return immediate(1);
     case IROperandKind::False:
-        return "$0";
+        return immediate(0);
     case IROperandKind::Integer:
         if (const auto value = immediateValue(operand.text)) {
-            return "$" + std::to_string(*value);
+            return immediate(*value);
         }
         return std::nullopt;
     case IROperandKind::Character:
         if (operand.text.size() > 2) {
-            return "$" + std::to_string(characterCode(operand.text));
+            return immediate(characterCode(operand.text));
         }
         return std::nullopt;
     case IROperandKind::Name:
         if (!operand.slot) {
             return std::nullopt;
         }
-        if (const std::string_view held = registerOf(operand, context); !held.empty()) {
+        if (const Register held = registerOf(operand, context); held != Register::None) {
             // A double in an xmm register is no operand of integer code.
             if (isXmm(held)) {
                 return std::nullopt;
             }
-            return std::string(held);
+            return reg(held);
         }
-        return context.slots[*operand.slot].address;
+        return frameSlot(*operand.slot);
     default:
         return std::nullopt;
     }
@@ -121,7 +83,7 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
             return 2;
         }
         if (at + 1 < end && isReturnOfResult(instruction, instructions[at + 1], context)) {
-            emitTwoAddressOperation(instruction, context, "%rax");
+            emitTwoAddressOperation(instruction, context, Register::Rax);
             emitOptimisedEpilogue(context);
             return 2;
         }
@@ -160,15 +122,15 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
         // The plain back end copies through %rdi, which may hold a value here.
         if (instruction.conversionRow->code == Operators::ConversionCode::Copy) {
             if (!emitDirectCopy(instruction, context)) {
-                loadValue(instruction.left, "%rax", context);
-                storeValue(instruction.destination, "%rax", context);
+                loadValue(instruction.left, Register::Rax, context);
+                storeValue(instruction.destination, Register::Rax, context);
             }
             return 1;
         }
         break;
     case IRForm::ConditionalJump:
-        if (const std::string_view reg = registerOf(instruction.left, context);
-            !reg.empty() && !isXmm(reg)) {
+        if (const Register held = registerOf(instruction.left, context);
+            held != Register::None && !isXmm(held)) {
             emitRegisterTest(instruction, context);
             return 1;
         }
@@ -184,13 +146,13 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
 // one register can compute: it is computed in %rax.
 bool CodeGenerator::isReturnOfResult(const StructuredInstruction& operation,
                                      const StructuredInstruction& ret,
-                                     const FunctionContext& context) {
+                                     const FunctionContext& context) const {
     const IROperand& result = operation.destination;
     return operation.form == IRForm::BinaryOperation && ret.form == IRForm::ReturnValue &&
            result.kind == IROperandKind::Name && result.slot &&
            ret.left.kind == IROperandKind::Name && ret.left.slot == result.slot &&
            context.readCounts[*result.slot] == 1 &&
-           !twoAddressMnemonic(operation.operatorRow->integerLines).empty() &&
+           binaryCode(operation.operatorRow).integerTwoAddress &&
            !isDouble(operation.left.type) && !isDouble(operation.right.type) &&
            operation.left.type != "string" && operation.right.type != "string";
 }
@@ -232,37 +194,37 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
     if (!isFusedComparison(comparison, jump, context)) {
         return false;
     }
-    const Operators::Operator& op = *comparison.operatorRow;
-    const std::string target = blockLabel(context, jump.target);
+    const Operand target = label(LabelKind::Block, jump.target);
     if (isDouble(comparison.left.type) || isDouble(comparison.right.type)) {
-        loadDouble(comparison.left, "%xmm0", context);
-        loadDouble(comparison.right, "%xmm1", context);
-        emitLine("ucomisd %xmm1, %xmm0");
-        emitLine("j", conditionCode(op.doubleLines), " ", target);
+        loadDouble(comparison.left, Register::Xmm0, context);
+        loadDouble(comparison.right, Register::Xmm1, context);
+        emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
+        emitConditional(Opcode::Jcc, *binaryCode(comparison.operatorRow).doubleCondition, target);
         return true;
     }
-    emitLine("j", emitIntegerComparison(comparison, context), " ", target);
+    emitConditional(Opcode::Jcc, emitIntegerComparison(comparison, context), target);
     return true;
 }
 
-// cmpq for an integer comparison; returns the condition code under which
-// it holds.
-std::string_view CodeGenerator::emitIntegerComparison(const StructuredInstruction& comparison,
-                                                      FunctionContext& context) {
-    std::optional<std::string> left = directOperand(comparison.left, context);
-    std::optional<std::string> right = directOperand(comparison.right, context);
+// cmpq for an integer comparison; returns the condition under which it
+// holds.
+Condition CodeGenerator::emitIntegerComparison(const StructuredInstruction& comparison,
+                                               FunctionContext& context) {
+    std::optional<Operand> left = directOperand(comparison.left, context);
+    std::optional<Operand> right = directOperand(comparison.right, context);
     // cmp takes no immediate on its left and at most one memory operand.
-    if (!left || isImmediate(*left) ||
-        (right && !isRegister(*left) && !isRegister(*right) && !isImmediate(*right))) {
-        loadValue(comparison.left, "%rax", context);
-        left = "%rax";
+    if (!left || left->is(OperandKind::Immediate) ||
+        (right && !left->is(OperandKind::Register) && !right->is(OperandKind::Register) &&
+         !right->is(OperandKind::Immediate))) {
+        loadValue(comparison.left, Register::Rax, context);
+        left = reg(Register::Rax);
     }
     if (!right) {
-        loadValue(comparison.right, "%rcx", context);
-        right = "%rcx";
+        loadValue(comparison.right, Register::Rcx, context);
+        right = reg(Register::Rcx);
     }
-    emitLine("cmpq ", *right, ", ", *left);
-    return conditionCode(comparison.operatorRow->integerLines);
+    emit(Opcode::Cmpq, *right, *left);
+    return *binaryCode(comparison.operatorRow).integerCondition;
 }
 
 // Whether the block opens with an integer comparison and the conditional
@@ -303,10 +265,6 @@ void CodeGenerator::planTestsOnJumpBack(FunctionContext& context) const {
     }
 }
 
-std::string CodeGenerator::bodyLabel(const FunctionContext& context, int number) const {
-    return blockLabel(context, number) + "_body";
-}
-
 // goto Bn, back to a loop's header: its test is made here, the opposite
 // condition going on to the body and the test's own jump following.
 bool CodeGenerator::emitTestOnJumpBack(const StructuredInstruction& jump,
@@ -317,10 +275,11 @@ bool CodeGenerator::emitTestOnJumpBack(const StructuredInstruction& jump,
     }
     const std::size_t begin = context.blocks[header->second].begin;
     const StructuredInstruction& exit = instructions[begin + 1];
-    const std::string_view holds = emitIntegerComparison(instructions[begin], context);
-    emitLine("j", oppositeCondition(holds), " ", bodyLabel(context, jump.target));
+    const Condition holds = emitIntegerComparison(instructions[begin], context);
+    emitConditional(Opcode::Jcc, oppositeCondition(holds),
+                    label(LabelKind::BlockBody, jump.target));
     if (exit.target != context.nextBlockNumber) {
-        emitLine("jmp ", blockLabel(context, exit.target));
+        emit(Opcode::Jmp, label(LabelKind::Block, exit.target));
     }
     return true;
 }
@@ -328,39 +287,38 @@ bool CodeGenerator::emitTestOnJumpBack(const StructuredInstruction& jump,
 // dest = a op b with dest in a register other than b's: move a there and
 // apply op with b as it is.
 bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruction,
-                                            FunctionContext& context,
-                                            std::string_view resultRegister) {
-    const std::string_view mnemonic = twoAddressMnemonic(instruction.operatorRow->integerLines);
-    const std::string_view destination = resultRegister.empty()
-                                             ? registerOf(instruction.destination, context)
-                                             : resultRegister;
-    if (mnemonic.empty() || isXmm(destination) || isDouble(instruction.left.type) ||
+                                            FunctionContext& context, Register resultRegister) {
+    const std::optional<Opcode> opcode = binaryCode(instruction.operatorRow).integerTwoAddress;
+    const Register destination = resultRegister == Register::None
+                                     ? registerOf(instruction.destination, context)
+                                     : resultRegister;
+    if (!opcode || isXmm(destination) || isDouble(instruction.left.type) ||
         isDouble(instruction.right.type) || instruction.left.type == "string" ||
         instruction.right.type == "string") {
         return false;
     }
-    if (destination.empty()) {
-        return emitOperationOnSlot(instruction, context, mnemonic);
+    if (destination == Register::None) {
+        return emitOperationOnSlot(instruction, context, *opcode);
     }
-    std::optional<std::string> right = directOperand(instruction.right, context);
-    if (right && *right == destination) {
+    std::optional<Operand> right = directOperand(instruction.right, context);
+    if (right && right->isRegister(destination)) {
         return false;
     }
     if (!right) {
-        loadValue(instruction.right, "%rcx", context);
-        right = "%rcx";
+        loadValue(instruction.right, Register::Rcx, context);
+        right = reg(Register::Rcx);
     }
-    const std::optional<std::string> left = directOperand(instruction.left, context);
-    if (left && isRegister(*left) && *left != destination &&
-        emitAddressArithmetic(mnemonic, *left, *right, destination)) {
+    const std::optional<Operand> left = directOperand(instruction.left, context);
+    if (left && left->is(OperandKind::Register) && left->reg != destination &&
+        emitAddressArithmetic(*opcode, left->reg, *right, destination)) {
         return true;
     }
     if (!left) {
         loadValue(instruction.left, destination, context);
-    } else if (*left != destination) {
-        emitLine("movq ", *left, ", ", destination);
+    } else if (!left->isRegister(destination)) {
+        emit(Opcode::Movq, *left, reg(destination));
     }
-    emitLine(mnemonic, " ", *right, ", ", destination);
+    emit(*opcode, *right, reg(destination));
     return true;
 }
 
@@ -368,52 +326,55 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
 // itself where b is an immediate or a register (addq $1, slot; imulq takes
 // no memory destination); anything else is computed in %rax and stored.
 bool CodeGenerator::emitOperationOnSlot(const StructuredInstruction& instruction,
-                                        FunctionContext& context, std::string_view mnemonic) {
+                                        FunctionContext& context, Opcode opcode) {
     const IROperand& result = instruction.destination;
     if (result.kind != IROperandKind::Name || !result.slot || context.takenOver[*result.slot]) {
         return false;
     }
-    const std::string& address = context.slots[*result.slot].address;
-    std::optional<std::string> right = directOperand(instruction.right, context);
+    const Operand slot = frameSlot(*result.slot);
+    std::optional<Operand> right = directOperand(instruction.right, context);
     const bool inPlace = instruction.left.kind == IROperandKind::Name &&
-                         instruction.left.slot == result.slot && mnemonic != "imulq";
-    if (inPlace && right && (isImmediate(*right) || isRegister(*right))) {
-        emitLine(mnemonic, " ", *right, ", ", address);
+                         instruction.left.slot == result.slot && opcode != Opcode::Imulq;
+    if (inPlace && right &&
+        (right->is(OperandKind::Immediate) || right->is(OperandKind::Register))) {
+        emit(opcode, *right, slot);
         return true;
     }
     if (!right) {
-        loadValue(instruction.right, "%rcx", context);
-        right = "%rcx";
+        loadValue(instruction.right, Register::Rcx, context);
+        right = reg(Register::Rcx);
     }
-    if (const std::optional<std::string> left = directOperand(instruction.left, context)) {
-        emitLine("movq ", *left, ", %rax");
+    if (const std::optional<Operand> left = directOperand(instruction.left, context)) {
+        emit(Opcode::Movq, *left, reg(Register::Rax));
     } else {
-        loadValue(instruction.left, "%rax", context);
+        loadValue(instruction.left, Register::Rax, context);
     }
-    emitLine(mnemonic, " ", *right, ", %rax");
-    emitLine("movq %rax, ", address);
+    emit(opcode, *right, reg(Register::Rax));
+    emit(Opcode::Movq, reg(Register::Rax), slot);
     return true;
 }
 
 // dest = a + c, a - c or a + b with all three in different registers: one
 // leaq computes it.
-bool CodeGenerator::emitAddressArithmetic(std::string_view mnemonic, std::string_view left,
-                                          std::string_view right, std::string_view destination) {
-    if (mnemonic == "addq" && isRegister(right)) {
-        emitLine("leaq (", left, ",", right, "), ", destination);
+bool CodeGenerator::emitAddressArithmetic(Opcode opcode, Register left, const Operand& right,
+                                          Register destination) {
+    if (opcode == Opcode::Addq && right.is(OperandKind::Register)) {
+        emit(Opcode::Leaq, memory(left, 0, right.reg), reg(destination));
         return true;
     }
-    if ((mnemonic != "addq" && mnemonic != "subq") || !isImmediate(right)) {
+    if ((opcode != Opcode::Addq && opcode != Opcode::Subq) || !right.is(OperandKind::Immediate)) {
         return false;
     }
-    long long value = std::stoll(std::string(right.substr(1)));
-    if (mnemonic == "subq") {
+    std::int64_t value = right.value;
+    if (opcode == Opcode::Subq) {
         if (value == INT_MIN) {
             return false;
         }
         value = -value;
     }
-    emitLine("leaq ", std::to_string(value), "(", left, "), ", destination);
+    Operand address = memory(left, value);
+    address.zeroWritten = true;
+    emit(Opcode::Leaq, address, reg(destination));
     return true;
 }
 
@@ -421,34 +382,31 @@ bool CodeGenerator::emitAddressArithmetic(std::string_view mnemonic, std::string
 // be a register, a slot or a pooled literal.
 bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                                   FunctionContext& context) {
-    const Operators::Operator& op = *instruction.operatorRow;
-    constexpr std::string_view OPERANDS = " %xmm1, %xmm0";
-    const std::string_view destination = registerOf(instruction.destination, context);
-    if (!isXmm(destination) || op.doubleComparison ||
-        op.doubleLines.find('\n') != std::string_view::npos ||
-        !op.doubleLines.ends_with(OPERANDS) ||
+    const std::optional<Opcode> opcode = binaryCode(instruction.operatorRow).doubleTwoAddress;
+    const Register destination = registerOf(instruction.destination, context);
+    if (!isXmm(destination) || instruction.operatorRow->doubleComparison || !opcode ||
         !(isDouble(instruction.left.type) || isDouble(instruction.right.type))) {
         return false;
     }
     const IROperand& right = instruction.right;
-    const std::string_view rightRegister = registerOf(right, context);
+    const Register rightRegister = registerOf(right, context);
     if (rightRegister == destination) {
         return false;
     }
-    std::string source;
+    Operand source;
     if (isXmm(rightRegister)) {
-        source = rightRegister;
+        source = reg(rightRegister);
     } else if (right.kind == IROperandKind::Double || right.kind == IROperandKind::Integer) {
-        source = internDouble(right.text) + "(%rip)";
-    } else if (right.kind == IROperandKind::Name && right.slot && rightRegister.empty()) {
-        source = context.slots[*right.slot].address;
+        source = poolEntry(LabelKind::DoublePool, internDouble(right.text));
+    } else if (right.kind == IROperandKind::Name && right.slot &&
+               rightRegister == Register::None) {
+        source = frameSlot(*right.slot);
     } else {
-        loadDouble(right, "%xmm1", context);
-        source = "%xmm1";
+        loadDouble(right, Register::Xmm1, context);
+        source = reg(Register::Xmm1);
     }
     loadDouble(instruction.left, destination, context);
-    emitLine(op.doubleLines.substr(0, op.doubleLines.size() - OPERANDS.size()), " ", source, ", ",
-             destination);
+    emit(*opcode, source, reg(destination));
     return true;
 }
 
@@ -459,21 +417,21 @@ bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
         instruction.destination.kind != IROperandKind::Name || !instruction.destination.slot) {
         return false;
     }
-    const std::optional<std::string> source = directOperand(instruction.left, context);
-    const std::string_view destination = registerOf(instruction.destination, context);
+    const std::optional<Operand> source = directOperand(instruction.left, context);
+    const Register destination = registerOf(instruction.destination, context);
     if (isXmm(destination)) {
         return false;
     }
-    if (!destination.empty()) {
+    if (destination != Register::None) {
         if (!source) {
             loadValue(instruction.left, destination, context);
-        } else if (*source != destination) {
-            emitLine("movq ", *source, ", ", destination);
+        } else if (!source->isRegister(destination)) {
+            emit(Opcode::Movq, *source, reg(destination));
         }
         return true;
     }
-    if (source && (isRegister(*source) || isImmediate(*source))) {
-        emitLine("movq ", *source, ", ", context.slots[*instruction.destination.slot].address);
+    if (source && (source->is(OperandKind::Register) || source->is(OperandKind::Immediate))) {
+        emit(Opcode::Movq, *source, frameSlot(*instruction.destination.slot));
         return true;
     }
     return false;
@@ -485,17 +443,18 @@ bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruct
     if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
         return false;
     }
-    const std::optional<std::string> source = directOperand(instruction.left, context);
-    if (!source || !(isImmediate(*source) || isRegister(*source))) {
+    const std::optional<Operand> source = directOperand(instruction.left, context);
+    if (!source || !(source->is(OperandKind::Immediate) || source->is(OperandKind::Register))) {
         return false;
     }
-    emitLine("movq ", *source, ", ", elementAddress(instruction.destination, context));
+    const Operand address = elementAddress(instruction.destination, context);
+    emit(Opcode::Movq, *source, address);
     return true;
 }
 
 void CodeGenerator::emitRegisterTest(const StructuredInstruction& instruction,
                                      FunctionContext& context) {
-    const std::string_view reg = registerOf(instruction.left, context);
-    emitLine("testq ", reg, ", ", reg);
-    emitLine("jne ", blockLabel(context, instruction.target));
+    const Register held = registerOf(instruction.left, context);
+    emit(Opcode::Testq, reg(held), reg(held));
+    emitConditional(Opcode::Jcc, Condition::NotEqual, label(LabelKind::Block, instruction.target));
 }

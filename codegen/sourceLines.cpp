@@ -19,7 +19,7 @@ void CodeGenerator::noteLine(const StructuredInstruction& instruction) {
     currentLine = line;
     bodyLinePending = false;
     if (debugInfo) {
-        emitLine(".loc 1 ", std::to_string(line));
+        emit(Opcode::Loc, immediate(line));
     }
 }
 
@@ -28,16 +28,15 @@ void CodeGenerator::startFunctionLines(int line) {
     currentLine = line;
     bodyLinePending = true;
     if (debugInfo && line > 0) {
-        emitLine(".loc 1 ", std::to_string(line));
+        emit(Opcode::Loc, immediate(line));
     }
 }
 
 // Placed just before an instruction that may trap (idivq): the runtime's
 // fault handler finds the faulting address in the table.
-std::string CodeGenerator::trapSiteLabel() {
-    std::string label = ".Ltrap" + std::to_string(trapLines.size());
+std::int64_t CodeGenerator::trapSite() {
     trapLines.push_back(currentLine);
-    return label;
+    return static_cast<std::int64_t>(trapLines.size() - 1);
 }
 
 // vorn.source is the source's name; vorn.traps the number of trap sites,
@@ -48,27 +47,27 @@ std::string CodeGenerator::trapSiteLabel() {
 // references read as null.
 void CodeGenerator::emitSourceTables() {
     if (namesSource || !trapLines.empty()) {
-        write("\t.section .rodata\n");
-        emitLine(".globl vorn.source");
-        emitLine(".hidden vorn.source");
-        emitLabel("vorn.source");
-        emitLine(".string \"", escapeAssemblyString(sourceName), "\"");
+        writer.write("\t.section .rodata\n");
+        writer.line({".globl vorn.source"});
+        writer.line({".hidden vorn.source"});
+        writer.placeLabel("vorn.source");
+        writer.line({".string \"", escapeAssemblyString(sourceName), "\""});
     }
     if (!trapLines.empty()) {
-        emitLine(".p2align 2");
-        emitLine(".globl vorn.traps");
-        emitLine(".hidden vorn.traps");
-        emitLabel("vorn.traps");
-        emitLine(".long ", std::to_string(trapLines.size()));
+        writer.line({".p2align 2"});
+        writer.line({".globl vorn.traps"});
+        writer.line({".hidden vorn.traps"});
+        writer.placeLabel("vorn.traps");
+        writer.line({".long ", std::to_string(trapLines.size())});
         for (std::size_t site = 0; site < trapLines.size(); ++site) {
-            emitLine(".long .Ltrap", std::to_string(site), " - .");
-            emitLine(".long ", std::to_string(trapLines[site]));
+            writer.line({".long .Ltrap", std::to_string(site), " - ."});
+            writer.line({".long ", std::to_string(trapLines[site])});
         }
     }
     if (debugInfo) {
         std::error_code error;
         const std::filesystem::path directory = std::filesystem::current_path(error);
-        write(debugInfoSections(sourceName, directory.string(), debugFunctions));
+        writer.write(debugInfoSections(sourceName, directory.string(), debugFunctions));
     }
 }
 

@@ -36,42 +36,44 @@ int CodeGenerator::characterCode(std::string_view literal) {
     return code;
 }
 
-std::string_view CodeGenerator::registerOf(const IROperand& operand,
-                                           const FunctionContext& context) const {
+Register CodeGenerator::registerOf(const IROperand& operand,
+                                   const FunctionContext& context) const {
     if (operand.kind != IROperandKind::Name || !operand.slot || context.registers.empty()) {
-        return {};
+        return Register::None;
     }
     return context.registers[*operand.slot];
 }
 
-void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
+void CodeGenerator::loadValue(const IROperand& value, Register target,
                               FunctionContext& context) {
     switch (value.kind) {
     case IROperandKind::True:
-        emitLine("movq $1, ", reg);
+        emit(Opcode::Movq, immediate(1), reg(target));
         return;
     case IROperandKind::False:
-        emitLine("xorq ", reg, ", ", reg);
+        emit(Opcode::Xorq, reg(target), reg(target));
         return;
     case IROperandKind::Integer:
-        emitLine("movq $", value.text, ", ", reg);
+        // Written as the program spelt it: the assembler reads it the same.
+        emit(Opcode::Movq, immediate(integerLiteralValue(value).value_or(0), value.text),
+             reg(target));
         return;
     case IROperandKind::String:
         // Frame planning pools every string literal an instruction holds.
         if (value.poolNumber == IRValue::NOT_POOLED) {
             throw std::logic_error("string literal not pooled: " + std::string(value.text));
         }
-        emitLine("leaq .LC", Decimal(value.poolNumber), "(%rip), ", reg);
+        emit(Opcode::Leaq, poolEntry(LabelKind::StringPool, value.poolNumber), reg(target));
         return;
     case IROperandKind::Character:
         // Two quotes with nothing between them are no character.
         if (value.text.size() > 2) {
-            emitLine("movq $", Decimal(characterCode(value.text)), ", ", reg);
+            emit(Opcode::Movq, immediate(characterCode(value.text)), reg(target));
             return;
         }
         break;
     case IROperandKind::Element:
-        emitLine("movq ", elementAddress(value, context), ", ", reg);
+        emit(Opcode::Movq, elementAddress(value, context), reg(target));
         return;
     case IROperandKind::Double:
     case IROperandKind::Name:
@@ -80,115 +82,107 @@ void CodeGenerator::loadValue(const IROperand& value, std::string_view reg,
     if (!value.slot) {
         throw std::runtime_error("unknown IR value: " + std::string(value.text));
     }
-    if (const std::string_view held = registerOf(value, context); !held.empty()) {
-        if (held != reg) {
-            emitLine("movq ", held, ", ", reg);
+    if (const Register held = registerOf(value, context); held != Register::None) {
+        if (held != target) {
+            emit(Opcode::Movq, reg(held), reg(target));
         }
         return;
     }
-    emitLine("movq ", context.slots[*value.slot].address, ", ", reg);
+    emit(Opcode::Movq, frameSlot(*value.slot), reg(target));
 }
 
 // Integer literals count as doubles here, so d + 1 needs no conversion.
-void CodeGenerator::loadDouble(const IROperand& value, std::string_view reg,
+void CodeGenerator::loadDouble(const IROperand& value, Register target,
                                FunctionContext& context) {
     if (value.kind == IROperandKind::Double || value.kind == IROperandKind::Integer) {
-        emitLine("movsd ", internDouble(value.text), "(%rip), ", reg);
+        emit(Opcode::Movsd, poolEntry(LabelKind::DoublePool, internDouble(value.text)),
+             reg(target));
         return;
     }
     if (value.kind == IROperandKind::Element) {
-        emitLine("movsd ", elementAddress(value, context), ", ", reg);
+        emit(Opcode::Movsd, elementAddress(value, context), reg(target));
         return;
     }
     if (!value.slot) {
         throw std::runtime_error("unknown double IR value: " + std::string(value.text));
     }
     // A double held in a general register moves bit for bit.
-    if (const std::string_view held = registerOf(value, context); !held.empty()) {
-        if (held != reg) {
-            emitLine(held.starts_with("%xmm") ? "movapd " : "movq ", held, ", ", reg);
+    if (const Register held = registerOf(value, context); held != Register::None) {
+        if (held != target) {
+            emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(held), reg(target));
         }
         return;
     }
-    emitLine("movsd ", context.slots[*value.slot].address, ", ", reg);
+    emit(Opcode::Movsd, frameSlot(*value.slot), reg(target));
 }
 
-void CodeGenerator::storeValue(const IROperand& name, std::string_view reg,
+void CodeGenerator::storeValue(const IROperand& name, Register source,
                                FunctionContext& context) {
     if (name.kind == IROperandKind::Element) {
-        emitLine("movq ", reg, ", ", elementAddress(name, context));
+        const Operand address = elementAddress(name, context);
+        emit(Opcode::Movq, reg(source), address);
         return;
     }
     if (!name.slot) {
         throw std::runtime_error("no stack slot for IR value: " + std::string(name.text));
     }
-    if (const std::string_view held = registerOf(name, context); !held.empty()) {
-        if (held != reg) {
-            emitLine("movq ", reg, ", ", held);
+    if (const Register held = registerOf(name, context); held != Register::None) {
+        if (held != source) {
+            emit(Opcode::Movq, reg(source), reg(held));
         }
         return;
     }
-    emitLine("movq ", reg, ", ", context.slots[*name.slot].address);
+    emit(Opcode::Movq, reg(source), frameSlot(*name.slot));
 }
 
-void CodeGenerator::storeDouble(const IROperand& name, std::string_view reg,
+void CodeGenerator::storeDouble(const IROperand& name, Register source,
                                 FunctionContext& context) {
     if (name.kind == IROperandKind::Element) {
-        emitLine("movsd ", reg, ", ", elementAddress(name, context));
+        const Operand address = elementAddress(name, context);
+        emit(Opcode::Movsd, reg(source), address);
         return;
     }
     if (!name.slot) {
         throw std::runtime_error("no stack slot for double IR value: " + std::string(name.text));
     }
-    if (const std::string_view held = registerOf(name, context); !held.empty()) {
-        if (held != reg) {
-            emitLine(held.starts_with("%xmm") ? "movapd " : "movq ", reg, ", ", held);
+    if (const Register held = registerOf(name, context); held != Register::None) {
+        if (held != source) {
+            emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(source), reg(held));
         }
         return;
     }
-    emitLine("movsd ", reg, ", ", context.slots[*name.slot].address);
+    emit(Opcode::Movsd, reg(source), frameSlot(*name.slot));
 }
 
 // The element's address as an operand. The plain back end leaves the base
 // in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
-CodeGenerator::ElementAddress CodeGenerator::elementAddress(const IROperand& element,
-                                                           FunctionContext& context) {
+Operand CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }
     const IROperand index = element.indexOperand();
-    const FrameSlot& array = context.slots[*element.slot];
     const bool proven = isProvenInRange(element, context);
-    ElementAddress address;
     if (optimize) {
         if (isIndexKnownInRange(index, length)) {
-            const std::int64_t offset = array.offset + 8 * std::stoll(std::string(index.text));
-            address += Decimal(offset);
-            address += "(%rbp)";
-            return address;
+            return frameSlot(*element.slot, 8 * *integerLiteralValue(index));
         }
-        const std::string_view held = registerOf(index, context);
-        if (!held.empty() && !held.starts_with("%xmm")) {
+        const Register held = registerOf(index, context);
+        if (held != Register::None && !isXmm(held)) {
             if (!proven) {
                 emitIndexCheck(length, held, context);
             }
-            address += Decimal(array.offset);
-            address += "(%rbp,";
-            address += held;
-            address += ",8)";
-            return address;
+            return frameSlot(*element.slot, 0, held);
         }
     }
-    loadValue(index, "%r11", context);
+    loadValue(index, Register::R11, context);
     if (!isIndexKnownInRange(index, length) && !proven) {
-        emitIndexCheck(length, "%r11", context);
+        emitIndexCheck(length, Register::R11, context);
     }
-    emitLine("leaq ", array.address, ", %r10");
-    address += "(%r10,%r11,8)";
-    return address;
+    emit(Opcode::Leaq, frameSlot(*element.slot), reg(Register::R10));
+    return memory(Register::R10, 0, Register::R11, 8);
 }
 
 // With -O: whether the range analysis proved this access of the
@@ -212,33 +206,15 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, index register and line, out
-// of the straight-line path; its label and check are made once, with the exit.
-void CodeGenerator::emitIndexCheck(int length, std::string_view index, FunctionContext& context) {
+// of the straight-line path.
+void CodeGenerator::emitIndexCheck(int length, Register index, FunctionContext& context) {
     const IndexExit exit{length, index, currentLine};
-    if (!context.lastExit || context.lastExit->first != exit) {
-        auto planned = context.plannedExits.find(exit);
-        if (planned == context.plannedExits.end()) {
-            std::string label = indexExitLabel(context, exit);
-            std::string check = "\tcmpq $" + std::to_string(length) + ", " + std::string(index) +
-                                "\n\tjae " + label + "\n";
-            context.indexErrorExits.push_back(exit);
-            planned = context.plannedExits
-                          .emplace(exit, PlannedExit{std::move(label), std::move(check)})
-                          .first;
-        }
-        context.lastExit = &*planned;
+    if (context.plannedExits.insert(exit).second) {
+        context.indexErrorExits.push_back(exit);
     }
-    write(context.lastExit->second.check);
-}
-
-// .Lf_index_error_N_at7 for an index in %r11 on line 7,
-// .Lf_index_error_N_rbx_at7 for one in %rbx.
-std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const IndexExit& exit) {
-    std::string label = ".L" + context.name + "_index_error_" + std::to_string(exit.length);
-    if (exit.index != "%r11") {
-        label += "_" + std::string(exit.index.substr(1));
-    }
-    return label + "_at" + std::to_string(exit.line);
+    emit(Opcode::Cmpq, immediate(length), reg(index));
+    emitConditional(Opcode::Jcc, Condition::AboveOrEqual,
+                    indexExit(length, index, static_cast<std::uint32_t>(exit.line)));
 }
 
 // Each exit passes the bad index, the length and the line to the runtime, which
@@ -247,12 +223,12 @@ std::string CodeGenerator::indexExitLabel(const FunctionContext& context, const 
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
     namesSource = namesSource || !context.indexErrorExits.empty();
     for (const IndexExit& exit : context.indexErrorExits) {
-        emitLabel(context.plannedExits.at(exit).label);
-        if (exit.index != "%rdi") {
-            emitLine("movq ", exit.index, ", %rdi");
+        emitLabel(indexExit(exit.length, exit.index, static_cast<std::uint32_t>(exit.line)));
+        if (exit.index != Register::Rdi) {
+            emit(Opcode::Movq, reg(exit.index), reg(Register::Rdi));
         }
-        emitLine("movq $", Decimal(exit.length), ", %rsi");
-        emitLine("movq $", Decimal(exit.line), ", %rdx");
-        emitLine("call vorn_index_error@PLT");
+        emit(Opcode::Movq, immediate(exit.length), reg(Register::Rsi));
+        emit(Opcode::Movq, immediate(exit.line), reg(Register::Rdx));
+        emit(Opcode::Call, runtimeFunction("index_error"));
     }
 }
