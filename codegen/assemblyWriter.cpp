@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -17,18 +19,33 @@ char* put(char* at, std::string_view text) {
 
 char* put(char* at, std::int64_t number) { return std::to_chars(at, at + 20, number).ptr; }
 
+// The whole block is copied, which the compiler does in a move or two; the
+// bound leaves room for it.
+char* put(char* at, const AssemblyWriter::ShortText& text) {
+    std::memcpy(at, text.text, sizeof text.text);
+    return at + text.size;
+}
+
+AssemblyWriter::ShortText shortText(std::string_view text) {
+    AssemblyWriter::ShortText made;
+    if (text.size() > sizeof made.text) {
+        throw std::logic_error("text too long for a short text: " + std::string(text));
+    }
+    std::memcpy(made.text, text.data(), text.size());
+    made.size = static_cast<std::uint8_t>(text.size());
+    return made;
+}
+
 // The most a line takes beyond its texts of unbounded length.
 std::size_t lineBound(const MachineInstruction& instruction, const EmittedFunction& function) {
-    return 192 + 2 * function.name.size() + instruction.operands[0].text.size() +
+    return 256 + 2 * function.name.size() + instruction.operands[0].text.size() +
            instruction.operands[1].text.size();
 }
 
-char* putLabel(char* at, const Operand& operand, const EmittedFunction& function) {
-    const auto own = [&](std::string_view suffix) {
-        at = put(at, ".L");
-        at = put(at, function.name);
-        return put(at, suffix);
-    };
+} // namespace
+
+char* AssemblyWriter::putLabel(char* at, const Operand& operand, const EmittedFunction& function) {
+    const auto own = [&](std::string_view suffix) { return put(put(at, ownPrefix), suffix); };
     switch (operand.label) {
     case LabelKind::Block:
         return put(own("_B"), operand.value);
@@ -44,7 +61,7 @@ char* putLabel(char* at, const Operand& operand, const EmittedFunction& function
         if (operand.index != Register::R11) {
             at = put(put(at, "_"), registerName(operand.index).substr(1));
         }
-        return put(put(at, "_at"), static_cast<std::int64_t>(operand.line));
+        return put(put(at, "_at"), static_cast<std::int64_t>(operand.slot));
     case LabelKind::TrapSite:
         return put(put(at, ".Ltrap"), operand.value);
     case LabelKind::Local:
@@ -68,29 +85,38 @@ char* putLabel(char* at, const Operand& operand, const EmittedFunction& function
 }
 
 // A base, an index and a scale: "(%rbp,%rbx,8)"; a scale of 1 is not written.
-char* putAddress(char* at, Register base, Register index, std::uint8_t scale) {
-    at = put(put(at, "("), registerName(base));
+char* AssemblyWriter::putAddress(char* at, Register base, Register index, std::uint8_t scale) {
+    *at++ = '(';
+    at = put(at, registerTexts[static_cast<std::size_t>(Width::Quad)][static_cast<std::size_t>(base)]);
     if (index != Register::None) {
-        at = put(put(at, ","), registerName(index));
+        *at++ = ',';
+        at = put(at,
+                 registerTexts[static_cast<std::size_t>(Width::Quad)][static_cast<std::size_t>(index)]);
         if (scale != 1) {
-            at = put(put(at, ","), static_cast<std::int64_t>(scale));
+            *at++ = ',';
+            at = put(at, static_cast<std::int64_t>(scale));
         }
     }
-    return put(at, ")");
+    *at++ = ')';
+    return at;
 }
 
 // An operand of an instruction; a directive's numbers have no "$".
-char* putOperand(char* at, const Operand& operand, const EmittedFunction& function,
-                 bool directive) {
+char* AssemblyWriter::putOperand(char* at, const Operand& operand,
+                                 const EmittedFunction& function, bool directive) {
     switch (operand.kind) {
     case OperandKind::Register:
-        return put(at, registerName(operand.reg, operand.width));
+        return put(at, registerTexts[static_cast<std::size_t>(operand.width)]
+                                    [static_cast<std::size_t>(operand.reg)]);
     case OperandKind::Immediate:
         if (!directive) {
-            at = put(at, "$");
+            *at++ = '$';
         }
         return operand.text.empty() ? put(at, operand.value) : put(at, operand.text);
     case OperandKind::FrameSlot:
+        if (operand.value == 0 && operand.index == Register::None) {
+            return put(at, slotTexts[operand.slot]);
+        }
         at = put(at, function.slotOffsets[operand.slot] + operand.value);
         return putAddress(at, Register::Rbp, operand.index, operand.scale);
     case OperandKind::Memory:
@@ -104,31 +130,43 @@ char* putOperand(char* at, const Operand& operand, const EmittedFunction& functi
         return putAddress(at, operand.reg, operand.index, operand.scale);
     case OperandKind::Label:
         at = putLabel(at, operand, function);
-        return operand.label == LabelKind::Local ? put(at, "f") : at;
+        if (operand.label == LabelKind::Local) {
+            *at++ = 'f';
+        }
+        return at;
     case OperandKind::None:
         break;
     }
     return at;
 }
 
-// The directives whose operand stands in a text of its own.
-char* putDirective(char* at, const MachineInstruction& instruction,
-                   const EmittedFunction& function) {
+// The directives whose operand stands in a text of its own: .type and .size.
+char* AssemblyWriter::putDirective(char* at, const MachineInstruction& instruction,
+                                   const EmittedFunction& function) {
     const Operand& name = instruction.operands[0];
-    switch (instruction.opcode) {
-    case Opcode::TypeFunction:
-        return put(putLabel(put(at, "\t.type "), name, function), ", @function\n");
-    case Opcode::Size:
-        at = putLabel(put(at, "\t.size "), name, function);
-        return put(putLabel(put(at, ", .-"), name, function), "\n");
-    default:
-        return nullptr;
+    if (instruction.opcode == Opcode::TypeFunction) {
+        return put(putLabel(put(at, "\t.type "), name, function), ", @function");
     }
+    at = putLabel(put(at, "\t.size "), name, function);
+    return putLabel(put(at, ", .-"), name, function);
 }
 
-} // namespace
-
-AssemblyWriter::AssemblyWriter() : pending(FLUSH_SIZE) {}
+AssemblyWriter::AssemblyWriter() : pending(FLUSH_SIZE) {
+    for (std::size_t opcode = 0; opcode <= static_cast<std::size_t>(Opcode::CfiRestoreState);
+         ++opcode) {
+        const OpcodeInfo& info = opcodeInfo(static_cast<Opcode>(opcode));
+        const bool spaced = info.operandCount > 0 && !info.conditional;
+        opcodeTexts.push_back({shortText("\t" + std::string(info.spelling) + (spaced ? " " : "")),
+                               info.operandCount, info.conditional,
+                               info.spelling.starts_with('.')});
+    }
+    for (const Width width : {Width::Byte, Width::Long, Width::Quad}) {
+        for (std::size_t named = 0; named <= static_cast<std::size_t>(Register::Rip); ++named) {
+            registerTexts[static_cast<std::size_t>(width)].push_back(
+                shortText(registerName(static_cast<Register>(named), width)));
+        }
+    }
+}
 
 void AssemblyWriter::start(std::ostream& output) {
     out = &output;
@@ -151,14 +189,11 @@ void AssemblyWriter::writeToStream(std::string_view text) {
     }
 }
 
-char* AssemblyWriter::reserve(std::size_t length) {
-    if (length > pending.size() - pendingSize) {
-        flush();
-        if (length > pending.size()) {
-            pending.resize(length);
-        }
+void AssemblyWriter::makeRoom(std::size_t length) {
+    flush();
+    if (length > pending.size()) {
+        pending.resize(length);
     }
-    return pending.data() + pendingSize;
 }
 
 // A text longer than the whole buffer goes straight through.
@@ -188,31 +223,59 @@ void AssemblyWriter::placeLabel(std::string_view label) {
 }
 
 void AssemblyWriter::emit(const MachineInstruction& instruction, const EmittedFunction& function) {
-    char* const begin = reserve(lineBound(instruction, function));
-    char* at = begin;
-    const OpcodeInfo& info = opcodeInfo(instruction.opcode);
-    if (instruction.opcode == Opcode::Label) {
-        at = put(putLabel(at, instruction.operands[0], function), ":\n");
-    } else if (char* end = putDirective(at, instruction, function)) {
-        at = end;
-    } else {
-        const bool directive = info.spelling.starts_with('.');
-        at = put(put(at, "\t"), info.spelling);
-        if (info.conditional) {
-            at = put(at, conditionSuffix(instruction.condition));
-        }
-        for (std::size_t i = 0; i < info.operandCount; ++i) {
-            at = put(at, i == 0 ? " " : ", ");
-            at = putOperand(at, instruction.operands[i], function, directive);
-        }
-        at = put(at, "\n");
-    }
-    pendingSize += static_cast<std::size_t>(at - begin);
+    emit(std::span(&instruction, 1), function);
 }
 
 void AssemblyWriter::emit(std::span<const MachineInstruction> code,
                           const EmittedFunction& function) {
-    for (const MachineInstruction& instruction : code) {
-        emit(instruction, function);
+    ownPrefix = ".L";
+    ownPrefix += function.name;
+    slotTexts.clear();
+    for (const int offset : function.slotOffsets) {
+        char text[32];
+        char* end = put(put(text, static_cast<std::int64_t>(offset)), "(%rbp)");
+        slotTexts.push_back(shortText({text, static_cast<std::size_t>(end - text)}));
     }
+    for (const MachineInstruction& instruction : code) {
+        emitOne(instruction, function);
+    }
+}
+
+void AssemblyWriter::emitOne(const MachineInstruction& instruction,
+                             const EmittedFunction& function) {
+    char* const begin = reserve(lineBound(instruction, function));
+    char* at = begin;
+    const OpcodeText& info = opcodeTexts[static_cast<std::size_t>(instruction.opcode)];
+    if (instruction.opcode == Opcode::Label) {
+        at = putLabel(at, instruction.operands[0], function);
+        *at++ = ':';
+    } else if (instruction.opcode == Opcode::TypeFunction || instruction.opcode == Opcode::Size) {
+        at = putDirective(at, instruction, function);
+    } else {
+        at = put(at, info.text);
+        if (info.conditional) {
+            at = put(at, conditionSuffix(instruction.condition));
+            *at++ = ' ';
+        }
+        // Most operands are registers and frame slots, written here without
+        // a call.
+        for (std::size_t i = 0; i < info.operandCount; ++i) {
+            if (i == 1) {
+                *at++ = ',';
+                *at++ = ' ';
+            }
+            const Operand& operand = instruction.operands[i];
+            if (operand.kind == OperandKind::Register) {
+                at = put(at, registerTexts[static_cast<std::size_t>(operand.width)]
+                                          [static_cast<std::size_t>(operand.reg)]);
+            } else if (operand.kind == OperandKind::FrameSlot && operand.value == 0 &&
+                       operand.index == Register::None) {
+                at = put(at, slotTexts[operand.slot]);
+            } else {
+                at = putOperand(at, operand, function, info.directive);
+            }
+        }
+    }
+    *at++ = '\n';
+    pendingSize += static_cast<std::size_t>(at - begin);
 }

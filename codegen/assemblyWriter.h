@@ -6,9 +6,11 @@
 #include "codegen/machineCode.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,13 +40,48 @@ public:
     void emit(const MachineInstruction& instruction, const EmittedFunction& function);
     void emit(std::span<const MachineInstruction> code, const EmittedFunction& function);
 
+    // A short text copied as one fixed-size block: a register's name, an
+    // opcode's text with its tab and space.
+    struct ShortText {
+        char text[24] = {};
+        std::uint8_t size = 0;
+    };
+
 private:
+    void emitOne(const MachineInstruction& instruction, const EmittedFunction& function);
+    char* putLabel(char* at, const Operand& operand, const EmittedFunction& function);
+    char* putOperand(char* at, const Operand& operand, const EmittedFunction& function,
+                     bool directive);
+    char* putAddress(char* at, Register base, Register index, std::uint8_t scale);
+    char* putDirective(char* at, const MachineInstruction& instruction,
+                       const EmittedFunction& function);
     // Room for `length` more bytes in the buffer; gives where they go.
-    char* reserve(std::size_t length);
+    char* reserve(std::size_t length) {
+        if (length > pending.size() - pendingSize) {
+            makeRoom(length);
+        }
+        return pending.data() + pendingSize;
+    }
+    void makeRoom(std::size_t length);
     void writeToStream(std::string_view text);
 
     std::ostream* out = nullptr;
     // Output not yet handed to `out`: the first pendingSize bytes.
     std::vector<char> pending;
     std::size_t pendingSize = 0;
+    // By opcode: "\tmovq " (no space for an opcode without operands, none
+    // before a condition), and what the line needs of its opcode.
+    struct OpcodeText {
+        ShortText text;
+        std::uint8_t operandCount;
+        bool conditional;
+        bool directive;
+    };
+    std::vector<OpcodeText> opcodeTexts;
+    // By slot of the function being written: "-24(%rbp)".
+    std::vector<ShortText> slotTexts;
+    // By width, then by register.
+    std::vector<ShortText> registerTexts[3];
+    // ".L" and the name of the function being written.
+    std::string ownPrefix;
 };

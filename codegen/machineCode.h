@@ -51,7 +51,7 @@ enum class LabelKind : std::uint8_t {
     // The frame clearing loop: .Lf_clear, then .Lf_clear<n>.
     ClearLoop,
     // An out-of-bounds exit: the length (number), the index register and
-    // the source line (line).
+    // the source line (slot).
     IndexExit,
     // .Ltrap<n>, of the module.
     TrapSite,
@@ -81,7 +81,8 @@ enum class OperandKind : std::uint8_t { None, Register, Immediate, FrameSlot, Me
 //   Memory     reg (the base, Rip for a pool entry's label), index, scale,
 //              displacement, zeroWritten; a pool entry's label and number
 //              (slot)
-//   Label      label, number, index (IndexExit), line (IndexExit), text (Symbol)
+//   Label      label, number (value), index and line (slot) of an
+//              IndexExit, text (Symbol)
 struct Operand {
     OperandKind kind = OperandKind::None;
     Register reg = Register::None;
@@ -89,33 +90,98 @@ struct Operand {
     Register index = Register::None;
     std::uint8_t scale = 1;
     LabelKind label = LabelKind::Block;
-    std::uint32_t slot = 0;
-    std::uint32_t line = 0;
-    std::int64_t value = 0;
-    std::string_view text;
     // Memory: whether a zero displacement is written ("0(%rbx)", as the
     // address arithmetic of x + 0 has it).
     bool zeroWritten = false;
+    std::uint32_t slot = 0;
+    std::int64_t value = 0;
+    std::string_view text;
 
     bool is(OperandKind other) const { return kind == other; }
     bool isRegister(Register other) const { return kind == OperandKind::Register && reg == other; }
     bool operator==(const Operand&) const = default;
 };
 
-Operand reg(Register reg, Width width = Width::Quad);
-Operand immediate(std::int64_t value);
+// The constructors are small and made for every instruction: they are
+// defined here, where the compiler can build the operand in its place.
+inline Operand reg(Register reg, Width width = Width::Quad) {
+    Operand operand;
+    operand.kind = OperandKind::Register;
+    operand.reg = reg;
+    operand.width = width;
+    return operand;
+}
+
+inline Operand immediate(std::int64_t value) {
+    Operand operand;
+    operand.kind = OperandKind::Immediate;
+    operand.value = value;
+    return operand;
+}
+
 // An integer literal as the program spelt it ("+5"), with its value.
-Operand immediate(std::int64_t value, std::string_view spelling);
-Operand frameSlot(std::uint32_t slot, std::int64_t displacement = 0,
-                  Register index = Register::None);
-Operand memory(Register base, std::int64_t displacement = 0, Register index = Register::None,
-               std::uint8_t scale = 1);
-Operand label(LabelKind kind, std::int64_t number = 0);
-Operand symbol(std::string_view name, bool throughPlt);
-Operand runtimeFunction(std::string_view name);
-Operand indexExit(std::int64_t length, Register index, std::uint32_t line);
+inline Operand immediate(std::int64_t value, std::string_view spelling) {
+    Operand operand = immediate(value);
+    operand.text = spelling;
+    return operand;
+}
+
+inline Operand frameSlot(std::uint32_t slot, std::int64_t displacement = 0,
+                         Register index = Register::None) {
+    Operand operand;
+    operand.kind = OperandKind::FrameSlot;
+    operand.slot = slot;
+    operand.value = displacement;
+    operand.index = index;
+    operand.scale = index == Register::None ? 1 : 8;
+    return operand;
+}
+
+inline Operand memory(Register base, std::int64_t displacement = 0,
+                      Register index = Register::None, std::uint8_t scale = 1) {
+    Operand operand;
+    operand.kind = OperandKind::Memory;
+    operand.reg = base;
+    operand.value = displacement;
+    operand.index = index;
+    operand.scale = scale;
+    return operand;
+}
+
+inline Operand label(LabelKind kind, std::int64_t number = 0) {
+    Operand operand;
+    operand.kind = OperandKind::Label;
+    operand.label = kind;
+    operand.value = number;
+    return operand;
+}
+
+inline Operand symbol(std::string_view name, bool throughPlt) {
+    Operand operand = label(throughPlt ? LabelKind::PltSymbol : LabelKind::Symbol);
+    operand.text = name;
+    return operand;
+}
+
+inline Operand runtimeFunction(std::string_view name) {
+    Operand operand = label(LabelKind::RuntimeFunction);
+    operand.text = name;
+    return operand;
+}
+
+inline Operand indexExit(std::int64_t length, Register index, std::uint32_t line) {
+    Operand operand = label(LabelKind::IndexExit, length);
+    operand.index = index;
+    operand.slot = line;
+    return operand;
+}
+
 // A pool entry as a memory operand: .LC<n>(%rip).
-Operand poolEntry(LabelKind pool, std::int64_t number);
+inline Operand poolEntry(LabelKind pool, std::int64_t number) {
+    Operand operand = memory(Register::Rip);
+    operand.label = pool;
+    operand.slot = static_cast<std::uint32_t>(number);
+    return operand;
+}
 
 enum class Opcode : std::uint8_t {
     // Integer moves and arithmetic, 64 bits unless the mnemonic says.
@@ -167,10 +233,33 @@ struct MachineInstruction {
     bool operator==(const MachineInstruction&) const = default;
 };
 
-MachineInstruction instruction(Opcode opcode);
-MachineInstruction instruction(Opcode opcode, const Operand& only);
-MachineInstruction instruction(Opcode opcode, const Operand& source, const Operand& destination);
-MachineInstruction conditional(Opcode opcode, Condition condition, const Operand& only);
+inline MachineInstruction instruction(Opcode opcode) {
+    MachineInstruction made;
+    made.opcode = opcode;
+    return made;
+}
+
+inline MachineInstruction instruction(Opcode opcode, const Operand& only) {
+    MachineInstruction made;
+    made.opcode = opcode;
+    made.operands[0] = only;
+    return made;
+}
+
+inline MachineInstruction instruction(Opcode opcode, const Operand& source,
+                                      const Operand& destination) {
+    MachineInstruction made;
+    made.opcode = opcode;
+    made.operands[0] = source;
+    made.operands[1] = destination;
+    return made;
+}
+
+inline MachineInstruction conditional(Opcode opcode, Condition condition, const Operand& only) {
+    MachineInstruction made = instruction(opcode, only);
+    made.condition = condition;
+    return made;
+}
 
 // Whether every operand is of a kind its opcode takes, and no two are in
 // memory.
