@@ -10,12 +10,15 @@
 // every block is a write (a temporary, for one) is assigned wherever it is
 // read and gets no cell.
 //
-// Each remaining cell is solved on its own, backwards from its reads over
-// the edges that do not write it first: it is read before it is written if
-// that walk reaches the entry. A cell's walk covers only the blocks where
-// it may be read before it is next written, so a function's many locals
-// over its many blocks cost their sum, not their product.
+// A read is covered where a block that dominates it writes the cell before
+// its first way out: every path to the read passes that write. Each cell
+// with a read not covered so is solved on its own, backwards from its reads
+// over the edges that do not write it first: it is read before it is
+// written if that walk reaches the entry. A cell's walk covers only the
+// blocks where it may be read before it is next written, so a function's
+// many locals over its many blocks cost their sum, not their product.
 #include "codegen/definiteAssignment.h"
+#include "codegen/dominatorTree.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,6 +41,7 @@ public:
         scan();
         gatherAccesses();
         gatherPredecessors();
+        findUncoveredReads();
     }
 
     std::vector<ReadFirst> run() {
@@ -51,7 +55,7 @@ public:
             firstWrite.assign(blocks.size(), NO_WRITE);
             seen.assign(blocks.size(), 0);
             for (std::uint32_t cell = 0; cell < cellNames.size(); ++cell) {
-                if (readBeforeWritten(cell)) {
+                if (uncovered[cell] && readBeforeWritten(cell)) {
                     result.push_back(cellNames[cell]);
                 }
             }
@@ -256,22 +260,76 @@ private:
     template <typename Visit>
     void forEachAccess(Visit visit) const {
         for (std::uint32_t block = 0; block < blocks.size(); ++block) {
+            forEachAccessIn(block, eventStart[block + 1], visit);
+        }
+    }
+
+    // The block's accesses, in order, up to the event index `end`.
+    template <typename Visit>
+    void forEachAccessIn(std::uint32_t block, std::uint32_t end, Visit visit) const {
+        for (std::uint32_t at = eventStart[block]; at < end; ++at) {
+            const Event& event = events[at];
+            std::uint32_t first = event.first;
+            std::uint32_t count = event.count;
+            if (event.kind == Event::WriteScalar) {
+                first = slots[event.scalar].cell;
+                count = first == NO_CELL ? 0 : 1;
+            }
+            if (event.kind == Event::Leave) {
+                continue;
+            }
+            for (std::uint32_t cell = first; cell < first + count; ++cell) {
+                visit(cell, block, at, event.kind != Event::Read);
+            }
+        }
+    }
+
+    // The event index of the block's first way out, or its end.
+    std::uint32_t firstLeave(std::uint32_t block) const {
+        std::uint32_t at = eventStart[block];
+        while (at < eventStart[block + 1] && events[at].kind != Event::Leave) {
+            ++at;
+        }
+        return at;
+    }
+
+    // Marks the cells with a read that no write covers, by a walk of the
+    // dominator tree that counts, for each cell, the blocks above that
+    // write it before their first way out.
+    void findUncoveredReads() {
+        std::vector<std::vector<std::uint32_t>> successors(blocks.size());
+        for (std::uint32_t block = 0; block < blocks.size(); ++block) {
             for (std::uint32_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
-                const Event& event = events[at];
-                std::uint32_t first = event.first;
-                std::uint32_t count = event.count;
-                if (event.kind == Event::WriteScalar) {
-                    first = slots[event.scalar].cell;
-                    count = first == NO_CELL ? 0 : 1;
-                }
-                if (event.kind == Event::Leave) {
-                    continue;
-                }
-                for (std::uint32_t cell = first; cell < first + count; ++cell) {
-                    visit(cell, block, at, event.kind != Event::Read);
+                if (events[at].kind == Event::Leave) {
+                    successors[block].push_back(events[at].first);
                 }
             }
         }
+        const DominatorTree tree(successors);
+        uncovered.assign(cellNames.size(), false);
+        std::vector<std::uint32_t> writers(cellNames.size(), 0);
+        std::vector<std::uint32_t> writtenIn(cellNames.size(), NO_WRITE);
+        const auto countWrites = [&](std::uint32_t block, int by) {
+            forEachAccessIn(block, firstLeave(block),
+                            [&](std::uint32_t cell, std::uint32_t, std::uint32_t, bool write) {
+                                if (write) {
+                                    writers[cell] += by;
+                                }
+                            });
+        };
+        tree.walk(
+            [&](std::uint32_t block) {
+                forEachAccessIn(block, eventStart[block + 1],
+                                [&](std::uint32_t cell, std::uint32_t, std::uint32_t, bool write) {
+                                    if (write) {
+                                        writtenIn[cell] = block;
+                                    } else if (writtenIn[cell] != block && writers[cell] == 0) {
+                                        uncovered[cell] = true;
+                                    }
+                                });
+                countWrites(block, 1);
+            },
+            [&](std::uint32_t block) { countWrites(block, -1); });
     }
 
     // Every block's ways in.
@@ -389,6 +447,9 @@ private:
     std::vector<std::uint32_t> accessStart;
     std::vector<Edge> predecessors;
     std::vector<std::uint32_t> predecessorStart;
+    // By cell: whether some read of it in a block the entry reaches is not
+    // covered by a write that dominates it.
+    std::vector<bool> uncovered;
     // During a cell's walk: by block, the event index of the cell's first
     // write in it, and the stamp of the last walk that visited it.
     static constexpr std::uint32_t NO_WRITE = UINT32_MAX;
