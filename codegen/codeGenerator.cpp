@@ -5,6 +5,7 @@
 #include "codegen/definiteAssignment.h"
 
 #include <algorithm>
+#include <filesystem>
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
     : symbolTable(symbolTable),
@@ -20,11 +21,9 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         AssemblyWriter& writer;
         ~FlushOnExit() { writer.flush(); }
     } flushOnExit{writer};
-    stringNumbers.clear();
+    pools.clear();
     callees.clear();
-    doubleNumbers.clear();
-    trapLines.clear();
-    namesSource = false;
+    lines.clear();
     debugFunctions.clear();
     writer.write("\t.text\n");
     definedFunctions.clear();
@@ -41,8 +40,13 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     if (debugInfo) {
         writer.placeLabel(TEXT_END_LABEL);
     }
-    emitReadOnlyData();
-    emitSourceTables();
+    pools.write(writer);
+    lines.writeTables(writer, sourceName);
+    if (debugInfo) {
+        std::error_code error;
+        const std::filesystem::path directory = std::filesystem::current_path(error);
+        writer.write(debugInfoSections(sourceName, directory.string(), debugFunctions));
+    }
     writer.write("\t.section .note.GNU-stack,\"\",@progbits\n");
 }
 
@@ -86,8 +90,8 @@ void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
         emitCodeAlignment();
     }
     emitLabel(label(LabelKind::Function));
-    emitFrameStart();
-    startFunctionLines(functionLine(context));
+    frameInfo.start();
+    lines.startFunction(functionLine(context));
 }
 
 // What a failure leaves of the function's code is still written out, as the
@@ -117,9 +121,9 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
 void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     emitFunctionHeader(context);
     emit(Opcode::Pushq, reg(Register::Rbp));
-    emitFramePushed();
+    frameInfo.pushed();
     emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
-    emitFrameSet();
+    frameInfo.set();
     if (context.frameSize != 0) {
         emit(Opcode::Subq, immediate(context.frameSize), reg(Register::Rsp));
         emitFrameClearing(context, slotsReadFirst(context));
@@ -127,20 +131,39 @@ void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     for (const Block& block : context.blocks) {
         emitLabel(label(LabelKind::Block, block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
-            noteLine(instructions[at]);
+            lines.note(instructions[at]);
             emitInstruction(instructions[at], context);
         }
     }
     emitFallOffResult(context);
     emitLabel(label(LabelKind::Return));
-    emitFrameLeaving(true);
+    frameInfo.leaving(true);
     emit(Opcode::Leave);
-    emitFrameLeft(true);
+    frameInfo.left(true);
     emit(Opcode::Ret);
-    emitFrameReturned(true);
+    frameInfo.returned(true);
     emitIndexErrorExits(context);
     emitFrameEnd(context);
     emit(Opcode::Size, label(LabelKind::Function));
+}
+
+// The end of the function's code, which its DWARF description records.
+void CodeGenerator::emitFrameEnd(const FunctionContext& context) {
+    if (!debugInfo) {
+        return;
+    }
+    frameInfo.end();
+    emitLabel(label(LabelKind::FunctionEnd));
+    std::vector<DescribedSlot> slots;
+    slots.reserve(context.slots.size());
+    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
+        const bool inRegister =
+            !context.registers.empty() && context.registers[slot] != Register::None;
+        slots.push_back({context.slots[slot].name, context.slots[slot].offset, inRegister});
+    }
+    debugFunctions.push_back(describeFunction(symbolTable, context.name, slots,
+                                              context.hasFrame && context.framePointer,
+                                              ".L" + context.name + "_end"));
 }
 
 // A blank line, then the code: its slots where frame planning (and with -O
@@ -277,4 +300,9 @@ void CodeGenerator::emitFallOffResult(const FunctionContext& context) {
     }
     emit(Opcode::Xorl, reg(Register::Rax, Width::Long), reg(Register::Rax, Width::Long));
     emit(Opcode::Pxor, reg(Register::Xmm0), reg(Register::Xmm0));
+}
+
+int CodeGenerator::functionLine(const FunctionContext& context) const {
+    const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
+    return function ? function->getLine() : 0;
 }

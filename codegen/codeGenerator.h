@@ -1,8 +1,14 @@
 #pragma once
 
 #include "codegen/assemblyWriter.h"
+#include "codegen/callFrameInfo.h"
 #include "codegen/debugInfo.h"
+#include "codegen/functionDescription.h"
+#include "codegen/literalPools.h"
 #include "codegen/machineCode.h"
+#include "codegen/nameTable.h"
+#include "codegen/sourceLines.h"
+#include "codegen/textHelpers.h"
 #include "codegen/definiteAssignment.h"
 #include "shared/operators/operators.h"
 #include "shared/symboltable/symbolTable.h"
@@ -26,16 +32,6 @@
 #include <vector>
 
 struct LiveInterval;
-
-// Hash maps by name that are searched with a view: nothing is built to ask.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-        return std::hash<std::string_view>{}(name);
-    }
-};
-template <typename Value>
-using NameTable = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 // Turns a VornIR program into one AT&T-syntax x86-64 assembly module. Every
 // value lives in an 8-byte slot of its function's frame; instructions load
@@ -64,16 +60,13 @@ public:
     void setOptimize(bool value) { optimize = value; }
     // Whether -g was given: line entries, call-frame information and the
     // DWARF description of functions and variables (codegen/debugInfo.*).
-    void setDebugInfo(bool value) { debugInfo = value; }
+    void setDebugInfo(bool value) {
+        debugInfo = value;
+        frameInfo.setEnabled(value);
+        lines.setEntries(value);
+    }
     // The source as the diagnostics name it; runtime errors name it too.
     void setSourceName(std::string name) { sourceName = std::move(name); }
-
-    static int alignTo(int value, int alignment);
-    static std::string unquote(const std::string& text);
-    static std::string escapeAssemblyString(const std::string& text);
-    // The character an IR escape (backslash and `c`) stands for: n, r and t
-    // are line controls, any other character stands for itself.
-    static char decodeIrEscape(char c);
 
 private:
     // A called function's symbol, if it has one, and its result type.
@@ -195,36 +188,12 @@ private:
     // The function's code as text.
     void writeFunction(const FunctionContext& context);
 
-    // Source lines (sourceLines.cpp): the line of the instruction being
-    // written, its .loc entry with -g, and the table from trapping
-    // instructions to lines that the runtime reads.
-    void noteLine(const StructuredInstruction& instruction);
-    void startFunctionLines(int line);
+    // The line of the function's symbol, 0 if it has none.
     int functionLine(const FunctionContext& context) const;
-    // The next trap site's number: .Ltrap<number>.
-    std::int64_t trapSite();
-    void emitSourceTables();
 
-    // Call-frame information with -g (callFrameInfo.cpp).
-    void emitFrameStart();
-    void emitFramePushed();
-    void emitFrameSet();
-    void emitFrameSaved(Register reg, int offset);
-    void emitFrameOffset(int offset);
-    void emitFramePushedRegister(Register reg, int offset);
-    void emitFrameLeaving(bool hasFrame);
-    void emitFrameLeft(bool hasFrame);
-    void emitFrameReturned(bool hasFrame);
+    // The end of the function's code, which its DWARF description records
+    // with -g.
     void emitFrameEnd(const FunctionContext& context);
-    // The function's DWARF description (functionDescription.cpp).
-    DebugFunction describeFunction(const FunctionContext& context, const std::string& endLabel);
-
-    // Literal pools.
-    // The literal's number in the string pool, which labels it ".LC<number>".
-    std::uint32_t internString(std::string_view literal);
-    void emitReadOnlyData();
-    // The literal's number in the double pool, which labels it ".LCD<number>".
-    std::uint32_t internDouble(std::string_view literal);
 
     // Frame planning and operand typing.
     void planFrame(FunctionContext& context);
@@ -353,11 +322,11 @@ private:
     AssemblyWriter writer;
     // The code of the function being written; kept from one to the next.
     std::vector<MachineInstruction> code;
+    CallFrameInfo frameInfo{code};
+    SourceLines lines{code};
     // By slot: its offset, for the writer.
     std::vector<int> slotOffsets;
-    // The pools: each string literal's number, each double literal's.
-    NameTable<std::uint32_t> stringNumbers;
-    NameTable<std::uint32_t> doubleNumbers;
+    LiteralPools pools;
     // Callees, each looked up once per module.
     NameTable<Callee> callees;
     std::set<std::string, std::less<>> typeNames;
@@ -370,16 +339,6 @@ private:
     std::set<std::string, std::less<>> definedFunctions;
     bool debugInfo = false;
     std::string sourceName;
-    // The line of the instruction being written (the last one a .loc named,
-    // with -g).
-    int currentLine = 0;
-    // Whether the function's first line entry after its prologue is still
-    // to be written.
-    bool bodyLinePending = false;
-    // By trap site (.Ltrap<N>): its source line.
-    std::vector<int> trapLines;
-    // Whether an out-of-bounds exit names the source.
-    bool namesSource = false;
     // With -g: what the DWARF description needs of each function written.
     std::vector<DebugFunction> debugFunctions;
 };

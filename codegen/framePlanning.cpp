@@ -212,7 +212,7 @@ private:
         // The walk meets every literal in the order the pool numbers them,
         // so the pool is filled here rather than by a walk of its own.
         case IROperandKind::String:
-            operand.poolNumber = generator.internString(operand.text);
+            operand.poolNumber = generator.pools.internString(operand.text);
             break;
         default:
             break;

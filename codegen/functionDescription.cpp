@@ -1,6 +1,4 @@
-// What -g tells the debugger of one function: its line and result type, and
-// where each of its parameters and variables lives.
-#include "codegen/codeGenerator.h"
+#include "codegen/functionDescription.h"
 
 #include <algorithm>
 #include <string_view>
@@ -19,25 +17,26 @@ constexpr int FRAME_POINTER_FROM_CFA = -16;
 // than a wrong value. So has one whose slot the code never uses, and every
 // name of a function without a frame or without a frame pointer (no slot is
 // in memory there).
-DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
-                                              const std::string& endLabel) {
+DebugFunction describeFunction(const SymbolTable& symbolTable, const std::string& name,
+                               std::span<const DescribedSlot> slots, bool inMemory,
+                               const std::string& endLabel) {
     DebugFunction description;
-    description.name = context.name;
+    description.name = name;
     description.endLabel = endLabel;
-    const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
+    const Symbol* function = symbolTable.lookup(name, name, 0);
     if (function) {
         description.returnType = function->getType();
         description.line = function->getLine();
     }
-    const std::vector<Symbol*>* symbols = symbolTable.symbolsOf(context.name);
+    const std::vector<Symbol*>* symbols = symbolTable.symbolsOf(name);
     if (!symbols) {
         return description;
     }
     const std::vector<Symbol*> parameters =
         function ? function->getParameters() : std::vector<Symbol*>();
     std::unordered_map<std::string_view, std::size_t> slotsByName;
-    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
-        slotsByName.emplace(context.slots[slot].name, slot);
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        slotsByName.emplace(slots[slot].name, slot);
     }
     for (const Symbol* symbol : *symbols) {
         if (symbol->isFunctionSymbol()) {
@@ -53,13 +52,10 @@ DebugFunction CodeGenerator::describeFunction(const FunctionContext& context,
                 return parameter->getName() == variable.name;
             });
         const auto slot = slotsByName.find(variable.name);
-        if (slot == slotsByName.end() || !context.hasFrame || !context.framePointer) {
+        if (slot == slotsByName.end() || !inMemory || slots[slot->second].inRegister) {
             continue;
         }
-        if (!context.registers.empty() && context.registers[slot->second] != Register::None) {
-            continue;
-        }
-        variable.frameOffset = context.slots[slot->second].offset + FRAME_POINTER_FROM_CFA;
+        variable.frameOffset = slots[slot->second].offset + FRAME_POINTER_FROM_CFA;
     }
     // Parameters first, in their order, as the debugger lists a frame's
     // arguments.

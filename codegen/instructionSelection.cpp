@@ -221,7 +221,7 @@ void CodeGenerator::emitDivision() {
     emit(Opcode::Jmp, label(LabelKind::Local, 2));
     emitLabel(label(LabelKind::Local, 1));
     emit(Opcode::Cqto);
-    emitLabel(label(LabelKind::TrapSite, trapSite()));
+    emitLabel(label(LabelKind::TrapSite, lines.trapSite()));
     emit(Opcode::Idivq, reg(Register::Rcx));
     emitLabel(label(LabelKind::Local, 2));
 }

@@ -1,6 +1,6 @@
-// The string and double pools: every literal gets one label in read-only
-// data, shared by all its uses.
-#include "codegen/codeGenerator.h"
+#include "codegen/literalPools.h"
+
+#include "codegen/textHelpers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,15 +59,20 @@ std::string bitsInHex(const std::string& literal) {
 // String literals are numbered in order of first appearance, left to right;
 // frame planning, which visits every operand in that order, hands them in
 // and keeps each operand's number for the code that loads it.
-std::uint32_t CodeGenerator::internString(std::string_view literal) {
+void LiteralPools::clear() {
+    stringNumbers.clear();
+    doubleNumbers.clear();
+}
+
+std::uint32_t LiteralPools::internString(std::string_view literal) {
     return intern(stringNumbers, literal);
 }
 
-std::uint32_t CodeGenerator::internDouble(std::string_view literal) {
+std::uint32_t LiteralPools::internDouble(std::string_view literal) {
     return intern(doubleNumbers, literal);
 }
 
-void CodeGenerator::emitReadOnlyData() {
+void LiteralPools::write(AssemblyWriter& writer) const {
     if (stringNumbers.empty() && doubleNumbers.empty()) {
         return;
     }

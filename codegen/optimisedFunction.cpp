@@ -362,7 +362,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         const bool testedOnJumpBack = context.testedOnJumpBack.contains(block.number);
         emitLabel(label(LabelKind::Block, block.number));
         for (std::size_t at = block.begin; at < block.end;) {
-            noteLine(instructions[at]);
+            lines.note(instructions[at]);
             context.currentInstruction = at;
             at += emitOptimisedInstruction(at, block.end, context);
             if (at == block.begin + 2 && testedOnJumpBack) {
@@ -427,9 +427,9 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
         emitPushedFrame(context);
     } else if (context.hasFrame) {
         emit(Opcode::Pushq, reg(Register::Rbp));
-        emitFramePushed();
+        frameInfo.pushed();
         emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
-        emitFrameSet();
+        frameInfo.set();
         const int size =
             alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
         if (size != 0) {
@@ -437,7 +437,7 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
             emit(Opcode::Movq, reg(context.savedRegisters[i]), saveAddress(context.frameSize, i));
-            emitFrameSaved(context.savedRegisters[i],
+            frameInfo.saved(context.savedRegisters[i],
                            -(context.frameSize + 8 * static_cast<int>(i + 1)));
         }
     }
@@ -449,16 +449,16 @@ void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
         emitPoppedFrame(context);
         return;
     }
-    emitFrameLeaving(context.hasFrame);
+    frameInfo.leaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
         emit(Opcode::Movq, saveAddress(context.frameSize, i), reg(context.savedRegisters[i]));
     }
     if (context.hasFrame) {
         emit(Opcode::Leave);
     }
-    emitFrameLeft(context.hasFrame);
+    frameInfo.left(context.hasFrame);
     emit(Opcode::Ret);
-    emitFrameReturned(context.hasFrame);
+    frameInfo.returned(context.hasFrame);
 }
 
 // A frame with no slot in memory needs no frame pointer: the callee-saved
@@ -475,27 +475,27 @@ void CodeGenerator::emitPushedFrame(const FunctionContext& context) {
     for (Register saved : context.savedRegisters) {
         emit(Opcode::Pushq, reg(saved));
         offset += 8;
-        emitFramePushedRegister(saved, offset);
+        frameInfo.pushedRegister(saved, offset);
     }
     if (framePushBytes(context.savedRegisters) != offset) {
         emit(Opcode::Subq, immediate(8), reg(Register::Rsp));
-        emitFrameOffset(offset + 8);
+        frameInfo.offset(offset + 8);
     }
 }
 
 void CodeGenerator::emitPoppedFrame(const FunctionContext& context) {
-    emitFrameLeaving(true);
+    frameInfo.leaving(true);
     int offset = 8 + 8 * static_cast<int>(context.savedRegisters.size());
     if (framePushBytes(context.savedRegisters) != offset) {
         emit(Opcode::Addq, immediate(8), reg(Register::Rsp));
-        emitFrameOffset(offset);
+        frameInfo.offset(offset);
     }
     for (auto saved = context.savedRegisters.rbegin(); saved != context.savedRegisters.rend();
          ++saved) {
         emit(Opcode::Popq, reg(*saved));
         offset -= 8;
-        emitFrameOffset(offset);
+        frameInfo.offset(offset);
     }
     emit(Opcode::Ret);
-    emitFrameReturned(true);
+    frameInfo.returned(true);
 }

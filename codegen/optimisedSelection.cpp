@@ -397,7 +397,7 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
     if (isXmm(rightRegister)) {
         source = reg(rightRegister);
     } else if (right.kind == IROperandKind::Double || right.kind == IROperandKind::Integer) {
-        source = poolEntry(LabelKind::DoublePool, internDouble(right.text));
+        source = poolEntry(LabelKind::DoublePool, pools.internDouble(right.text));
     } else if (right.kind == IROperandKind::Name && right.slot &&
                rightRegister == Register::None) {
         source = frameSlot(*right.slot);

@@ -1,15 +1,21 @@
-// Source lines in the assembly: with -g a .loc entry before the code of each
-// line, and always a table from the instructions that can trap to their
-// lines, with the source's name, so that a runtime error names its line.
-#include "codegen/codeGenerator.h"
+#include "codegen/sourceLines.h"
 
-#include <filesystem>
+#include "codegen/textHelpers.h"
+
+#include <string>
+
+void SourceLines::clear() {
+    currentLine = 0;
+    bodyLinePending = false;
+    trapLines.clear();
+    namesSource = false;
+}
 
 // The parameters are stored as part of the prologue. The first line entry
 // after them is written even when the body starts on the function's own
 // line: a debugger puts a breakpoint on the function at its second entry,
 // once the arguments are where their descriptions say.
-void CodeGenerator::noteLine(const StructuredInstruction& instruction) {
+void SourceLines::note(const StructuredInstruction& instruction) {
     const int line = instruction.line;
     if (instruction.form == IRForm::IntegerParameter ||
         instruction.form == IRForm::DoubleParameter || line <= 0 ||
@@ -18,23 +24,22 @@ void CodeGenerator::noteLine(const StructuredInstruction& instruction) {
     }
     currentLine = line;
     bodyLinePending = false;
-    if (debugInfo) {
-        emit(Opcode::Loc, immediate(line));
+    if (entries) {
+        code.push_back(::instruction(Opcode::Loc, immediate(line)));
     }
 }
 
-// The prologue belongs to the function's own line.
-void CodeGenerator::startFunctionLines(int line) {
+void SourceLines::startFunction(int line) {
     currentLine = line;
     bodyLinePending = true;
-    if (debugInfo && line > 0) {
-        emit(Opcode::Loc, immediate(line));
+    if (entries && line > 0) {
+        code.push_back(::instruction(Opcode::Loc, immediate(line)));
     }
 }
 
 // Placed just before an instruction that may trap (idivq): the runtime's
 // fault handler finds the faulting address in the table.
-std::int64_t CodeGenerator::trapSite() {
+std::int64_t SourceLines::trapSite() {
     trapLines.push_back(currentLine);
     return static_cast<std::int64_t>(trapLines.size() - 1);
 }
@@ -45,13 +50,13 @@ std::int64_t CodeGenerator::trapSite() {
 // The names are not C identifiers, so no Vorn function can take them. A
 // module that cannot fail either way has neither, and the runtime's weak
 // references read as null.
-void CodeGenerator::emitSourceTables() {
+void SourceLines::writeTables(AssemblyWriter& writer, std::string_view sourceName) const {
     if (namesSource || !trapLines.empty()) {
         writer.write("\t.section .rodata\n");
         writer.line({".globl vorn.source"});
         writer.line({".hidden vorn.source"});
         writer.placeLabel("vorn.source");
-        writer.line({".string \"", escapeAssemblyString(sourceName), "\""});
+        writer.line({".string \"", escapeAssemblyString(std::string(sourceName)), "\""});
     }
     if (!trapLines.empty()) {
         writer.line({".p2align 2"});
@@ -64,14 +69,4 @@ void CodeGenerator::emitSourceTables() {
             writer.line({".long ", std::to_string(trapLines[site])});
         }
     }
-    if (debugInfo) {
-        std::error_code error;
-        const std::filesystem::path directory = std::filesystem::current_path(error);
-        writer.write(debugInfoSections(sourceName, directory.string(), debugFunctions));
-    }
-}
-
-int CodeGenerator::functionLine(const FunctionContext& context) const {
-    const Symbol* function = symbolTable.lookup(context.name, context.name, 0);
-    return function ? function->getLine() : 0;
 }

@@ -1,7 +1,6 @@
-// Small text helpers of the string pool and the frame layout.
-#include "codegen/codeGenerator.h"
+#include "codegen/textHelpers.h"
 
-char CodeGenerator::decodeIrEscape(char c) {
+char decodeIrEscape(char c) {
     switch (c) {
     case 'n':
         return '\n';
@@ -16,11 +15,11 @@ char CodeGenerator::decodeIrEscape(char c) {
 
 // The addition is grouped so that a value just below the int limit does not
 // overflow on the way.
-int CodeGenerator::alignTo(int value, int alignment) {
+int alignTo(int value, int alignment) {
     return (value + (alignment - 1)) / alignment * alignment;
 }
 
-std::string CodeGenerator::unquote(const std::string& text) {
+std::string unquote(const std::string& text) {
     if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
         return text;
     }
@@ -37,7 +36,7 @@ std::string CodeGenerator::unquote(const std::string& text) {
     return decoded;
 }
 
-std::string CodeGenerator::escapeAssemblyString(const std::string& text) {
+std::string escapeAssemblyString(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
     for (char c : text) {

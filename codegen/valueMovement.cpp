@@ -95,7 +95,7 @@ void CodeGenerator::loadValue(const IROperand& value, Register target,
 void CodeGenerator::loadDouble(const IROperand& value, Register target,
                                FunctionContext& context) {
     if (value.kind == IROperandKind::Double || value.kind == IROperandKind::Integer) {
-        emit(Opcode::Movsd, poolEntry(LabelKind::DoublePool, internDouble(value.text)),
+        emit(Opcode::Movsd, poolEntry(LabelKind::DoublePool, pools.internDouble(value.text)),
              reg(target));
         return;
     }
@@ -208,7 +208,7 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 // goes to the function's exit for that length, index register and line, out
 // of the straight-line path.
 void CodeGenerator::emitIndexCheck(int length, Register index, FunctionContext& context) {
-    const IndexExit exit{length, index, currentLine};
+    const IndexExit exit{length, index, lines.current()};
     if (context.plannedExits.insert(exit).second) {
         context.indexErrorExits.push_back(exit);
     }
@@ -221,7 +221,9 @@ void CodeGenerator::emitIndexCheck(int length, Register index, FunctionContext& 
 // reports them and ends the program. The stack is aligned here as at every
 // call.
 void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
-    namesSource = namesSource || !context.indexErrorExits.empty();
+    if (!context.indexErrorExits.empty()) {
+        lines.noteSourceNamed();
+    }
     for (const IndexExit& exit : context.indexErrorExits) {
         emitLabel(indexExit(exit.length, exit.index, static_cast<std::uint32_t>(exit.line)));
         if (exit.index != Register::Rdi) {
