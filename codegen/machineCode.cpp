@@ -166,15 +166,6 @@ std::string_view registerName(Register reg, Width width) {
     return names.quad;
 }
 
-Register registerNamed(std::string_view name) {
-    for (std::size_t i = 0; i < REGISTERS.size(); ++i) {
-        if (REGISTERS[i].quad == name) {
-            return static_cast<Register>(i);
-        }
-    }
-    return Register::None;
-}
-
 std::string_view conditionSuffix(Condition condition) {
     return CONDITIONS[static_cast<std::size_t>(condition)].suffix;
 }

@@ -26,9 +26,6 @@ enum class Width : std::uint8_t { Byte, Long, Quad };
 bool isXmm(Register reg);
 // "%rax", "%eax", "%al"; "%xmm3" whatever the width.
 std::string_view registerName(Register reg, Width width = Width::Quad);
-// The register of a 64-bit or xmm name ("%rbx"); Register::None for any
-// other text.
-Register registerNamed(std::string_view name);
 
 // The condition codes of jcc and setcc. NotZero is NotEqual's other spelling,
 // kept apart so that the text keeps the spelling it was written with.

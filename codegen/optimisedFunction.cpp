@@ -16,17 +16,20 @@ namespace {
 
 // The caller-saved registers instruction selection leaves alone: %rax,
 // %rcx, %rdx, %r10, %r11 and %xmm0-%xmm1 are its scratch registers.
-constexpr std::array<std::string_view, 4> CALLER_SAVED = {"%rsi", "%rdi", "%r8", "%r9"};
-constexpr std::array<std::string_view, 5> CALLEE_SAVED = {"%rbx", "%r12", "%r13", "%r14", "%r15"};
+constexpr std::array<Register, 4> CALLER_SAVED = {Register::Rsi, Register::Rdi, Register::R8,
+                                                  Register::R9};
+constexpr std::array<Register, 5> CALLEE_SAVED = {Register::Rbx, Register::R12, Register::R13,
+                                                  Register::R14, Register::R15};
 // Scratch registers that only calls and element addresses use.
 constexpr std::array<Register, 2> SPARE_REGISTERS = {Register::R10, Register::R11};
 // Doubles: %xmm0 and %xmm1 are scratch, and every xmm register is
 // caller-saved, so a double that crosses a call stays in its slot.
-constexpr std::array<std::string_view, 14> DOUBLE_REGISTERS = {
-    "%xmm2", "%xmm3",  "%xmm4",  "%xmm5",  "%xmm6",  "%xmm7",  "%xmm8",
-    "%xmm9", "%xmm10", "%xmm11", "%xmm12", "%xmm13", "%xmm14", "%xmm15"};
-constexpr std::array<std::string_view, 6> INTEGER_PARAMETER_REGISTERS = {"%rdi", "%rsi", "%rdx",
-                                                                         "%rcx", "%r8",  "%r9"};
+constexpr std::array<Register, 14> DOUBLE_REGISTERS = {
+    Register::Xmm2,  Register::Xmm3,  Register::Xmm4,  Register::Xmm5,  Register::Xmm6,
+    Register::Xmm7,  Register::Xmm8,  Register::Xmm9,  Register::Xmm10, Register::Xmm11,
+    Register::Xmm12, Register::Xmm13, Register::Xmm14, Register::Xmm15};
+constexpr std::array<Register, 6> INTEGER_PARAMETER_REGISTERS = {
+    Register::Rdi, Register::Rsi, Register::Rdx, Register::Rcx, Register::R8, Register::R9};
 
 template <typename Visit>
 void forEachOperand(const IROperand& operand, Visit visit) {
@@ -83,7 +86,7 @@ bool readsAsDouble(const StructuredInstruction& instruction) {
     }
 }
 
-bool isCallerSaved(std::string_view reg) {
+bool isCallerSaved(Register reg) {
     return std::find(CALLER_SAVED.begin(), CALLER_SAVED.end(), reg) != CALLER_SAVED.end();
 }
 
@@ -91,17 +94,17 @@ bool isCallerSaved(std::string_view reg) {
 // parameter from its own. A parameter's register is free from its param
 // line on (it is read there), an argument's from anywhere before its call.
 // Only the caller-saved registers allocation gives out count.
-std::vector<std::string_view>
-preferredRegisters(std::span<const StructuredInstruction> instructions, std::size_t slots,
-                   std::vector<std::pair<std::string_view, std::size_t>>& freeFrom) {
-    std::vector<std::string_view> preferred(slots);
+std::vector<Register> preferredRegisters(std::span<const StructuredInstruction> instructions,
+                                         std::size_t slots,
+                                         std::vector<std::pair<Register, std::size_t>>& freeFrom) {
+    std::vector<Register> preferred(slots, Register::None);
     const auto prefer = [&](const IROperand& operand, std::size_t index) {
         if (operand.kind != IROperandKind::Name || !operand.slot ||
             index >= INTEGER_PARAMETER_REGISTERS.size()) {
             return;
         }
-        const std::string_view reg = INTEGER_PARAMETER_REGISTERS[index];
-        if (isCallerSaved(reg) && preferred[*operand.slot].empty()) {
+        const Register reg = INTEGER_PARAMETER_REGISTERS[index];
+        if (isCallerSaved(reg) && preferred[*operand.slot] == Register::None) {
             preferred[*operand.slot] = reg;
         }
     };
@@ -246,12 +249,8 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     const std::vector<LiveInterval> intervals = liveIntervals(blocks, candidates);
     const RegisterAllocation allocation =
         ::allocateRegisters(intervals, context.slots.size(), pools);
-    for (std::size_t slot = 0; slot < allocation.registers.size(); ++slot) {
-        context.registers[slot] = registerNamed(allocation.registers[slot]);
-    }
-    for (std::string_view saved : allocation.calleeSavedUsed) {
-        context.savedRegisters.push_back(registerNamed(saved));
-    }
+    context.registers = allocation.registers;
+    context.savedRegisters = allocation.calleeSavedUsed;
     assignSpareRegisters(context, blocks, intervals);
     // The double parameters' registers likewise.
     RegisterPools doublePools;
@@ -263,7 +262,7 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         ::allocateRegisters(liveIntervals(blocks, doubles), context.slots.size(), doublePools);
     for (std::size_t slot = 0; slot < doubles.size(); ++slot) {
         if (doubles[slot]) {
-            context.registers[slot] = registerNamed(doubleAllocation.registers[slot]);
+            context.registers[slot] = doubleAllocation.registers[slot];
         }
     }
 }

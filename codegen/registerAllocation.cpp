@@ -12,7 +12,7 @@ public:
         for (const auto& [reg, position] : reserved) {
             std::erase(freeCallerSaved, reg);
         }
-        result.registers.assign(slotCount, {});
+        result.registers.assign(slotCount, Register::None);
     }
 
     RegisterAllocation run(const std::vector<LiveInterval>& intervals) {
@@ -20,7 +20,7 @@ public:
             expireBefore(interval.start);
             allocate(interval);
         }
-        for (std::string_view reg : pools.calleeSaved) {
+        for (Register reg : pools.calleeSaved) {
             if (std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) !=
                 usedCalleeSaved.end()) {
                 result.calleeSavedUsed.push_back(reg);
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    bool isCalleeSaved(std::string_view reg) const {
+    bool isCalleeSaved(Register reg) const {
         return std::find(pools.calleeSaved.begin(), pools.calleeSaved.end(), reg) !=
                pools.calleeSaved.end();
     }
@@ -53,20 +53,20 @@ private:
         });
     }
 
-    void release(std::string_view reg) {
-        std::vector<std::string_view>& pool =
+    void release(Register reg) {
+        std::vector<Register>& pool =
             isCalleeSaved(reg) ? freeCalleeSaved : freeCallerSaved;
         // Back in pool order, so that the choice does not depend on history.
         const auto& order = isCalleeSaved(reg) ? pools.calleeSaved : pools.callerSaved;
         pool.push_back(reg);
-        std::sort(pool.begin(), pool.end(), [&](std::string_view left, std::string_view right) {
+        std::sort(pool.begin(), pool.end(), [&](Register left, Register right) {
             return std::find(order.begin(), order.end(), left) <
                    std::find(order.begin(), order.end(), right);
         });
     }
 
-    std::string_view take(std::vector<std::string_view>& pool) {
-        const std::string_view reg = pool.front();
+    Register take(std::vector<Register>& pool) {
+        const Register reg = pool.front();
         pool.erase(pool.begin());
         return reg;
     }
@@ -76,28 +76,29 @@ private:
     }
 
     // The interval's preferred register, if it is free.
-    std::string_view takePreferred(const LiveInterval& interval) {
-        if (interval.slot >= pools.preferred.size() || pools.preferred[interval.slot].empty()) {
-            return {};
+    Register takePreferred(const LiveInterval& interval) {
+        if (interval.slot >= pools.preferred.size() ||
+            pools.preferred[interval.slot] == Register::None) {
+            return Register::None;
         }
         const auto found = std::find(freeCallerSaved.begin(), freeCallerSaved.end(),
                                      pools.preferred[interval.slot]);
         if (found == freeCallerSaved.end()) {
-            return {};
+            return Register::None;
         }
-        const std::string_view reg = *found;
+        const Register reg = *found;
         freeCallerSaved.erase(found);
         return reg;
     }
 
     void allocate(const LiveInterval& interval) {
-        std::string_view reg;
-        if (mayTakeCallerSaved(interval) && !(reg = takePreferred(interval)).empty()) {
+        Register reg = Register::None;
+        if (mayTakeCallerSaved(interval) && (reg = takePreferred(interval)) != Register::None) {
         } else if (mayTakeCallerSaved(interval) && !freeCallerSaved.empty()) {
             reg = take(freeCallerSaved);
         } else if (!freeCalleeSaved.empty()) {
             reg = take(freeCalleeSaved);
-        } else if (!(reg = stealFrom(interval)).empty()) {
+        } else if ((reg = stealFrom(interval)) != Register::None) {
         } else {
             return;
         }
@@ -106,10 +107,10 @@ private:
 
     // The active interval that ends last, if it ends after this one and
     // holds a register this one may use, goes back to its slot.
-    std::string_view stealFrom(const LiveInterval& interval) {
+    Register stealFrom(const LiveInterval& interval) {
         const LiveInterval* victim = nullptr;
         for (const LiveInterval* candidate : active) {
-            const std::string_view reg = result.registers[candidate->slot];
+            const Register reg = result.registers[candidate->slot];
             if ((mayTakeCallerSaved(interval) || isCalleeSaved(reg)) &&
                 candidate->end > interval.end &&
                 (!victim || candidate->end > victim->end)) {
@@ -117,15 +118,15 @@ private:
             }
         }
         if (!victim) {
-            return {};
+            return Register::None;
         }
-        const std::string_view reg = result.registers[victim->slot];
-        result.registers[victim->slot] = {};
+        const Register reg = result.registers[victim->slot];
+        result.registers[victim->slot] = Register::None;
         std::erase(active, victim);
         return reg;
     }
 
-    void assign(const LiveInterval& interval, std::string_view reg) {
+    void assign(const LiveInterval& interval, Register reg) {
         result.registers[interval.slot] = reg;
         active.push_back(&interval);
         if (isCalleeSaved(reg) && std::find(usedCalleeSaved.begin(), usedCalleeSaved.end(), reg) ==
@@ -135,11 +136,11 @@ private:
     }
 
     const RegisterPools& pools;
-    std::vector<std::string_view> freeCallerSaved;
-    std::vector<std::string_view> freeCalleeSaved;
+    std::vector<Register> freeCallerSaved;
+    std::vector<Register> freeCalleeSaved;
     std::vector<const LiveInterval*> active;
-    std::vector<std::string_view> usedCalleeSaved;
-    std::vector<std::pair<std::string_view, std::size_t>> reserved;
+    std::vector<Register> usedCalleeSaved;
+    std::vector<std::pair<Register, std::size_t>> reserved;
     RegisterAllocation result;
 };
 

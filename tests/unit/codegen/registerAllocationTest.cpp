@@ -114,16 +114,25 @@ TEST(LiveIntervals, OnlyCandidatesAndArraysIndexesAreTracked) {
     EXPECT_EQ(intervals[0].end, 2u);
 }
 
-const RegisterPools POOLS = {{"%rsi", "%rdi"}, {"%rbx", "%r12"}, {}, false, {}};
+const RegisterPools POOLS = {
+    {Register::Rsi, Register::Rdi}, {Register::Rbx, Register::R12}, {}, false, {}};
 
-// Registers by slot, "" for a slot left in the frame.
+// Registers by name, "" for a slot left in the frame.
+std::vector<std::string> names(const std::vector<Register>& registers) {
+    std::vector<std::string> named;
+    for (Register reg : registers) {
+        named.emplace_back(reg == Register::None ? "" : registerName(reg));
+    }
+    return named;
+}
+
 std::vector<std::string> allocate(const std::vector<LiveInterval>& intervals, std::size_t slots,
                                   std::vector<std::string>* saved = nullptr) {
     const RegisterAllocation allocation = allocateRegisters(intervals, slots, POOLS);
     if (saved) {
-        saved->assign(allocation.calleeSavedUsed.begin(), allocation.calleeSavedUsed.end());
+        *saved = names(allocation.calleeSavedUsed);
     }
-    return {allocation.registers.begin(), allocation.registers.end()};
+    return names(allocation.registers);
 }
 
 TEST(RegisterAllocation, OverlappingIntervalsGetDifferentRegisters) {
@@ -166,15 +175,12 @@ TEST(RegisterAllocation, AnArgumentTakesItsOwnRegisterOnceTheParameterIsRead) {
     // before the parameter's register is free, and crosses a call.
     RegisterPools pools = POOLS;
     pools.argumentsInCallerSaved = true;
-    pools.freeFrom = {{"%rdi", 1}};
-    pools.preferred = {"", "%rdi", "%rdi"};
+    pools.freeFrom = {{Register::Rdi, 1}};
+    pools.preferred = {Register::None, Register::Rdi, Register::Rdi};
     const std::vector<LiveInterval> intervals = {
         {0, 0, 1, false, false}, {2, 0, 3, true, true}, {1, 2, 4, false, true}};
-    std::vector<std::string> registers;
-    for (std::string_view reg : allocateRegisters(intervals, 3, pools).registers) {
-        registers.emplace_back(reg);
-    }
-    EXPECT_EQ(registers, (std::vector<std::string>{"%rsi", "%rdi", "%rbx"}));
+    EXPECT_EQ(names(allocateRegisters(intervals, 3, pools).registers),
+              (std::vector<std::string>{"%rsi", "%rdi", "%rbx"}));
     // Without the parallel move an argument needs a callee-saved one.
     pools.argumentsInCallerSaved = false;
     EXPECT_EQ(allocateRegisters(intervals, 3, pools).calleeSavedUsed.size(), 2u);
