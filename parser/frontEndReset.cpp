@@ -14,5 +14,5 @@ void resetFrontEnd() {
     // An empty rule takes its line from the location before it, which at
     // the start of a parse is whatever the last token of the previous parse
     // left here.
-    yylloc = YYLTYPE{1, 1, 1, 1};
+    yylloc = YYLTYPE{};
 }

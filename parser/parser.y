@@ -57,7 +57,57 @@ Node* binaryOp(const char* op, Node* left, Node* right, int line) {
 %}
 
 %code requires {
+#include "shared/error/diagnostic.h"
+
 class Node;
+
+// A grammar symbol's location: the lines the dumps and messages use (their
+// columns stay 0), and beside them the range of the symbol's first token.
+struct VornLocation {
+    // Bison starts the location as { 1, 1, 1, 1 }.
+    VornLocation(int firstLine = 1, int firstColumn = 1, int lastLine = 1, int lastColumn = 1)
+        : first_line(firstLine), first_column(firstColumn), last_line(lastLine),
+          last_column(lastColumn) {}
+
+    int first_line;
+    int first_column;
+    int last_line;
+    int last_column;
+    SourceRange range;
+};
+// Plain data: the parse stack may grow by copying its bytes.
+#define YYLTYPE_IS_TRIVIAL 1
+}
+
+%define api.location.type {VornLocation}
+
+%code {
+namespace {
+
+// A symbol's location spans it as bison's default does; its range is that of
+// its first token, or for an empty symbol the line before it, columns unknown.
+void spanLocation(VornLocation& current, const VornLocation* rhs, int length) {
+    if (length > 0) {
+        current.first_line = rhs[1].first_line;
+        current.first_column = rhs[1].first_column;
+        current.last_line = rhs[length].last_line;
+        current.last_column = rhs[length].last_column;
+        current.range = rhs[1].range;
+    } else {
+        current.first_line = current.last_line = rhs[0].last_line;
+        current.first_column = current.last_column = rhs[0].last_column;
+        current.range = SourceRange{rhs[0].last_line, 0, 0};
+    }
+}
+
+Node* located(Node* node, const VornLocation& where) {
+    node->setRange(where.range);
+    return node;
+}
+
+} // namespace
+
+#define YYLLOC_DEFAULT(Current, Rhs, N) spanLocation((Current), (Rhs), (N))
 }
 
 %union {
@@ -117,14 +167,14 @@ class Node;
 
 program
     : external_list
-        { $$ = new Node("Program", $1, @1.first_line); ast = $$; }
+        { $$ = located(new Node("Program", $1, @1.first_line), @1); ast = $$; }
     ;
 
 external_list
     : external_list external_decl
         { $$ = $1->addChild($2); }
     | empty
-        { $$ = new Node("ExternalList", 0, @1.first_line); }
+        { $$ = located(new Node("ExternalList", 0, @1.first_line), @1); }
     ;
 
 external_decl
@@ -132,7 +182,7 @@ external_decl
         { $$ = $1; }
     | statement
         {
-            Error::semantic("all statements must be inside a function", @1.first_line);
+            Error::semantic("all statements must be inside a function", @1.range);
             delete $1;
             $$ = nullptr;
             YYERROR;
@@ -143,48 +193,48 @@ function_decl
     : type T_ID T_LPAREN param_list_opt T_RPAREN block
         {
             const std::string name = takeLexeme($2);
-            $$ = new Node("FunctionDeclaration", name, $1, @1.first_line);
+            $$ = located(new Node("FunctionDeclaration", name, $1, @1.first_line), @2);
             $$->addChild($4)->addChild($6);
             fileFunctionSymbols($$, name, @1.first_line);
         }
     ;
 
 type
-    : T_INT         { $$ = new Node("Type", "int", @1.first_line); }
-    | T_DOUBLE      { $$ = new Node("Type", "double", @1.first_line); }
-    | T_BOOLEAN     { $$ = new Node("Type", "boolean", @1.first_line); }
-    | T_CHARACTER   { $$ = new Node("Type", "character", @1.first_line); }
-    | T_VOID        { $$ = new Node("Type", "void", @1.first_line); }
-    | T_STRING      { $$ = new Node("Type", "string", @1.first_line); }
+    : T_INT         { $$ = located(new Node("Type", "int", @1.first_line), @1); }
+    | T_DOUBLE      { $$ = located(new Node("Type", "double", @1.first_line), @1); }
+    | T_BOOLEAN     { $$ = located(new Node("Type", "boolean", @1.first_line), @1); }
+    | T_CHARACTER   { $$ = located(new Node("Type", "character", @1.first_line), @1); }
+    | T_VOID        { $$ = located(new Node("Type", "void", @1.first_line), @1); }
+    | T_STRING      { $$ = located(new Node("Type", "string", @1.first_line), @1); }
     ;
 
 param_list_opt
     : param_list    { $$ = $1; }
-    | empty         { $$ = new Node("ParameterList", @1.first_line); }
+    | empty         { $$ = located(new Node("ParameterList", @1.first_line), @1); }
     ;
 
 param_list
     : param
-        { $$ = new Node("ParameterList", $1, @1.first_line); }
+        { $$ = located(new Node("ParameterList", $1, @1.first_line), @1); }
     | param_list T_COMMA param
         { $$ = $1->addChild($3); }
     ;
 
 param
     : type T_ID
-        { $$ = new Node("Parameter", takeLexeme($2), $1, @1.first_line); }
+        { $$ = located(new Node("Parameter", takeLexeme($2), $1, @1.first_line), @2); }
     ;
 
 block
     : T_LBRACE statement_list T_RBRACE
-        { $$ = new Node("Block", $2, @1.first_line); }
+        { $$ = located(new Node("Block", $2, @1.first_line), @1); }
     ;
 
 statement_list
     : statement_list statement
         { $$ = $1->addChild($2); }
     | empty
-        { $$ = new Node("StatementList", @1.first_line); }
+        { $$ = located(new Node("StatementList", @1.first_line), @1); }
     ;
 
 statement
@@ -197,7 +247,7 @@ statement
     | return_stmt T_SEMICOLON       { $$ = $1; }
     | opvalue T_SEMICOLON
         {
-            Error::parser("Standalone variable or array access.", @1.first_line);
+            Error::parser("Standalone variable or array access.", @1.range);
             delete $1;
             $$ = nullptr;
             YYERROR;
@@ -207,36 +257,36 @@ statement
     | for_stmt                      { $$ = $1; }
     | print_stmt T_SEMICOLON        { $$ = $1; }
     | exit_stmt T_SEMICOLON         { $$ = $1; }
-    | T_CONTINUE T_SEMICOLON        { $$ = new Node("ContinueStatement", @1.first_line); }
-    | T_BREAK T_SEMICOLON           { $$ = new Node("BreakStatement", @1.first_line); }
+    | T_CONTINUE T_SEMICOLON        { $$ = located(new Node("ContinueStatement", @1.first_line), @1); }
+    | T_BREAK T_SEMICOLON           { $$ = located(new Node("BreakStatement", @1.first_line), @1); }
     | block                         { $$ = $1; }
     ;
 
 declaration
     : type declarator_list
         {
-            $$ = new Node("Declaration", $1, $2, @1.first_line);
+            $$ = located(new Node("Declaration", $1, $2, @1.first_line), @1);
             queueDeclaredSymbols($1, $2);
         }
     ;
 
 declarator_list
     : declarator
-        { $$ = new Node("DeclaratorList", $1, @1.first_line); }
+        { $$ = located(new Node("DeclaratorList", $1, @1.first_line), @1); }
     | declarator_list T_COMMA declarator
         { $$ = $1->addChild($3); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET init_array
-        { $$ = (new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line))->addChild($5); }
+        { $$ = (located(new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line), @1))->addChild($5); }
     ;
 
 declarator
     : T_ID init_var
-        { $$ = new Node("Declarator", takeLexeme($1), $2, @1.first_line); }
+        { $$ = located(new Node("Declarator", takeLexeme($1), $2, @1.first_line), @1); }
     ;
 
 init_var
-    : T_ASSIGN expression       { $$ = new Node("Initializer", $2, @1.first_line); }
-    | T_ASSIGN cast_expression  { $$ = new Node("Initializer", $2, @1.first_line); }
+    : T_ASSIGN expression       { $$ = located(new Node("Initializer", $2, @1.first_line), @1); }
+    | T_ASSIGN cast_expression  { $$ = located(new Node("Initializer", $2, @1.first_line), @1); }
     ;
 
 init_array
@@ -246,221 +296,221 @@ init_array
 
 expression_list
     : expression
-        { $$ = new Node("InitializationList", $1, @1.first_line); }
+        { $$ = located(new Node("InitializationList", $1, @1.first_line), @1); }
     | expression_list T_COMMA expression
         { $$ = $1->addChild($3); }
     ;
 
 assignment
     : opvalue T_ASSIGN expression
-        { $$ = new Node("Assignment", $1, $3, @1.first_line); }
+        { $$ = located(new Node("Assignment", $1, $3, @1.first_line), @1); }
     | opvalue T_PLUS_ASSIGN expression
-        { $$ = (new Node("CompoundAssignment", "+=", $1, @1.first_line))->addChild($3); }
+        { $$ = (located(new Node("CompoundAssignment", "+=", $1, @1.first_line), @1))->addChild($3); }
     | opvalue T_MINUS_ASSIGN expression
-        { $$ = (new Node("CompoundAssignment", "-=", $1, @1.first_line))->addChild($3); }
+        { $$ = (located(new Node("CompoundAssignment", "-=", $1, @1.first_line), @1))->addChild($3); }
     ;
 
 return_stmt
-    : T_RETURN expression   { $$ = new Node("ReturnStatement", $2, @1.first_line); }
-    | T_RETURN              { $$ = new Node("ReturnStatement", @1.first_line); }
+    : T_RETURN expression   { $$ = located(new Node("ReturnStatement", $2, @1.first_line), @1); }
+    | T_RETURN              { $$ = located(new Node("ReturnStatement", @1.first_line), @1); }
     ;
 
 print_stmt
     : T_PRINT T_LPAREN argument_list_opt T_RPAREN
-        { $$ = new Node("PrintStatement", $3, @1.first_line); }
+        { $$ = located(new Node("PrintStatement", $3, @1.first_line), @1); }
     ;
 
 exit_stmt
     : T_EXIT T_LPAREN argument_list_opt T_RPAREN
         {
             if ($3->getChildren().size() > 1) {
-                Error::parser("> 1 arguments passed to exit().", @1.first_line);
+                Error::parser("> 1 arguments passed to exit().", @1.range);
                 delete $3;
                 YYERROR;
             }
-            $$ = new Node("ExitStatement", $3, @1.first_line);
+            $$ = located(new Node("ExitStatement", $3, @1.first_line), @1);
         }
     ;
 
 if_stmt
     : T_IF T_LPAREN expression T_RPAREN block elseif_list else_opt
-        { $$ = (new Node("IfStatement", $3, $5, @1.first_line))->addChild($6)->addChild($7); }
+        { $$ = (located(new Node("IfStatement", $3, $5, @1.first_line), @1))->addChild($6)->addChild($7); }
     ;
 
 elseif_list
     : elseif_list elseif_clause
-        { $$ = $1 ? $1->addChild($2) : new Node("ElseIfList", $2, @1.first_line); }
+        { $$ = $1 ? $1->addChild($2) : located(new Node("ElseIfList", $2, @1.first_line), @1); }
     | empty
         { $$ = nullptr; }
     ;
 
 elseif_clause
     : T_ELSEIF T_LPAREN expression T_RPAREN block
-        { $$ = new Node("ElseIfClause", $3, $5, @1.first_line); }
+        { $$ = located(new Node("ElseIfClause", $3, $5, @1.first_line), @1); }
     ;
 
 else_opt
-    : T_ELSE block  { $$ = new Node("ElseClause", $2, @1.first_line); }
+    : T_ELSE block  { $$ = located(new Node("ElseClause", $2, @1.first_line), @1); }
     | empty         { $$ = nullptr; }
     ;
 
 while_stmt
     : T_WHILE T_LPAREN expression T_RPAREN block
-        { $$ = new Node("WhileStatement", $3, $5, @1.first_line); }
+        { $$ = located(new Node("WhileStatement", $3, $5, @1.first_line), @1); }
     ;
 
 for_stmt
     : T_FOR T_LPAREN for_init_opt T_SEMICOLON for_cond_opt T_SEMICOLON for_update_opt T_RPAREN block
-        { $$ = (new Node("ForStatement", $3, $5, $7, @1.first_line))->addChild($9); }
+        { $$ = (located(new Node("ForStatement", $3, $5, $7, @1.first_line), @1))->addChild($9); }
     ;
 
 for_init_opt
-    : declaration       { $$ = new Node("ForInit", $1, @1.first_line); }
-    | assignment        { $$ = new Node("ForInit", $1, @1.first_line); }
-    | increment_stmt    { $$ = new Node("ForInit", $1, @1.first_line); }
-    | decrement_stmt    { $$ = new Node("ForInit", $1, @1.first_line); }
-    | expression        { $$ = new Node("ForInit", $1, @1.first_line); }
-    | empty             { $$ = new Node("ForInit", @1.first_line); }
+    : declaration       { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
+    | assignment        { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
+    | increment_stmt    { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
+    | decrement_stmt    { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
+    | expression        { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node("ForInit", @1.first_line), @1); }
     ;
 
 for_cond_opt
-    : expression        { $$ = new Node("ForCondition", $1, @1.first_line); }
-    | empty             { $$ = new Node("ForCondition", @1.first_line); }
+    : expression        { $$ = located(new Node("ForCondition", $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node("ForCondition", @1.first_line), @1); }
     ;
 
 for_update_opt
-    : assignment        { $$ = new Node("ForUpdate", $1, @1.first_line); }
-    | increment_stmt    { $$ = new Node("ForUpdate", $1, @1.first_line); }
-    | decrement_stmt    { $$ = new Node("ForUpdate", $1, @1.first_line); }
-    | expression        { $$ = new Node("ForUpdate", $1, @1.first_line); }
-    | empty             { $$ = new Node("ForUpdate", @1.first_line); }
+    : assignment        { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
+    | increment_stmt    { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
+    | decrement_stmt    { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
+    | expression        { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node("ForUpdate", @1.first_line), @1); }
     ;
 
 call_stmt
     : T_ID T_LPAREN argument_list_opt T_RPAREN
         {
-            Node* callee = new Node("Identifier", takeLexeme($1), @1.first_line);
-            $$ = new Node("CallStatement", callee, $3, @1.first_line);
+            Node* callee = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1);
+            $$ = located(new Node("CallStatement", callee, $3, @1.first_line), @1);
         }
     ;
 
 increment_stmt
     : T_INCREMENT opvalue
-        { $$ = new Node("PreIncrement", "++", $2, @1.first_line); }
+        { $$ = located(new Node("PreIncrement", "++", $2, @1.first_line), @1); }
     | opvalue T_INCREMENT
-        { $$ = new Node("PostIncrement", "++", $1, @1.first_line); }
+        { $$ = located(new Node("PostIncrement", "++", $1, @1.first_line), @1); }
     | T_INCREMENT paren_expression
         {
             if (!isIncrementDecrementTarget($2)) {
-                Error::parser(INCREMENT_TARGET_MESSAGE, @1.first_line);
+                Error::parser(INCREMENT_TARGET_MESSAGE, @1.range);
                 delete $2;
                 YYERROR;
             }
-            $$ = new Node("PreIncrement", "++", $2, @1.first_line);
+            $$ = located(new Node("PreIncrement", "++", $2, @1.first_line), @1);
         }
     | paren_expression T_INCREMENT
         {
             if (!isIncrementDecrementTarget($1)) {
-                Error::parser(INCREMENT_TARGET_MESSAGE, @1.first_line);
+                Error::parser(INCREMENT_TARGET_MESSAGE, @1.range);
                 delete $1;
                 YYERROR;
             }
-            $$ = new Node("PostIncrement", "++", $1, @1.first_line);
+            $$ = located(new Node("PostIncrement", "++", $1, @1.first_line), @1);
         }
     | T_LPAREN T_INCREMENT opvalue T_RPAREN
-        { $$ = new Node("PreIncrement", "++", $3, @1.first_line); }
+        { $$ = located(new Node("PreIncrement", "++", $3, @1.first_line), @1); }
     | T_LPAREN opvalue T_INCREMENT T_RPAREN
-        { $$ = new Node("PostIncrement", "++", $2, @1.first_line); }
+        { $$ = located(new Node("PostIncrement", "++", $2, @1.first_line), @1); }
     ;
 
 decrement_stmt
     : T_DECREMENT opvalue
-        { $$ = new Node("PreDecrement", "--", $2, @1.first_line); }
+        { $$ = located(new Node("PreDecrement", "--", $2, @1.first_line), @1); }
     | opvalue T_DECREMENT
-        { $$ = new Node("PostDecrement", "--", $1, @1.first_line); }
+        { $$ = located(new Node("PostDecrement", "--", $1, @1.first_line), @1); }
     | T_DECREMENT paren_expression
         {
             if (!isIncrementDecrementTarget($2)) {
-                Error::parser(DECREMENT_TARGET_MESSAGE, @1.first_line);
+                Error::parser(DECREMENT_TARGET_MESSAGE, @1.range);
                 delete $2;
                 YYERROR;
             }
-            $$ = new Node("PreDecrement", "--", $2, @1.first_line);
+            $$ = located(new Node("PreDecrement", "--", $2, @1.first_line), @1);
         }
     | paren_expression T_DECREMENT
         {
             if (!isIncrementDecrementTarget($1)) {
-                Error::parser(DECREMENT_TARGET_MESSAGE, @1.first_line);
+                Error::parser(DECREMENT_TARGET_MESSAGE, @1.range);
                 delete $1;
                 YYERROR;
             }
-            $$ = new Node("PostDecrement", "--", $1, @1.first_line);
+            $$ = located(new Node("PostDecrement", "--", $1, @1.first_line), @1);
         }
     | T_LPAREN T_DECREMENT opvalue T_RPAREN
-        { $$ = new Node("PreDecrement", "--", $3, @1.first_line); }
+        { $$ = located(new Node("PreDecrement", "--", $3, @1.first_line), @1); }
     | T_LPAREN opvalue T_DECREMENT T_RPAREN
-        { $$ = new Node("PostDecrement", "--", $2, @1.first_line); }
+        { $$ = located(new Node("PostDecrement", "--", $2, @1.first_line), @1); }
     ;
 
 opvalue
     : T_ID
-        { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
+        { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET
         {
-            Node* array = new Node("Identifier", takeLexeme($1), @1.first_line);
-            $$ = new Node("ArrayAccess", array, $3, @1.first_line);
+            Node* array = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1);
+            $$ = located(new Node("ArrayAccess", array, $3, @1.first_line), @1);
         }
     ;
 
 bracket_value
-    : T_ID          { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
-    | T_INT_LITERAL { $$ = new Node("IntLiteral", $1, @1.first_line); }
+    : T_ID          { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
+    | T_INT_LITERAL { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
     ;
 
 paren_expression
     : T_LPAREN expression T_RPAREN
-        { $$ = new Node("ParenthesizedExpression", $2, @1.first_line); }
+        { $$ = located(new Node("ParenthesizedExpression", $2, @1.first_line), @1); }
     | T_LPAREN assignment T_RPAREN
         { $$ = $2; }
     ;
 
 expression
-    : expression T_OR expression            { $$ = binaryOp("||", $1, $3, @1.first_line); }
-    | expression T_AND expression           { $$ = binaryOp("&&", $1, $3, @1.first_line); }
-    | expression T_EQUAL expression         { $$ = binaryOp("==", $1, $3, @1.first_line); }
-    | expression T_NOT_EQUAL expression     { $$ = binaryOp("!=", $1, $3, @1.first_line); }
-    | expression T_LESS expression          { $$ = binaryOp("<", $1, $3, @1.first_line); }
-    | expression T_GREATER expression       { $$ = binaryOp(">", $1, $3, @1.first_line); }
-    | expression T_LESS_EQUAL expression    { $$ = binaryOp("<=", $1, $3, @1.first_line); }
-    | expression T_GREATER_EQUAL expression { $$ = binaryOp(">=", $1, $3, @1.first_line); }
-    | expression T_PLUS expression          { $$ = binaryOp("+", $1, $3, @1.first_line); }
-    | expression T_MINUS expression         { $$ = binaryOp("-", $1, $3, @1.first_line); }
-    | expression T_TIMES expression         { $$ = binaryOp("*", $1, $3, @1.first_line); }
-    | expression T_DIVIDE expression        { $$ = binaryOp("/", $1, $3, @1.first_line); }
+    : expression T_OR expression            { $$ = located(binaryOp("||", $1, $3, @1.first_line), @2); }
+    | expression T_AND expression           { $$ = located(binaryOp("&&", $1, $3, @1.first_line), @2); }
+    | expression T_EQUAL expression         { $$ = located(binaryOp("==", $1, $3, @1.first_line), @2); }
+    | expression T_NOT_EQUAL expression     { $$ = located(binaryOp("!=", $1, $3, @1.first_line), @2); }
+    | expression T_LESS expression          { $$ = located(binaryOp("<", $1, $3, @1.first_line), @2); }
+    | expression T_GREATER expression       { $$ = located(binaryOp(">", $1, $3, @1.first_line), @2); }
+    | expression T_LESS_EQUAL expression    { $$ = located(binaryOp("<=", $1, $3, @1.first_line), @2); }
+    | expression T_GREATER_EQUAL expression { $$ = located(binaryOp(">=", $1, $3, @1.first_line), @2); }
+    | expression T_PLUS expression          { $$ = located(binaryOp("+", $1, $3, @1.first_line), @2); }
+    | expression T_MINUS expression         { $$ = located(binaryOp("-", $1, $3, @1.first_line), @2); }
+    | expression T_TIMES expression         { $$ = located(binaryOp("*", $1, $3, @1.first_line), @2); }
+    | expression T_DIVIDE expression        { $$ = located(binaryOp("/", $1, $3, @1.first_line), @2); }
     | unary                                 { $$ = $1; }
     | call_stmt                             { $$ = $1; }
     ;
 
 cast_expression
     : T_LPAREN type T_RPAREN cast_value
-        { $$ = new Node("CastExpression", $2, $4, @1.first_line); }
+        { $$ = located(new Node("CastExpression", $2, $4, @1.first_line), @1); }
     ;
 
 cast_value
     : T_ID
-        { $$ = new Node("Identifier", takeLexeme($1), @1.first_line); }
+        { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
     | T_INT_LITERAL
-        { $$ = new Node("IntLiteral", $1, @1.first_line); }
+        { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
     | T_DECIMAL_LITERAL
-        { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
+        { $$ = located(new Node("DecimalLiteral", $1, @1.first_line), @1); }
     | T_CHARACTER_LITERAL
-        { $$ = characterLiteral($1, @1.first_line); }
+        { $$ = located(characterLiteral($1, @1.first_line), @1); }
     ;
 
 unary
-    : T_NOT unary                   { $$ = new Node("UnaryOp", "!", $2, @1.first_line); }
-    | T_MINUS unary                 { $$ = new Node("UnaryOp", "-", $2, @1.first_line); }
-    | T_PLUS unary                  { $$ = new Node("UnaryOp", "+", $2, @1.first_line); }
+    : T_NOT unary                   { $$ = located(new Node("UnaryOp", "!", $2, @1.first_line), @1); }
+    | T_MINUS unary                 { $$ = located(new Node("UnaryOp", "-", $2, @1.first_line), @1); }
+    | T_PLUS unary                  { $$ = located(new Node("UnaryOp", "+", $2, @1.first_line), @1); }
     | primary                       { $$ = $1; }
     ;
 
@@ -468,29 +518,29 @@ primary
     : opvalue
         { $$ = $1; }
     | T_INT_LITERAL
-        { $$ = new Node("IntLiteral", $1, @1.first_line); }
+        { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
     | T_DECIMAL_LITERAL
-        { $$ = new Node("DecimalLiteral", $1, @1.first_line); }
+        { $$ = located(new Node("DecimalLiteral", $1, @1.first_line), @1); }
     | T_STRING_LITERAL
-        { $$ = stringLiteral($1, @1.first_line); }
+        { $$ = located(stringLiteral($1, @1.first_line), @1); }
     | T_CHARACTER_LITERAL
-        { $$ = characterLiteral($1, @1.first_line); }
+        { $$ = located(characterLiteral($1, @1.first_line), @1); }
     | T_TRUE
-        { $$ = new Node("BooleanLiteral", true, @1.first_line); }
+        { $$ = located(new Node("BooleanLiteral", true, @1.first_line), @1); }
     | T_FALSE
-        { $$ = new Node("BooleanLiteral", false, @1.first_line); }
+        { $$ = located(new Node("BooleanLiteral", false, @1.first_line), @1); }
     | T_LPAREN expression T_RPAREN
         { $$ = $2; }
     ;
 
 argument_list_opt
     : argument_list { $$ = $1; }
-    | empty         { $$ = new Node("ArgumentList", @1.first_line); }
+    | empty         { $$ = located(new Node("ArgumentList", @1.first_line), @1); }
     ;
 
 argument_list
     : expression
-        { $$ = new Node("ArgumentList", $1, @1.first_line); }
+        { $$ = located(new Node("ArgumentList", $1, @1.first_line), @1); }
     | argument_list T_COMMA expression
         { $$ = $1->addChild($3); }
     ;
@@ -504,6 +554,6 @@ empty
 // Every syntax error, and stack exhaustion, is reported at the line of the
 // token the parser was looking at.
 int yyerror(const char* message) {
-    Error::parser(message, yylloc.first_line);
+    Error::parser(message, yylloc.range);
     return 1;
 }

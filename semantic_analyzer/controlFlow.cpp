@@ -64,6 +64,6 @@ void SemanticAnalyzer::visitForClause(Node* clause) {
 void SemanticAnalyzer::checkCondition(Node* condition) {
     const std::string type = inferExpressionType(condition);
     if (type == "void" || type == "double") {
-        Error::semantic("Condition has unsupported type '" + type + "'.", condition->getLine());
+        Error::semantic("Condition has unsupported type '" + type + "'.", condition->where());
     }
 }

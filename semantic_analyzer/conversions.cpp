@@ -24,7 +24,7 @@ bool SemanticAnalyzer::isCastable(const std::string& targetType,
 // holds the cast keeps the same node as its initializer.
 std::string SemanticAnalyzer::inferCastExpressionType(Node* cast) {
     if (cast->getChildren().size() != 2) {
-        Error::semantic("Invalid cast expression.", cast->getLine());
+        Error::semantic("Invalid cast expression.", cast->where());
         return "";
     }
     const std::string targetType = cast->getChildren()[0]->getStringValue();
@@ -35,7 +35,7 @@ std::string SemanticAnalyzer::inferCastExpressionType(Node* cast) {
     if (!isCastable(targetType, sourceType)) {
         Error::semantic("Cannot cast from type '" + sourceType + "' to type '" + targetType +
                             "'.",
-                        cast->getLine());
+                        cast->where());
         return "";
     }
     cast->setSemanticType(targetType);

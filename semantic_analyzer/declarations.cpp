@@ -8,7 +8,7 @@
 void SemanticAnalyzer::visitDeclaration(Node* node) {
     const auto& children = node->getChildren();
     if (children.size() < 2 || children[0]->getKind() != "Type") {
-        Error::semantic("Malformed declaration.", node->getLine());
+        Error::semantic("Malformed declaration.", node->where());
         return;
     }
     const std::string& declaredType = children[0]->getStringValue();
@@ -21,7 +21,7 @@ void SemanticAnalyzer::visitDeclaration(Node* node) {
     } else if (declared->getKind() == "ArrayDeclarator") {
         visitArrayDeclarator(declaredType, declared);
     } else {
-        Error::semantic("Malformed declaration.", node->getLine());
+        Error::semantic("Malformed declaration.", node->where());
     }
 }
 
@@ -38,7 +38,7 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
     if (declaredType == "void") {
         reportVoidDeclaration("Variable", declarator);
     } else if (!actual.empty() && !isAssignable(declaredType, actual)) {
-        reportTypeMismatch(declaredType, actual, declarator->getLine());
+        reportTypeMismatch(declaredType, actual, declarator->where());
     }
     checkDeclaredName(declarator);
     declare(declarator->getStringValue());
@@ -73,7 +73,7 @@ void SemanticAnalyzer::checkParameterType(const Node* parameter) const {
 void SemanticAnalyzer::reportVoidDeclaration(const std::string& what,
                                              const Node* declaring) const {
     Error::semantic(what + " '" + declaring->getStringValue() + "' cannot have type 'void'.",
-                    declaring->getLine());
+                    declaring->where());
 }
 
 // size: IntLiteral | Identifier
@@ -82,18 +82,18 @@ void SemanticAnalyzer::reportVoidDeclaration(const std::string& what,
 void SemanticAnalyzer::checkArraySize(Node* size) {
     const std::string sizeType = inferExpressionType(size);
     if (sizeType != "int") {
-        Error::semantic("Array size identifier must be of type 'int'.", size->getLine());
+        Error::semantic("Array size identifier must be of type 'int'.", size->where());
         return;
     }
     if (size->getKind() != "Identifier") {
         if (size->getIntValue() < 1) {
-            Error::semantic("Array size must be a positive integer.", size->getLine());
+            Error::semantic("Array size must be a positive integer.", size->where());
         }
         return;
     }
     const Symbol* symbol = lookupDeclared(size->getStringValue(), size->getLine());
     if (symbol && symbol->getType() == "int" && symbol->getIntValue() < 1) {
-        Error::semantic("Array size identifier must be a positive integer.", size->getLine());
+        Error::semantic("Array size identifier must be a positive integer.", size->where());
     }
 }
 
@@ -105,7 +105,7 @@ void SemanticAnalyzer::checkInitializationList(const std::string& elementType, N
     for (Node* element : list->getChildren()) {
         const std::string actual = inferExpressionType(element);
         if (!actual.empty() && !isAssignable(elementType, actual)) {
-            reportTypeMismatch(elementType, actual, element->getLine());
+            reportTypeMismatch(elementType, actual, element->where());
         }
     }
 
@@ -117,6 +117,6 @@ void SemanticAnalyzer::checkInitializationList(const std::string& elementType, N
         Error::semantic("Too many initializers for array '" + array->getStringValue() +
                             "': size " + std::to_string(size) + ", got " +
                             std::to_string(count) + ".",
-                        list->getLine());
+                        list->where());
     }
 }

@@ -92,7 +92,7 @@ std::string SemanticAnalyzer::inferLiteralType(Node* literal) {
 // ParenthesizedExpression: expression
 std::string SemanticAnalyzer::inferParenthesizedExpressionType(Node* node) {
     if (!node->hasChildren()) {
-        Error::semantic("Invalid empty parenthesized expression.", node->getLine());
+        Error::semantic("Invalid empty parenthesized expression.", node->where());
         return "";
     }
     return setExpressionType(node, inferExpressionType(node->getChildren()[0]));
@@ -107,16 +107,16 @@ std::string SemanticAnalyzer::inferIdentifierType(Node* identifier) {
     }
     const Symbol* symbol = lookupDeclared(name, identifier->getLine());
     if (!symbol) {
-        Error::semantic("Undeclared identifier: '" + name + "'.", identifier->getLine());
+        Error::semantic("Undeclared identifier: '" + name + "'.", identifier->where());
         return "";
     }
     if (symbol->isFunctionSymbol()) {
         Error::semantic("Function name '" + name + "' used as a variable.",
-                        identifier->getLine());
+                        identifier->where());
         return "";
     }
     if (symbol->isArraySymbol()) {
-        Error::semantic("Array '" + name + "' used without an index.", identifier->getLine());
+        Error::semantic("Array '" + name + "' used without an index.", identifier->where());
         return "";
     }
     return setExpressionType(identifier, symbol->getType());
@@ -132,10 +132,10 @@ std::string SemanticAnalyzer::inferArrayAccessType(Node* access) {
     const Symbol* symbol = lookupDeclared(name, access->getLine());
     bool valid = true;
     if (!symbol) {
-        Error::semantic("Undeclared array: '" + name + "'.", access->getLine());
+        Error::semantic("Undeclared array: '" + name + "'.", access->where());
         valid = false;
     } else if (!symbol->isArraySymbol()) {
-        Error::semantic("Identifier '" + name + "' is not an array.", access->getLine());
+        Error::semantic("Identifier '" + name + "' is not an array.", access->where());
         valid = false;
     }
     const bool indexValid = checkArrayIndex(access, valid ? symbol : nullptr);
@@ -159,7 +159,7 @@ bool SemanticAnalyzer::checkArrayIndex(Node* access, const Symbol* array) {
         return false;
     }
     if (type != "int") {
-        Error::semantic("Array index must be of type 'int'.", index->getLine());
+        Error::semantic("Array index must be of type 'int'.", index->where());
         return false;
     }
     const int size = array ? array->getArraySize() : 0;
@@ -168,7 +168,7 @@ bool SemanticAnalyzer::checkArrayIndex(Node* access, const Symbol* array) {
         Error::semantic("Array index " + std::to_string(index->getIntValue()) +
                             " out of bounds for array '" + array->getName() + "' of size " +
                             std::to_string(size) + ".",
-                        index->getLine());
+                        index->where());
         return false;
     }
     return true;
@@ -184,12 +184,12 @@ std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
     }
     const std::string& name = children[0]->getStringValue();
     if (name == "main") {
-        Error::semantic("The 'main' function cannot be called.", call->getLine());
+        Error::semantic("The 'main' function cannot be called.", call->where());
         return "";
     }
     const Symbol* function = symbolTable.lookup(name, name, call->getLine());
     if (!function) {
-        Error::semantic("Undeclared function: '" + name + "'.", call->getLine());
+        Error::semantic("Undeclared function: '" + name + "'.", call->where());
         return "";
     }
 
@@ -204,7 +204,7 @@ std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
         Error::semantic("Argument count mismatch in function call to '" + name + "'." +
                             " Expected " + std::to_string(parameters.size()) +
                             " arguments, but got " + std::to_string(arguments.size()) + ".",
-                        call->getLine());
+                        call->where());
         return "";
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -214,7 +214,7 @@ std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
             Error::semantic("Argument type mismatch in function call to '" + name + "'." +
                                 " Expected type: '" + expected + "', but got type: '" +
                                 actual + "'.",
-                            call->getLine());
+                            call->where());
             return "";
         }
     }
@@ -236,9 +236,10 @@ bool SemanticAnalyzer::isAssignable(const std::string& expected,
 }
 
 void SemanticAnalyzer::reportTypeMismatch(const std::string& expected,
-                                          const std::string& actual, int line) const {
+                                          const std::string& actual,
+                                          const SourceRange& where) const {
     Error::semantic("Cannot assign value of type '" + actual + "' to type '" + expected + "'.",
-                    line);
+                    where);
 }
 
 bool SemanticAnalyzer::isLiteralKind(const std::string& kind) const {

@@ -36,7 +36,7 @@ std::string binaryResultType(const std::string& op, const std::string& operandTy
 // UnaryOp("!" | "-" | "+"): operand, typed before the operator
 std::string SemanticAnalyzer::inferUnaryOpType(Node* node, OperandTypes operands) {
     if (node->getChildren().size() != 1) {
-        Error::semantic("Invalid unary expression.", node->getLine());
+        Error::semantic("Invalid unary expression.", node->where());
         return "";
     }
     const std::string& type = operands[0];
@@ -44,7 +44,7 @@ std::string SemanticAnalyzer::inferUnaryOpType(Node* node, OperandTypes operands
         return "";
     }
     if (!unaryApplies(node->getStringValue(), type)) {
-        reportInapplicableOperator(node->getStringValue(), type, node->getLine());
+        reportInapplicableOperator(node->getStringValue(), type, node->where());
         return "";
     }
     return setExpressionType(node, type);
@@ -54,7 +54,7 @@ std::string SemanticAnalyzer::inferUnaryOpType(Node* node, OperandTypes operands
 std::string SemanticAnalyzer::inferBinaryOpType(Node* node, OperandTypes operands) {
     const auto& children = node->getChildren();
     if (children.size() != 2) {
-        Error::semantic("Invalid binary expression.", node->getLine());
+        Error::semantic("Invalid binary expression.", node->where());
         return "";
     }
     const std::string& left = operands[0];
@@ -66,18 +66,19 @@ std::string SemanticAnalyzer::inferBinaryOpType(Node* node, OperandTypes operand
         Error::semantic("Different types of operands can't be used in the binary operation."
                         " Left operand type: '" +
                             left + "', right operand type: '" + right + "'.",
-                        node->getLine());
+                        node->where());
         return "";
     }
     const std::string& op = node->getStringValue();
     if (!binaryApplies(op, left)) {
-        reportInapplicableOperator(op, left, node->getLine());
+        reportInapplicableOperator(op, left, node->where());
         return "";
     }
     return setExpressionType(node, binaryResultType(op, left));
 }
 
 void SemanticAnalyzer::reportInapplicableOperator(const std::string& op,
-                                                  const std::string& type, int line) const {
-    Error::semantic("Operator '" + op + "' cannot be applied to type '" + type + "'.", line);
+                                                  const std::string& type,
+                                                  const SourceRange& where) const {
+    Error::semantic("Operator '" + op + "' cannot be applied to type '" + type + "'.", where);
 }

@@ -27,10 +27,10 @@ void SemanticAnalyzer::checkDeclaredName(const Node* declaring) const {
     const std::string& name = declaring->getStringValue();
     if (isTemporaryName(name)) {
         Error::semantic("Name '" + name + "' is reserved for compiler temporaries.",
-                        declaring->getLine());
+                        declaring->where());
     } else if (declaring->getKind() == "FunctionDeclaration" &&
                name.compare(0, 5, "vorn_") == 0) {
         Error::semantic("Function name '" + name + "' is reserved for the runtime.",
-                        declaring->getLine());
+                        declaring->where());
     }
 }

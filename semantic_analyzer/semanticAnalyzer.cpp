@@ -110,14 +110,14 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     // Nothing passes main its arguments: a parameter would read whatever
     // the process's entry left in its register.
     if (currentScope == "main" && children.size() > 1 && children[1]->hasChildren()) {
-        Error::semantic("Function 'main' must not take parameters.", node->getLine());
+        Error::semantic("Function 'main' must not take parameters.", node->where());
     }
 
     // The program starts in main and nothing receives its result. Its body
     // is left unchecked: one clear error is worth more than a cascade.
     if (currentScope == "main" && currentReturnType != "void") {
         Error::semantic("The 'main' function must have a return type of 'void'.",
-                        node->getLine());
+                        node->where());
         return;
     }
 

@@ -69,7 +69,7 @@ private:
     std::string setExpressionType(Node* expression, const std::string& type) const;
     bool isAssignable(const std::string& expected, const std::string& actual) const;
     void reportTypeMismatch(const std::string& expected, const std::string& actual,
-                            int line) const;
+                            const SourceRange& where) const;
     bool isLiteralKind(const std::string& kind) const;
     const Symbol* lookupDeclared(const std::string& name, int line) const;
     void declare(const std::string& name) { declaredNames.insert(name); }
@@ -78,7 +78,7 @@ private:
     std::string inferUnaryOpType(Node* node, OperandTypes operands);
     std::string inferBinaryOpType(Node* node, OperandTypes operands);
     void reportInapplicableOperator(const std::string& op, const std::string& type,
-                                    int line) const;
+                                    const SourceRange& where) const;
 
     // Casts and conversions (conversions.cpp).
     std::string inferCastExpressionType(Node* cast);

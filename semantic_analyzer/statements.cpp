@@ -32,7 +32,7 @@ bool isPrintable(const std::string& type) {
 void SemanticAnalyzer::visitAssignment(Node* node) {
     const auto& children = node->getChildren();
     if (children.size() < 2) {
-        Error::semantic("Malformed assignment.", node->getLine());
+        Error::semantic("Malformed assignment.", node->where());
         return;
     }
     Node* target = children[0];
@@ -47,7 +47,7 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
     const Symbol* symbol =
         name.empty() ? nullptr : lookupDeclared(name, node->getLine());
     if (!symbol) {
-        Error::semantic("Undeclared identifier: '" + name + "'.", node->getLine());
+        Error::semantic("Undeclared identifier: '" + name + "'.", node->where());
         return;
     }
     if (!checkAssignmentTarget(target, symbol)) {
@@ -56,7 +56,7 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
     const std::string& expected = symbol->getType();
     const std::string actual = inferExpressionType(children[1]);
     if (!actual.empty() && !isAssignable(expected, actual)) {
-        reportTypeMismatch(expected, actual, node->getLine());
+        reportTypeMismatch(expected, actual, node->where());
     }
 }
 
@@ -67,18 +67,18 @@ bool SemanticAnalyzer::checkAssignmentTarget(Node* target, const Symbol* symbol)
     if (target->getKind() == "Identifier") {
         if (symbol->isFunctionSymbol()) {
             Error::semantic("Function name '" + name + "' used as a variable.",
-                            target->getLine());
+                            target->where());
             return false;
         }
         if (symbol->isArraySymbol()) {
-            Error::semantic("Array '" + name + "' used without an index.", target->getLine());
+            Error::semantic("Array '" + name + "' used without an index.", target->where());
             return false;
         }
         return true;
     }
     const bool isArray = symbol->isArraySymbol();
     if (!isArray) {
-        Error::semantic("Identifier '" + name + "' is not an array.", target->getLine());
+        Error::semantic("Identifier '" + name + "' is not an array.", target->where());
     }
     const bool indexValid = checkArrayIndex(target, isArray ? symbol : nullptr);
     return isArray && indexValid;
@@ -88,7 +88,7 @@ bool SemanticAnalyzer::checkAssignmentTarget(Node* target, const Symbol* symbol)
 void SemanticAnalyzer::visitCompoundAssignment(Node* node) {
     const auto& children = node->getChildren();
     if (children.size() < 2) {
-        Error::semantic("Malformed assignment.", node->getLine());
+        Error::semantic("Malformed assignment.", node->where());
         return;
     }
     const std::string& op = node->getStringValue();
@@ -98,11 +98,11 @@ void SemanticAnalyzer::visitCompoundAssignment(Node* node) {
         return;
     }
     if (!compoundAssignmentApplies(op, expected)) {
-        reportInapplicableOperator(op, expected, node->getLine());
+        reportInapplicableOperator(op, expected, node->where());
         return;
     }
     if (!actual.empty() && !isAssignable(expected, actual)) {
-        reportTypeMismatch(expected, actual, node->getLine());
+        reportTypeMismatch(expected, actual, node->where());
     }
 }
 
@@ -111,7 +111,7 @@ void SemanticAnalyzer::visitIncrementOrDecrement(Node* node) {
     for (Node* operand : node->getChildren()) {
         const std::string type = inferExpressionType(operand);
         if (!type.empty() && !stepApplies(type)) {
-            reportInapplicableOperator(node->getStringValue(), type, node->getLine());
+            reportInapplicableOperator(node->getStringValue(), type, node->where());
         }
     }
 }
@@ -123,21 +123,21 @@ void SemanticAnalyzer::visitReturnStatement(Node* node) {
         if (hasValue) {
             Error::semantic("Void function should not return a value in function '" +
                                 currentScope + "'.",
-                            node->getLine());
+                            node->where());
         }
         return;
     }
     if (!hasValue) {
         Error::semantic("Non-void function must return a value in function '" + currentScope +
                             "'.",
-                        node->getLine());
+                        node->where());
         return;
     }
     const std::string actual = inferExpressionType(node->getChildren()[0]);
     if (!actual.empty() && !isAssignable(currentReturnType, actual)) {
         Error::semantic("Return type mismatch. Expected '" + currentReturnType +
                             "', but got '" + actual + "'.",
-                        node->getLine());
+                        node->where());
     }
 }
 
@@ -145,7 +145,7 @@ void SemanticAnalyzer::visitReturnStatement(Node* node) {
 void SemanticAnalyzer::visitCallStatement(Node* node) {
     if (inferCallStatementType(node) != "void") {
         Error::semantic("Function call used as a statement must have void return type.",
-                        node->getLine());
+                        node->where());
     }
 }
 
@@ -155,12 +155,12 @@ void SemanticAnalyzer::visitCallStatement(Node* node) {
 void SemanticAnalyzer::visitPrintStatement(Node* node) {
     const auto& children = node->getChildren();
     if (children.size() != 1 || children[0]->getKind() != "ArgumentList") {
-        Error::semantic("Malformed print statement.", node->getLine());
+        Error::semantic("Malformed print statement.", node->where());
         return;
     }
     Node* arguments = children[0];
     if (!arguments->hasChildren()) {
-        Error::semantic("Print statement must have at least one argument.", node->getLine());
+        Error::semantic("Print statement must have at least one argument.", node->where());
         return;
     }
     for (std::size_t i = 0; i < arguments->getChildren().size(); ++i) {
@@ -171,7 +171,7 @@ void SemanticAnalyzer::visitPrintStatement(Node* node) {
         }
         if (!isPrintable(type)) {
             Error::semantic("Print argument has unsupported type '" + type + "'.",
-                            argument->getLine());
+                            argument->where());
             return;
         }
         if (type == "string") {
@@ -179,6 +179,7 @@ void SemanticAnalyzer::visitPrintStatement(Node* node) {
         }
         Node* conversion = new Node(conversionName("string", type), argument, argument->getLine());
         conversion->setSemanticType("string");
+        conversion->setRange(argument->getRange());
         arguments->replaceChild(i, conversion);
     }
 }
@@ -189,7 +190,7 @@ void SemanticAnalyzer::visitExitStatement(Node* node) {
         for (Node* argument : arguments->getChildren()) {
             const std::string type = inferExpressionType(argument);
             if (!type.empty() && type != "int") {
-                Error::semantic("Exit argument must be of type 'int'.", argument->getLine());
+                Error::semantic("Exit argument must be of type 'int'.", argument->where());
             }
         }
     }

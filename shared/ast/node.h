@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/error/diagnostic.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -7,7 +9,8 @@
 
 // The one class of the syntax tree. Passes dispatch on the kind string; a node
 // carries at most one literal value, an optional semantic type, its source
-// line and the children it owns.
+// line, the range of its token or name (for editors and warnings; messages
+// and dumps print the line) and the children it owns.
 class Node {
 public:
     enum class ValueType { None = 0, String = 1, Int = 2, Double = 3, Char = 4, Bool = 5 };
@@ -48,6 +51,10 @@ public:
     bool getBoolValue() const { return boolValue; }
     const std::vector<Node*>& getChildren() const { return children; }
     int getLine() const { return line; }
+    const SourceRange& getRange() const { return range; }
+    void setRange(const SourceRange& newRange) { range = newRange; }
+    // Where a report printed at this node's line points.
+    SourceRange where() const { return rangeOnLine(range, line); }
 
     // Text forms.
     std::string toJSON(int level) const;
@@ -75,6 +82,7 @@ private:
     int intValue = 0;
     int line;
     ValueType valueType;
+    SourceRange range;
     char charValue = '\0';
     bool boolValue = false;
 };

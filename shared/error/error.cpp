@@ -4,6 +4,7 @@
 
 std::string Error::sourceFile;
 int Error::errorCount = 0;
+Error::Listener Error::listener;
 
 void Error::setSourceFile(const std::string& path) {
     std::string::size_type separator = path.find_last_of("/\\");
@@ -11,33 +12,53 @@ void Error::setSourceFile(const std::string& path) {
 }
 
 void Error::lexer(const std::string& message, int line) {
-    report("Lexer error", message, line);
+    lexer(message, SourceRange{line, 0, 0});
 }
 
 void Error::parser(const std::string& message, int line) {
-    // The parser's bare "syntax error" says nothing the kind does not.
-    report("Syntax error", message == "syntax error" ? std::string() : message, line);
+    parser(message, SourceRange{line, 0, 0});
 }
 
 void Error::semantic(const std::string& message, int line) {
-    report("Semantic error", message, line);
+    semantic(message, SourceRange{line, 0, 0});
 }
 
-void Error::report(const std::string& kind, const std::string& message, int line) {
-    ++errorCount;
-    std::string text = kind;
+void Error::lexer(const std::string& message, const SourceRange& range) {
+    report("Lexer error", message, range);
+}
+
+void Error::parser(const std::string& message, const SourceRange& range) {
+    // The parser's bare "syntax error" says nothing the kind does not.
+    report("Syntax error", message == "syntax error" ? std::string() : message, range);
+}
+
+void Error::semantic(const std::string& message, const SourceRange& range) {
+    report("Semantic error", message, range);
+}
+
+std::string Error::format(const Diagnostic& diagnostic) {
+    std::string text = diagnostic.kind;
     if (!sourceFile.empty()) {
         text += " in ";
         text += sourceFile;
     }
-    if (line > 0) {
+    if (diagnostic.range.line > 0) {
         text += " at line ";
-        text += std::to_string(line);
+        text += std::to_string(diagnostic.range.line);
     }
-    if (!message.empty()) {
+    if (!diagnostic.message.empty()) {
         text += ": ";
-        text += message;
+        text += diagnostic.message;
     }
-    text += '\n';
-    std::cerr << text;
+    return text;
+}
+
+void Error::report(const char* kind, const std::string& message, const SourceRange& range) {
+    ++errorCount;
+    const Diagnostic diagnostic{Diagnostic::Severity::Error, kind, message, range};
+    if (listener) {
+        listener(diagnostic);
+        return;
+    }
+    std::cerr << format(diagnostic) + '\n';
 }

@@ -25,6 +25,7 @@ Symbol::Symbol(Node* typeNode, Node* decl) {
     }
     name = decl->getStringValue();
     type = typeNode->getStringValue();
+    range = decl->getRange();
 
     if (kind == "FunctionDeclaration") {
         isFunction = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/error/diagnostic.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ public:
     std::string getArraySizeSymbolName() const { return arraySizeSymbolName; }
     int getIntValue() const { return intValue; }
     int getLine() const { return line; }
+    // The range of the declaring name.
+    const SourceRange& getRange() const { return range; }
+    // Where a report printed at the declaration's line points.
+    SourceRange where() const { return rangeOnLine(range, line); }
     bool isArraySymbol() const { return isArray; }
     bool isFunctionSymbol() const { return isFunction; }
     std::vector<Symbol*> getParameters() const { return parameters; }
@@ -45,6 +51,7 @@ private:
     std::string stringValue;
     std::string scope;
     int line = 0;
+    SourceRange range;
     int arraySizeValue = 0;
     const Symbol* arraySizeSymbol = nullptr;
     std::string arraySizeSymbolName;

@@ -30,7 +30,8 @@ void SymbolTable::clear() {
 
 void SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbol) {
     if (symbolTable.count(scope)) {
-        Error::semantic("Function '" + scope + "' already exists.", line);
+        Error::semantic("Function '" + scope + "' already exists.",
+                        rangeOnLine(symbol->getRange(), line));
         delete symbol;
         return;
     }
@@ -42,14 +43,14 @@ void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
     if (found == symbolTable.end()) {
         Error::semantic("Function symbol '" + scope + "' does not exist for variable '" +
                             symbol->getName() + "'.",
-                        symbol->getLine());
+                        symbol->where());
         delete symbol;
         return;
     }
     if (found->second.find(symbol->name)) {
         Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" + scope +
                             "'.",
-                        symbol->getLine());
+                        symbol->where());
         delete symbol;
         return;
     }

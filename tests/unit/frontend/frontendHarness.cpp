@@ -105,7 +105,7 @@ void restartScanner(FILE* input) {
     yyin = input;
     yyrestart(input);
     yylineno = 1;
-    yylloc = {1, 1, 1, 1};
+    yylloc = YYLTYPE{};
 }
 
 void discardQueuedSymbols() {
@@ -122,7 +122,9 @@ Scan scan(const std::string& source) {
     restartScanner(input);
     testing::internal::CaptureStderr();
     std::string tokens;
+    std::string ranges;
     for (int code = yylex(); code != 0; code = yylex()) {
+        ranges += rangeText(yylloc.range) + " ";
         tokens += tokenName(code);
         if (code < T_PLUS) { // the literal and identifier tokens carry values
             tokens += "(" + tokenValue(code) + ")";
@@ -133,7 +135,8 @@ Scan scan(const std::string& source) {
         EXPECT_EQ(yylloc.last_column, 0);
     }
     tokens += "EOF@" + std::to_string(yylloc.first_line);
-    Scan result{tokens, testing::internal::GetCapturedStderr()};
+    ranges += rangeText(yylloc.range);
+    Scan result{tokens, testing::internal::GetCapturedStderr(), ranges};
     std::fclose(input);
     yyin = nullptr;
     return result;
@@ -175,6 +178,19 @@ std::string lines(const Node* node) {
     std::string text = node->getKind() + "@" + std::to_string(node->getLine());
     for (const Node* child : node->getChildren()) {
         text += " " + lines(child);
+    }
+    return text;
+}
+
+std::string rangeText(const SourceRange& range) {
+    return std::to_string(range.line) + ":" + std::to_string(range.firstColumn) + "-" +
+           std::to_string(range.lastColumn);
+}
+
+std::string ranges(const Node* node) {
+    std::string text = node->getKind() + "@" + rangeText(node->getRange());
+    for (const Node* child : node->getChildren()) {
+        text += " " + ranges(child);
     }
     return text;
 }

@@ -15,10 +15,12 @@ namespace frontendHarness {
 inline const char* const SOURCE_NAME = "test.vn";
 
 // Tokens as "NAME@line" or "NAME(value)@line", separated by spaces and ended
-// by "EOF@line"; and what the scanner reported meanwhile.
+// by "EOF@line"; the same tokens' ranges as "line:first-last"; and what the
+// scanner reported meanwhile.
 struct Scan {
     std::string tokens;
     std::string diagnostics;
+    std::string ranges;
 };
 Scan scan(const std::string& source);
 
@@ -37,6 +39,10 @@ Parse parse(const std::string& source);
 std::string shape(const Node* node);
 // "Kind@line" for the node and its whole subtree, in pre-order.
 std::string lines(const Node* node);
+// "line:first-last" of a range.
+std::string rangeText(const SourceRange& range);
+// "Kind@line:first-last" for the node's range and its subtree's, in pre-order.
+std::string ranges(const Node* node);
 
 // The statements of the only function of a parsed program, as shapes.
 std::string statementShapes(const Node* program);
