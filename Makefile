@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. `make run` builds the compiler and compiles and
 # runs the example; `make test` builds and runs every test; `make fuzz` runs
-# the fuzz target. Each installs what it needs and the machine lacks.
+# the fuzz target and `make fuzz-lsp` the language server's. Each installs
+# what it needs and the machine lacks.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,9 +13,12 @@ FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= 4
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_FLAGS ?=
+# The language server's fuzz target takes the same variables but keeps its
+# corpus apart from the compiler's.
+FUZZ_LSP_CORPUS ?= $(FUZZ_BUILD)/lsp-corpus
 
 .PHONY: all setup test-setup configure test-configure build run test test-sanitize fuzz-setup \
-  fuzz bench bench-kernels bench-scaling bench-optimise-cost bench-explorer install clean
+  fuzz fuzz-lsp bench bench-kernels bench-scaling bench-optimise-cost bench-explorer install clean
 
 all: build
 
@@ -64,6 +68,10 @@ $(FUZZ_BUILD)/build.ninja: | fuzz-setup
 fuzz: fuzz-setup $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_fuzz vorncc
 	bash tests/fuzz/libfuzzer/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_CORPUS) $(FUZZ_FLAGS)
+
+fuzz-lsp: fuzz-setup $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_lsp_fuzz
+	bash tests/fuzz/lsp/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_LSP_CORPUS) $(FUZZ_FLAGS)
 
 bench: build
 	$(BUILD)/bench/codegen_bench

@@ -23,7 +23,8 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     lsp::MessageReader reader(std::cin);
-    lsp::Server server;
+    CompilerDriver::StageThread stages;
+    lsp::Server server(stages);
     for (;;) {
         const lsp::Frame frame = reader.next();
         if (frame.status == lsp::Frame::Status::End) {

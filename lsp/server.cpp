@@ -81,7 +81,7 @@ const std::map<std::string, Server::NotificationHandler> Server::NOTIFICATIONS =
     {"textDocument/didClose", &Server::didClose},
 };
 
-Server::Server() = default;
+Server::Server(CompilerDriver::StageThread& stages) : stages_(stages) {}
 
 std::vector<Json> Server::handle(const std::string& content) {
     const Json message = Json::parse(content, nullptr, false);

@@ -18,7 +18,10 @@ namespace lsp {
 
 class Server {
 public:
-    Server();
+    // The compiler's stages run on `stages`, which the caller keeps for as
+    // long as the server lives (a process that starts many servers starts
+    // one thread for them all).
+    explicit Server(CompilerDriver::StageThread& stages);
 
     // One frame's content: a JSON-RPC message, or text that is not one.
     std::vector<Json> handle(const std::string& content);
@@ -72,7 +75,7 @@ private:
     bool exitRequested_ = false;
     PositionEncoding encoding_ = PositionEncoding::Utf16;
     std::map<std::string, std::unique_ptr<Document>> documents_;
-    CompilerDriver::StageThread stages_;
+    CompilerDriver::StageThread& stages_;
     std::vector<Json> outgoing_;
 };
 

@@ -31,7 +31,8 @@ public:
 private:
     Json diagnosticsOf(const std::vector<Json>& replies);
 
-    lsp::Server server_;
+    CompilerDriver::StageThread stages_;
+    lsp::Server server_{stages_};
     std::string text_;
     int version_ = 0;
     int nextId_ = 100;
