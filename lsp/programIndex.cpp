@@ -37,6 +37,8 @@ struct PendingUse {
     std::string name;
     SourceRange range;
     int function;
+    // The function's place among the functions, for its names.
+    std::size_t scope;
     bool isCallee;
 };
 
@@ -65,7 +67,8 @@ public:
             enterArray(*node);
         } else if (kind == "Identifier" && function_ >= 0) {
             const bool isCallee = parentKind() == "CallStatement" && step.index == 0;
-            uses_.push_back({node->getStringValue(), node->getRange(), function_, isCallee});
+            uses_.push_back({node->getStringValue(), node->getRange(), function_,
+                             localsByName_.size() - 1, isCallee});
         }
         if (function_ >= 0) {
             Declaration& function = current();
@@ -92,7 +95,7 @@ private:
     }
 
     void enterFunction(const Node& node) {
-        function_ = -1;
+        function_ = -1; // a function belongs to no function
         function_ = declare(Declaration::Kind::Function, node, typeOf(node));
         current().firstLine = node.getLine();
         current().lastLine = node.getLine();
@@ -131,18 +134,8 @@ private:
     // name; any other name means, in its function's one flat scope, the
     // function itself or its first parameter or local of that name.
     void resolveUses() {
-        std::vector<int> functionNumbers;
-        for (int i = 0; i < static_cast<int>(index_.declarations_.size()); ++i) {
-            if (index_.declarations_[static_cast<std::size_t>(i)].kind ==
-                Declaration::Kind::Function) {
-                functionNumbers.push_back(i);
-            }
-        }
         for (const PendingUse& use : uses_) {
-            const auto number = std::lower_bound(functionNumbers.begin(), functionNumbers.end(),
-                                                 use.function);
-            const auto& locals = localsByName_[static_cast<std::size_t>(
-                number - functionNumbers.begin())];
+            const auto& locals = localsByName_[use.scope];
             int meant = -1;
             if (use.isCallee) {
                 const auto found = functionsByName_.find(use.name);

@@ -99,7 +99,6 @@ TEST_F(LanguageFeatures, ReferencesListEveryUseAndTheDeclarationIfAsked) {
     const Json without = client.requestAt("textDocument/references", 0, "b", 0,
                                           {{"context", {{"includeDeclaration", false}}}});
     EXPECT_EQ(lines(without["result"]), (std::vector<int>{1}));
-    // Names of two functions do not mix: 'a' of add is not in main.
     const Json function = client.requestAt("textDocument/references", 0, "add", 0,
                                            {{"context", {{"includeDeclaration", true}}}});
     EXPECT_EQ(lines(function["result"]), (std::vector<int>{0, 6}));
@@ -267,6 +266,45 @@ TEST_F(LanguageFeatures, ASyntaxErrorKeepsCompletionButNotHover) {
     const Json symbols = client.request("textDocument/documentSymbol",
                                         {{"textDocument", {{"uri", InProcessClient::URI}}}});
     EXPECT_EQ(symbols["result"].size(), 2u);
+}
+
+// Each function has one flat scope of its own: the same name in two
+// functions is two names, and a function's own name inside it is the
+// function.
+TEST(LanguageFeaturesScopes, TheSameNameInTwoFunctionsIsTwoNames) {
+    InProcessClient client;
+    const Json diagnostics = client.open("int twice(int x) {\n"     // 0
+                                         "  int y = x + x;\n"       // 1
+                                         "  return y;\n"            // 2
+                                         "}\n"                      // 3
+                                         "void main() {\n"          // 4
+                                         "  int x = twice(2);\n"    // 5
+                                         "  int y = x;\n"           // 6
+                                         "  print(y + twice(x));\n" // 7
+                                         "}\n");
+    ASSERT_EQ(diagnostics, Json::array());
+    struct Case {
+        int line;
+        const char* word;
+        int occurrence;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {1, "x", 1, {0, 1, 1}},
+        {6, "x", 0, {5, 6, 7}},
+        {2, "y", 0, {1, 2}},
+        {7, "y", 0, {6, 7}},
+        {7, "twice", 0, {0, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        const Json found = client.requestAt("textDocument/references", c.line, c.word,
+                                            c.occurrence, {{"context", {{"includeDeclaration", true}}}});
+        std::vector<int> lines;
+        for (const Json& location : found["result"]) {
+            lines.push_back(location["range"]["start"]["line"]);
+        }
+        EXPECT_EQ(lines, c.lines) << c.word << " on line " << c.line;
+    }
 }
 
 // Uses that the analyser rejects still belong to their name, so that a
