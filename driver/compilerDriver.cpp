@@ -6,6 +6,7 @@
 #include "driver/outputFile.h"
 #include "driver/stageStack.h"
 #include "driver/toolchain.h"
+#include "driver/warningReport.h"
 #include "explorer/cfgDot.h"
 #include "explorer/explorerPage.h"
 #include "shared/ast/node.h"
@@ -164,6 +165,9 @@ int compileToExecutable(const Options& options, const char* compilerExecutable) 
     if (!source) {
         std::perror(options.source.c_str());
         return 1;
+    }
+    if (options.warnings) {
+        printWarnings(options.source);
     }
     if (options.explore && !dumpExplorerPage(options, dumpPath(options, ".html"))) {
         std::fclose(source);

@@ -19,6 +19,8 @@ struct Options {
     // -g: the assembly carries line entries, call-frame information and
     // DWARF descriptions of the functions and their variables.
     bool debugInfo = false;
+    // -W: the warnings about the source first, on standard error.
+    bool warnings = false;
 };
 
 // Fills `options` as it goes; after a false result its contents mean nothing.

@@ -1,5 +1,5 @@
-// The command-line grammar: one .vn source, an optional -o, the dump flags
-// -O and -g.
+// The command-line grammar: one .vn source, an optional -o, the dump flags,
+// -O, -g and -W.
 #include "driver/compilerDriver.h"
 
 #include <string>
@@ -16,7 +16,8 @@ void printUsage(const char* program, std::ostream& output) {
            << "  -O                   Optimise the generated code\n"
            << "  -g                   Write debugging information\n"
            << "  --cfg-dump           Write <source>.dot\n"
-           << "  --explore            Write <source>.html\n";
+           << "  --explore            Write <source>.html\n"
+           << "  -W                   Report warnings\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -46,6 +47,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.optimize = true;
         } else if (argument == "-g") {
             options.debugInfo = true;
+        } else if (argument == "-W") {
+            options.warnings = true;
         } else {
             if (!argument.empty() && argument[0] == '-') {
                 return false;

@@ -1,0 +1,98 @@
+#include "semantic_analyzer/flowCompletion.h"
+
+bool isAlwaysTrue(const Node* condition) {
+    if (!condition) {
+        return false;
+    }
+    const std::string& kind = condition->getKind();
+    return (kind == "BooleanLiteral" && condition->getBoolValue()) ||
+           (kind == "IntLiteral" && condition->getIntValue() != 0) ||
+           (kind == "CharacterLiteral" && condition->getCharValue() != '\0');
+}
+
+FlowCompletion::FlowCompletion(const Node& body) { bodyCompletes_ = statement(body, true); }
+
+bool FlowCompletion::statement(const Node& node, bool reached) {
+    const std::string& kind = node.getKind();
+    const std::vector<Node*>& children = node.getChildren();
+    bool completes = reached;
+    if (kind == "ReturnStatement" || kind == "ExitStatement") {
+        completes = false;
+    } else if (kind == "BreakStatement" || kind == "ContinueStatement") {
+        if (reached && !loops_.empty()) {
+            (kind == "BreakStatement" ? loops_.back().broken : loops_.back().continued) = true;
+        }
+        completes = false;
+    } else if (kind == "Block" && !children.empty()) {
+        completes = statementList(*children[0], reached);
+    } else if (kind == "IfStatement") {
+        completes = conditional(node, reached);
+    } else if (kind == "WhileStatement" && children.size() == 2) {
+        completes = loop(node, children[0], *children[1], reached);
+    } else if (kind == "ForStatement" && children.size() == 4) {
+        const std::vector<Node*>& condition = children[1]->getChildren();
+        completes = loop(node, condition.empty() ? nullptr : condition[0], *children[3], reached);
+    }
+    if (reached && !completes) {
+        stuck_.insert(&node);
+    }
+    return completes;
+}
+
+bool FlowCompletion::statementList(const Node& list, bool reached) {
+    bool going = reached;
+    bool reported = !reached;
+    for (const Node* statement : list.getChildren()) {
+        if (!going && !reported) {
+            neverRun_.push_back(statement);
+            reported = true;
+        }
+        going = this->statement(*statement, going);
+    }
+    return going;
+}
+
+// IfStatement: condition Block [ElseIfList of ElseIfClause: condition Block]
+// [ElseClause: Block]. A branch after one whose condition is always true
+// is never taken, and neither is the way past all of them.
+bool FlowCompletion::conditional(const Node& node, bool reached) {
+    const std::vector<Node*>& children = node.getChildren();
+    bool completes = false;
+    bool decided = false;
+    auto branch = [&](const Node* condition, const Node& block) {
+        completes = statement(block, reached && !decided) || completes;
+        decided = decided || isAlwaysTrue(condition);
+    };
+    if (children.size() >= 2) {
+        branch(children[0], *children[1]);
+    }
+    bool hasElse = false;
+    for (std::size_t i = 2; i < children.size(); ++i) {
+        if (children[i]->getKind() == "ElseIfList") {
+            for (const Node* clause : children[i]->getChildren()) {
+                if (clause->getChildren().size() == 2) {
+                    branch(clause->getChildren()[0], *clause->getChildren()[1]);
+                }
+            }
+        } else if (children[i]->getKind() == "ElseClause" && children[i]->hasChildren()) {
+            branch(nullptr, *children[i]->getChildren()[0]);
+            hasElse = true;
+        }
+    }
+    return reached && (completes || (!hasElse && !decided));
+}
+
+// A loop whose condition may be false completes by it; one whose condition
+// is always true only by a break.
+bool FlowCompletion::loop(const Node& node, const Node* condition, const Node& body,
+                          bool reached) {
+    const bool endless = condition ? isAlwaysTrue(condition) : true;
+    loops_.push_back({false, false});
+    statement(body, reached);
+    const OpenLoop ended = loops_.back();
+    loops_.pop_back();
+    if (ended.continued) {
+        continued_.insert(&node);
+    }
+    return reached && (!endless || ended.broken);
+}
