@@ -297,15 +297,19 @@ private:
     // dominator tree that counts, for each cell, the blocks above that
     // write it before their first way out.
     void findUncoveredReads() {
-        std::vector<std::vector<std::uint32_t>> successors(blocks.size());
+        std::vector<std::uint32_t> successorStart;
+        std::vector<std::uint32_t> successors;
+        successorStart.reserve(blocks.size() + 1);
         for (std::uint32_t block = 0; block < blocks.size(); ++block) {
+            successorStart.push_back(static_cast<std::uint32_t>(successors.size()));
             for (std::uint32_t at = eventStart[block]; at < eventStart[block + 1]; ++at) {
                 if (events[at].kind == Event::Leave) {
-                    successors[block].push_back(events[at].first);
+                    successors.push_back(events[at].first);
                 }
             }
         }
-        const DominatorTree tree(successors);
+        successorStart.push_back(static_cast<std::uint32_t>(successors.size()));
+        const DominatorTree tree(successorStart, successors);
         uncovered.assign(cellNames.size(), false);
         std::vector<std::uint32_t> writers(cellNames.size(), 0);
         std::vector<std::uint32_t> writtenIn(cellNames.size(), NO_WRITE);

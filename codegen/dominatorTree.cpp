@@ -8,20 +8,20 @@
 
 namespace {
 
-std::vector<std::uint32_t> reversePostorder(
-    const std::vector<std::vector<std::uint32_t>>& successors) {
+std::vector<std::uint32_t> reversePostorder(std::span<const std::uint32_t> start,
+                                            std::span<const std::uint32_t> successors) {
     std::vector<std::uint32_t> order;
-    std::vector<bool> seen(successors.size(), false);
+    std::vector<bool> seen(start.size() - 1, false);
     // (block, next successor to visit)
-    std::vector<std::pair<std::uint32_t, std::size_t>> stack{{0, 0}};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, start[0]}};
     seen[0] = true;
     while (!stack.empty()) {
         auto& [block, next] = stack.back();
-        if (next < successors[block].size()) {
-            const std::uint32_t to = successors[block][next++];
+        if (next < start[block + 1]) {
+            const std::uint32_t to = successors[next++];
             if (!seen[to]) {
                 seen[to] = true;
-                stack.push_back({to, 0});
+                stack.push_back({to, start[to]});
             }
             continue;
         }
@@ -34,25 +34,37 @@ std::vector<std::uint32_t> reversePostorder(
 
 } // namespace
 
-DominatorTree::DominatorTree(const std::vector<std::vector<std::uint32_t>>& successors) {
-    idom.assign(successors.size(), NONE);
-    if (!successors.empty()) {
-        computeImmediateDominators(successors);
+DominatorTree::DominatorTree(std::span<const std::uint32_t> start,
+                             std::span<const std::uint32_t> successors) {
+    idom.assign(start.size() - 1, NONE);
+    if (!idom.empty()) {
+        computeImmediateDominators(start, successors);
     }
     gatherChildren();
 }
 
-void DominatorTree::computeImmediateDominators(
-    const std::vector<std::vector<std::uint32_t>>& successors) {
-    const std::vector<std::uint32_t> order = reversePostorder(successors);
-    std::vector<std::uint32_t> position(successors.size(), NONE);
+void DominatorTree::computeImmediateDominators(std::span<const std::uint32_t> start,
+                                               std::span<const std::uint32_t> successors) {
+    const std::vector<std::uint32_t> order = reversePostorder(start, successors);
+    std::vector<std::uint32_t> position(idom.size(), NONE);
     for (std::uint32_t i = 0; i < order.size(); ++i) {
         position[order[i]] = i;
     }
-    std::vector<std::vector<std::uint32_t>> predecessors(successors.size());
+    // The reached blocks' predecessors, in rows as the successors are.
+    std::vector<std::uint32_t> firstPredecessor(idom.size() + 1, 0);
     for (const std::uint32_t from : order) {
-        for (const std::uint32_t to : successors[from]) {
-            predecessors[to].push_back(from);
+        for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
+            ++firstPredecessor[successors[at] + 1];
+        }
+    }
+    for (std::size_t block = 0; block < idom.size(); ++block) {
+        firstPredecessor[block + 1] += firstPredecessor[block];
+    }
+    std::vector<std::uint32_t> predecessors(firstPredecessor.back());
+    std::vector<std::uint32_t> next(firstPredecessor.begin(), firstPredecessor.end() - 1);
+    for (const std::uint32_t from : order) {
+        for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
+            predecessors[next[successors[at]]++] = from;
         }
     }
     const auto intersect = [&](std::uint32_t a, std::uint32_t b) {
@@ -72,7 +84,9 @@ void DominatorTree::computeImmediateDominators(
         for (std::size_t i = 1; i < order.size(); ++i) {
             const std::uint32_t block = order[i];
             std::uint32_t dominator = NONE;
-            for (const std::uint32_t from : predecessors[block]) {
+            for (std::uint32_t at = firstPredecessor[block]; at < firstPredecessor[block + 1];
+                 ++at) {
+                const std::uint32_t from = predecessors[at];
                 if (idom[from] != NONE) {
                     dominator = dominator == NONE ? from : intersect(from, dominator);
                 }

@@ -4,15 +4,17 @@
 // entry: a block dominates another if every path from the entry to the
 // other passes it.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class DominatorTree {
 public:
     static constexpr std::uint32_t NONE = UINT32_MAX;
 
-    // successors[block]: the blocks it may continue in, each index below
-    // the count of blocks.
-    explicit DominatorTree(const std::vector<std::vector<std::uint32_t>>& successors);
+    // The graph in rows: the blocks `block` may continue in are
+    // successors[start[block]] up to successors[start[block + 1]], each
+    // below the count of blocks, start.size() - 1.
+    DominatorTree(std::span<const std::uint32_t> start, std::span<const std::uint32_t> successors);
 
     bool reachable(std::uint32_t block) const { return idom[block] != NONE; }
     // The immediate dominator; the entry's is itself, NONE where the entry
@@ -43,7 +45,8 @@ public:
     }
 
 private:
-    void computeImmediateDominators(const std::vector<std::vector<std::uint32_t>>& successors);
+    void computeImmediateDominators(std::span<const std::uint32_t> start,
+                                    std::span<const std::uint32_t> successors);
     void gatherChildren();
 
     std::vector<std::uint32_t> idom;

@@ -191,9 +191,7 @@ namespace {
 class LoopFinder {
 public:
     LoopFinder(const Function& function, const FlowGraph& graph)
-        : function(function), graph(graph), mark(function.blocks.size(), 0) {
-        findEntryCandidates();
-    }
+        : function(function), graph(graph), mark(function.blocks.size(), 0) {}
 
     Loop naturalLoop(std::size_t header, const std::vector<std::size_t>& latches) {
         ++stamp;
@@ -229,48 +227,22 @@ public:
         }
         std::sort(loop.body.begin(), loop.body.end());
         std::sort(loop.everyIteration.begin(), loop.everyIteration.end());
-        for (const std::size_t from : candidates[header]) {
-            if (mark[from] != stamp) {
-                loop.entries.push_back(function.blocks[from].number);
+        // The graph has an edge for every jump, one after a goto too, in
+        // the order of their blocks: a block with two is listed twice.
+        const std::vector<std::size_t>& ways = graph.predecessors[header];
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            if (mark[ways[i]] != stamp && (i == 0 || ways[i - 1] != ways[i])) {
+                loop.entries.push_back(function.blocks[ways[i]].number);
             }
         }
         return loop;
     }
 
 private:
-    // By block index: the blocks that jump to it, or fall into it, in order.
-    // A jump after the block's goto counts too.
-    void findEntryCandidates() {
-        candidates.resize(function.blocks.size());
-        for (std::size_t from = 0; from < function.blocks.size(); ++from) {
-            const Block& block = function.blocks[from];
-            if (from > 0 && fallsThrough(function.blocks[from - 1])) {
-                addCandidate(from - 1, from);
-            }
-            for (const Instruction& instruction : block.instructions) {
-                if (isJump(instruction.code.form)) {
-                    const std::size_t to = graph.index(instruction.code.target);
-                    if (to != NO_BLOCK) {
-                        addCandidate(from, to);
-                    }
-                }
-            }
-        }
-    }
-
-    // The scan adds each block's sources in order, so a repeat is the last.
-    void addCandidate(std::size_t from, std::size_t to) {
-        std::vector<std::size_t>& into = candidates[to];
-        if (into.empty() || into.back() != from) {
-            into.push_back(from);
-        }
-    }
-
     const Function& function;
     const FlowGraph& graph;
     std::vector<std::size_t> mark;
     std::size_t stamp = 0;
-    std::vector<std::vector<std::size_t>> candidates;
 };
 
 // Each loop's parent: the first loop after it, innermost first, that holds

@@ -11,6 +11,23 @@ namespace {
 using Edges = std::vector<std::vector<std::uint32_t>>;
 constexpr std::uint32_t NONE = DominatorTree::NONE;
 
+// The tree of a graph given as each block's successors.
+class Graph {
+public:
+    explicit Graph(const Edges& edges) {
+        for (const auto& to : edges) {
+            start.push_back(static_cast<std::uint32_t>(successors.size()));
+            successors.insert(successors.end(), to.begin(), to.end());
+        }
+        start.push_back(static_cast<std::uint32_t>(successors.size()));
+    }
+    DominatorTree tree() const { return DominatorTree(start, successors); }
+
+private:
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> successors;
+};
+
 TEST(DominatorTree, FindsEachBlocksImmediateDominator) {
     struct Case {
         const char* what;
@@ -29,7 +46,7 @@ TEST(DominatorTree, FindsEachBlocksImmediateDominator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const DominatorTree tree(c.successors);
+        const DominatorTree tree = Graph(c.successors).tree();
         for (std::uint32_t block = 0; block < c.successors.size(); ++block) {
             EXPECT_EQ(tree.immediateDominator(block), c.immediateDominators[block])
                 << "block " << block;
@@ -40,7 +57,7 @@ TEST(DominatorTree, FindsEachBlocksImmediateDominator) {
 
 // The walk enters a block before what it dominates and leaves it after.
 TEST(DominatorTree, WalksEachSubtreeBetweenItsRootsEnterAndLeave) {
-    const DominatorTree tree({{1, 4}, {2, 3}, {}, {}, {}, {}});
+    const DominatorTree tree = Graph({{1, 4}, {2, 3}, {}, {}, {}, {}}).tree();
     std::vector<int> steps;
     tree.walk([&](std::uint32_t block) { steps.push_back(static_cast<int>(block)); },
               [&](std::uint32_t block) { steps.push_back(-1 - static_cast<int>(block)); });
