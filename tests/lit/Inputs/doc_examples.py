@@ -11,6 +11,8 @@ Every ```vorn block follows a comment that says what to check:
   <!-- example: prints, status 3 -->   ... and ends with status 3
   <!-- example: refused -->    compiling it fails with status 1 and writes
                                exactly the next block on standard error
+  <!-- example: warns -->      compiling it with -W succeeds and writes exactly
+                               the next block on standard error
   <!-- example: session -->    the next block is a terminal session: each
                                `$ command` line runs in the example's
                                directory (`vorncc` standing for the compiler)
@@ -20,6 +22,9 @@ Every ```vorn block follows a comment that says what to check:
 
 `, file NAME.vn` names the source (prog.vn otherwise). A ```vorn block without
 such a comment is an error, so that no example goes unchecked by mistake.
+
+A ```text block after `<!-- usage -->` is the usage text vorncc prints, with
+the name `vorncc`.
 """
 import argparse
 import os
@@ -28,7 +33,7 @@ import shlex
 import subprocess
 import sys
 
-DIRECTIVE = re.compile(r"<!-- example: ([^>]*?) -->\s*$")
+DIRECTIVE = re.compile(r"<!-- (?:example: ([^>]*?)|(usage)) -->\s*$")
 FENCE = re.compile(r"^```(\S*)\s*$")
 
 
@@ -41,7 +46,7 @@ def blocks(text):
     while i < len(lines):
         match = DIRECTIVE.match(lines[i].strip())
         if match:
-            directive = match.group(1)
+            directive = match.group(1) or match.group(2)
         fence = FENCE.match(lines[i])
         if fence:
             start = i
@@ -71,8 +76,8 @@ def run(command, cwd, shell=False):
     return result.returncode, result.stdout, result.stderr
 
 
-def compile_source(vorncc, directory, source):
-    return run(vorncc + [source, "-o", os.path.splitext(source)[0]], directory)
+def compile_source(vorncc, directory, source, flags=()):
+    return run(vorncc + list(flags) + [source, "-o", os.path.splitext(source)[0]], directory)
 
 
 def check_session(vorncc, directory, transcript):
@@ -93,6 +98,13 @@ def check_session(vorncc, directory, transcript):
     return None
 
 
+def check_usage(vorncc, text):
+    """None if vorncc's usage text is `text`, else what it is."""
+    _, _, err = run([vorncc[0]], ".")
+    usage = err.replace("Usage: " + vorncc[0] + " ", "Usage: vorncc ", 1)
+    return None if usage == text else "vorncc prints the usage:\n" + usage
+
+
 def check(example, vorncc, directory):
     """None if the example does what its directive says, else why not."""
     (line, _, source, directive), following = example
@@ -104,7 +116,12 @@ def check(example, vorncc, directory):
         out.write(source)
     if kind == "session":
         return check_session(vorncc, directory, following[2])
-    status, out, err = compile_source(vorncc, directory, options["file"])
+    flags = ["-W"] if kind == "warns" else []
+    status, out, err = compile_source(vorncc, directory, options["file"], flags)
+    if kind == "warns":
+        if status != 0 or err != following[2]:
+            return "compiling with -W gave status %d and wrote:\n%s" % (status, err)
+        return None
     if kind == "refused":
         if status != 1 or err != following[2]:
             return "compiling gave status %d and wrote:\n%s" % (status, err)
@@ -136,10 +153,17 @@ def main():
     for document in arguments.documents:
         found = blocks(open(document).read())
         for index, block in enumerate(found):
-            line, language, _, directive = block
+            line, language, body, directive = block
+            where = "%s:%d" % (document, line)
+            if directive == "usage":
+                problem = check_usage(vorncc, body)
+                checked += 1
+                if problem:
+                    print("%s: %s" % (where, problem))
+                    failures += 1
+                continue
             if language != "vorn":
                 continue
-            where = "%s:%d" % (document, line)
             if directive is None:
                 print("%s: a vorn block without an example comment" % where)
                 failures += 1
