@@ -4,6 +4,7 @@
 #include "lsp/lineIndex.h"
 #include "parser/parser.h"
 #include "semantic_analyzer/semanticAnalyzer.h"
+#include "semantic_analyzer/warnings.h"
 #include "shared/error/error.h"
 
 #include <cstdio>
@@ -33,6 +34,12 @@ void runStages(FILE* source, const LineIndex& lines, DocumentAnalysis& analysis)
     }
     SemanticAnalyzer analyzer(symbolTable);
     analyzer.analyze(ast);
+    if (Error::hasErrors()) {
+        return;
+    }
+    for (Diagnostic& warning : collectWarnings(*ast)) {
+        analysis.diagnostics.push_back(std::move(warning));
+    }
 }
 
 } // namespace

@@ -241,6 +241,48 @@ TEST(Diagnostics, AreClearedWhenTheDocumentIsFixedAndWhenItIsClosed) {
     EXPECT_EQ(published["diagnostics"], Json::array());
 }
 
+// Warnings come with a program the compiler accepts, and only then: after
+// an error the analysis they rest on does not hold.
+TEST(Diagnostics, WarningsArePublishedWithTheirOwnSeverityOnlyWhenThereIsNoError) {
+    struct Expected {
+        const char* message;
+        int severity;
+        int line;
+        int character;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Expected> diagnostics;
+    };
+    const Case cases[] = {
+        {"an unused variable",
+         "void main() {\n  int unused = 1;\n}\n",
+         {{"Variable 'unused' is never used.", 2, 1, 6}}},
+        {"warnings in line order",
+         "int f(int p) {\n  return 1;\n  print(2);\n}\nvoid main() {\n  print(f(1));\n}\n",
+         {{"Parameter 'p' is never used.", 2, 0, 10}, {"This statement can never run.", 2, 2, 2}}},
+        {"an error besides",
+         "void main() {\n  int unused = 1;\n  print(q);\n}\n",
+         {{"Undeclared identifier: 'q'.", 1, 2, 8}}},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server;
+        server.initialize();
+        server.notify("textDocument/didOpen", didOpen(URI, c.text));
+        const Json published = server.nextDiagnostics()["diagnostics"];
+        ASSERT_EQ(published.size(), c.diagnostics.size()) << c.name << ": " << published.dump();
+        for (std::size_t i = 0; i < published.size(); ++i) {
+            const Expected& expected = c.diagnostics[i];
+            EXPECT_EQ(published[i]["message"], expected.message) << c.name;
+            EXPECT_EQ(published[i]["severity"], expected.severity) << c.name;
+            EXPECT_EQ(published[i]["range"]["start"],
+                      Json({{"line", expected.line}, {"character", expected.character}}))
+                << c.name;
+        }
+    }
+}
+
 // --- Position encodings ------------------------------------------------
 
 // A line whose text before the error holds characters of two, three and
