@@ -1,6 +1,8 @@
-// Immediate dominators by the iterative scheme over the reverse postorder
-// (Cooper, Harvey and Kennedy): a few sweeps for the structured flow the
-// lowering makes.
+// Immediate dominators by Lengauer and Tarjan's algorithm in its simple
+// form (path compression without balancing): about linear in the edges
+// whatever the shape. The iterative scheme that walks up the tree from each
+// predecessor would walk a long chain of conditions once per clause that
+// joins at its end.
 #include "codegen/dominatorTree.h"
 
 #include <algorithm>
@@ -8,95 +10,147 @@
 
 namespace {
 
-std::vector<std::uint32_t> reversePostorder(std::span<const std::uint32_t> start,
-                                            std::span<const std::uint32_t> successors) {
-    std::vector<std::uint32_t> order;
-    std::vector<bool> seen(start.size() - 1, false);
-    // (block, next successor to visit)
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, start[0]}};
-    seen[0] = true;
-    while (!stack.empty()) {
-        auto& [block, next] = stack.back();
-        if (next < start[block + 1]) {
+// The state of the algorithm, by preorder number of a depth-first walk.
+class LengauerTarjan {
+public:
+    LengauerTarjan(std::span<const std::uint32_t> start, std::span<const std::uint32_t> successors)
+        : start(start), successors(successors) {
+        numberBlocks();
+        gatherPredecessors();
+    }
+
+    // By block: its immediate dominator, NONE where the entry does not reach.
+    std::vector<std::uint32_t> immediateDominators() {
+        const auto count = static_cast<std::uint32_t>(vertex.size());
+        semi.resize(count);
+        label.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            semi[i] = label[i] = i;
+        }
+        ancestor.assign(count, NONE);
+        dominator.assign(count, 0);
+        bucketHead.assign(count, NONE);
+        bucketNext.assign(count, NONE);
+        for (std::uint32_t w = count; w-- > 1;) {
+            for (std::uint32_t at = firstPredecessor[w]; at < firstPredecessor[w + 1]; ++at) {
+                semi[w] = std::min(semi[w], semi[eval(predecessors[at])]);
+            }
+            bucketNext[w] = bucketHead[semi[w]];
+            bucketHead[semi[w]] = w;
+            ancestor[w] = parent[w];
+            for (std::uint32_t v = bucketHead[parent[w]]; v != NONE; v = bucketNext[v]) {
+                const std::uint32_t u = eval(v);
+                dominator[v] = semi[u] < semi[v] ? u : parent[w];
+            }
+            bucketHead[parent[w]] = NONE;
+        }
+        for (std::uint32_t w = 1; w < count; ++w) {
+            if (dominator[w] != semi[w]) {
+                dominator[w] = dominator[dominator[w]];
+            }
+        }
+        std::vector<std::uint32_t> idom(start.size() - 1, DominatorTree::NONE);
+        for (std::uint32_t w = 0; w < count; ++w) {
+            idom[vertex[w]] = vertex[dominator[w]];
+        }
+        return idom;
+    }
+
+private:
+    static constexpr std::uint32_t NONE = DominatorTree::NONE;
+
+    // Preorder numbers from the entry, each block's parent in the walk.
+    void numberBlocks() {
+        preorder.assign(start.size() - 1, NONE);
+        // (block, next successor to visit)
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, start[0]}};
+        preorder[0] = 0;
+        vertex.push_back(0);
+        parent.push_back(0);
+        while (!stack.empty()) {
+            auto& [block, next] = stack.back();
+            if (next == start[block + 1]) {
+                stack.pop_back();
+                continue;
+            }
             const std::uint32_t to = successors[next++];
-            if (!seen[to]) {
-                seen[to] = true;
+            if (preorder[to] == NONE) {
+                preorder[to] = static_cast<std::uint32_t>(vertex.size());
+                vertex.push_back(to);
+                parent.push_back(preorder[block]);
                 stack.push_back({to, start[to]});
             }
-            continue;
         }
-        order.push_back(block);
-        stack.pop_back();
     }
-    std::reverse(order.begin(), order.end());
-    return order;
-}
+
+    // The reached blocks' predecessors, by preorder number, in rows.
+    void gatherPredecessors() {
+        firstPredecessor.assign(vertex.size() + 1, 0);
+        for (const std::uint32_t from : vertex) {
+            for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
+                ++firstPredecessor[preorder[successors[at]] + 1];
+            }
+        }
+        for (std::size_t w = 0; w < vertex.size(); ++w) {
+            firstPredecessor[w + 1] += firstPredecessor[w];
+        }
+        predecessors.resize(firstPredecessor.back());
+        std::vector<std::uint32_t> next(firstPredecessor.begin(), firstPredecessor.end() - 1);
+        for (const std::uint32_t from : vertex) {
+            for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
+                predecessors[next[preorder[successors[at]]]++] = preorder[from];
+            }
+        }
+    }
+
+    // The vertex of least semidominator on the path up from v in the forest
+    // linked so far, compressing the path; no recursion, as paths may be as
+    // long as the function.
+    std::uint32_t eval(std::uint32_t v) {
+        if (ancestor[v] == NONE) {
+            return v;
+        }
+        path.clear();
+        for (std::uint32_t x = v; ancestor[ancestor[x]] != NONE; x = ancestor[x]) {
+            path.push_back(x);
+        }
+        for (std::size_t k = path.size(); k-- > 0;) {
+            const std::uint32_t y = path[k];
+            const std::uint32_t a = ancestor[y];
+            if (semi[label[a]] < semi[label[y]]) {
+                label[y] = label[a];
+            }
+            ancestor[y] = ancestor[a];
+        }
+        return label[v];
+    }
+
+    std::span<const std::uint32_t> start;
+    std::span<const std::uint32_t> successors;
+    // By block: its preorder number; by number: the block, its parent's.
+    std::vector<std::uint32_t> preorder;
+    std::vector<std::uint32_t> vertex;
+    std::vector<std::uint32_t> parent;
+    std::vector<std::uint32_t> firstPredecessor;
+    std::vector<std::uint32_t> predecessors;
+    std::vector<std::uint32_t> semi;
+    std::vector<std::uint32_t> label;
+    std::vector<std::uint32_t> ancestor;
+    std::vector<std::uint32_t> dominator;
+    // The vertices waiting by semidominator, as lists through bucketNext.
+    std::vector<std::uint32_t> bucketHead;
+    std::vector<std::uint32_t> bucketNext;
+    std::vector<std::uint32_t> path;
+};
 
 } // namespace
 
 DominatorTree::DominatorTree(std::span<const std::uint32_t> start,
                              std::span<const std::uint32_t> successors) {
-    idom.assign(start.size() - 1, NONE);
-    if (!idom.empty()) {
-        computeImmediateDominators(start, successors);
+    if (start.size() > 1) {
+        idom = LengauerTarjan(start, successors).immediateDominators();
     }
     gatherChildren();
-}
-
-void DominatorTree::computeImmediateDominators(std::span<const std::uint32_t> start,
-                                               std::span<const std::uint32_t> successors) {
-    const std::vector<std::uint32_t> order = reversePostorder(start, successors);
-    std::vector<std::uint32_t> position(idom.size(), NONE);
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        position[order[i]] = i;
-    }
-    // The reached blocks' predecessors, in rows as the successors are.
-    std::vector<std::uint32_t> firstPredecessor(idom.size() + 1, 0);
-    for (const std::uint32_t from : order) {
-        for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
-            ++firstPredecessor[successors[at] + 1];
-        }
-    }
-    for (std::size_t block = 0; block < idom.size(); ++block) {
-        firstPredecessor[block + 1] += firstPredecessor[block];
-    }
-    std::vector<std::uint32_t> predecessors(firstPredecessor.back());
-    std::vector<std::uint32_t> next(firstPredecessor.begin(), firstPredecessor.end() - 1);
-    for (const std::uint32_t from : order) {
-        for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
-            predecessors[next[successors[at]]++] = from;
-        }
-    }
-    const auto intersect = [&](std::uint32_t a, std::uint32_t b) {
-        while (a != b) {
-            while (position[a] > position[b]) {
-                a = idom[a];
-            }
-            while (position[b] > position[a]) {
-                b = idom[b];
-            }
-        }
-        return a;
-    };
-    idom[0] = 0;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            const std::uint32_t block = order[i];
-            std::uint32_t dominator = NONE;
-            for (std::uint32_t at = firstPredecessor[block]; at < firstPredecessor[block + 1];
-                 ++at) {
-                const std::uint32_t from = predecessors[at];
-                if (idom[from] != NONE) {
-                    dominator = dominator == NONE ? from : intersect(from, dominator);
-                }
-            }
-            if (idom[block] != dominator) {
-                idom[block] = dominator;
-                changed = true;
-            }
-        }
-    }
 }
 
 void DominatorTree::gatherChildren() {

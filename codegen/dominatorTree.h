@@ -45,8 +45,6 @@ public:
     }
 
 private:
-    void computeImmediateDominators(std::span<const std::uint32_t> start,
-                                    std::span<const std::uint32_t> successors);
     void gatherChildren();
 
     std::vector<std::uint32_t> idom;
