@@ -43,6 +43,9 @@ TEST(DominatorTree, FindsEachBlocksImmediateDominator) {
         {"a block no path reaches, and the block only it leads to",
          {{2}, {3}, {}, {2}}, {0, NONE, 0, NONE}},
         {"two ways into a loop", {{1, 2}, {2}, {1, 3}, {}}, {0, 0, 0, 2}},
+        {"the clauses of a chain of conditions, joining at its end",
+         {{1, 2}, {5}, {3, 4}, {5}, {5}, {}}, {0, 0, 0, 2, 2, 0}},
+        {"a cycle entered at two blocks", {{1, 2}, {3}, {3}, {1}}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
