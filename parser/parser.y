@@ -49,10 +49,6 @@ Node* characterLiteral(char* lexeme, int line) {
     return literal;
 }
 
-Node* binaryOp(const char* op, Node* left, Node* right, int line) {
-    return (new Node("BinaryOp", std::string(op), left, line))->addChild(right);
-}
-
 } // namespace
 %}
 
@@ -103,6 +99,13 @@ void spanLocation(VornLocation& current, const VornLocation* rhs, int length) {
 Node* located(Node* node, const VornLocation& where) {
     node->setRange(where.range);
     return node;
+}
+
+// An operation is on its left operand's line and points at its operator.
+Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& start,
+               const VornLocation& operatorToken) {
+    Node* operation = new Node("BinaryOp", std::string(op), left, start.first_line);
+    return located(operation, operatorToken)->addChild(right);
 }
 
 } // namespace
@@ -257,7 +260,8 @@ statement
     | for_stmt                      { $$ = $1; }
     | print_stmt T_SEMICOLON        { $$ = $1; }
     | exit_stmt T_SEMICOLON         { $$ = $1; }
-    | T_CONTINUE T_SEMICOLON        { $$ = located(new Node("ContinueStatement", @1.first_line), @1); }
+    | T_CONTINUE T_SEMICOLON
+        { $$ = located(new Node("ContinueStatement", @1.first_line), @1); }
     | T_BREAK T_SEMICOLON           { $$ = located(new Node("BreakStatement", @1.first_line), @1); }
     | block                         { $$ = $1; }
     ;
@@ -276,7 +280,10 @@ declarator_list
     | declarator_list T_COMMA declarator
         { $$ = $1->addChild($3); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET init_array
-        { $$ = (located(new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line), @1))->addChild($5); }
+        {
+            Node* array = new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line);
+            $$ = located(array, @1)->addChild($5);
+        }
     ;
 
 declarator
@@ -305,9 +312,15 @@ assignment
     : opvalue T_ASSIGN expression
         { $$ = located(new Node("Assignment", $1, $3, @1.first_line), @1); }
     | opvalue T_PLUS_ASSIGN expression
-        { $$ = (located(new Node("CompoundAssignment", "+=", $1, @1.first_line), @1))->addChild($3); }
+        {
+            Node* assignment = new Node("CompoundAssignment", "+=", $1, @1.first_line);
+            $$ = located(assignment, @1)->addChild($3);
+        }
     | opvalue T_MINUS_ASSIGN expression
-        { $$ = (located(new Node("CompoundAssignment", "-=", $1, @1.first_line), @1))->addChild($3); }
+        {
+            Node* assignment = new Node("CompoundAssignment", "-=", $1, @1.first_line);
+            $$ = located(assignment, @1)->addChild($3);
+        }
     ;
 
 return_stmt
@@ -334,7 +347,10 @@ exit_stmt
 
 if_stmt
     : T_IF T_LPAREN expression T_RPAREN block elseif_list else_opt
-        { $$ = (located(new Node("IfStatement", $3, $5, @1.first_line), @1))->addChild($6)->addChild($7); }
+        {
+            Node* conditional = new Node("IfStatement", $3, $5, @1.first_line);
+            $$ = located(conditional, @1)->addChild($6)->addChild($7);
+        }
     ;
 
 elseif_list
@@ -475,18 +491,18 @@ paren_expression
     ;
 
 expression
-    : expression T_OR expression            { $$ = located(binaryOp("||", $1, $3, @1.first_line), @2); }
-    | expression T_AND expression           { $$ = located(binaryOp("&&", $1, $3, @1.first_line), @2); }
-    | expression T_EQUAL expression         { $$ = located(binaryOp("==", $1, $3, @1.first_line), @2); }
-    | expression T_NOT_EQUAL expression     { $$ = located(binaryOp("!=", $1, $3, @1.first_line), @2); }
-    | expression T_LESS expression          { $$ = located(binaryOp("<", $1, $3, @1.first_line), @2); }
-    | expression T_GREATER expression       { $$ = located(binaryOp(">", $1, $3, @1.first_line), @2); }
-    | expression T_LESS_EQUAL expression    { $$ = located(binaryOp("<=", $1, $3, @1.first_line), @2); }
-    | expression T_GREATER_EQUAL expression { $$ = located(binaryOp(">=", $1, $3, @1.first_line), @2); }
-    | expression T_PLUS expression          { $$ = located(binaryOp("+", $1, $3, @1.first_line), @2); }
-    | expression T_MINUS expression         { $$ = located(binaryOp("-", $1, $3, @1.first_line), @2); }
-    | expression T_TIMES expression         { $$ = located(binaryOp("*", $1, $3, @1.first_line), @2); }
-    | expression T_DIVIDE expression        { $$ = located(binaryOp("/", $1, $3, @1.first_line), @2); }
+    : expression T_OR expression            { $$ = binaryOp("||", $1, $3, @1, @2); }
+    | expression T_AND expression           { $$ = binaryOp("&&", $1, $3, @1, @2); }
+    | expression T_EQUAL expression         { $$ = binaryOp("==", $1, $3, @1, @2); }
+    | expression T_NOT_EQUAL expression     { $$ = binaryOp("!=", $1, $3, @1, @2); }
+    | expression T_LESS expression          { $$ = binaryOp("<", $1, $3, @1, @2); }
+    | expression T_GREATER expression       { $$ = binaryOp(">", $1, $3, @1, @2); }
+    | expression T_LESS_EQUAL expression    { $$ = binaryOp("<=", $1, $3, @1, @2); }
+    | expression T_GREATER_EQUAL expression { $$ = binaryOp(">=", $1, $3, @1, @2); }
+    | expression T_PLUS expression          { $$ = binaryOp("+", $1, $3, @1, @2); }
+    | expression T_MINUS expression         { $$ = binaryOp("-", $1, $3, @1, @2); }
+    | expression T_TIMES expression         { $$ = binaryOp("*", $1, $3, @1, @2); }
+    | expression T_DIVIDE expression        { $$ = binaryOp("/", $1, $3, @1, @2); }
     | unary                                 { $$ = $1; }
     | call_stmt                             { $$ = $1; }
     ;
@@ -508,9 +524,12 @@ cast_value
     ;
 
 unary
-    : T_NOT unary                   { $$ = located(new Node("UnaryOp", "!", $2, @1.first_line), @1); }
-    | T_MINUS unary                 { $$ = located(new Node("UnaryOp", "-", $2, @1.first_line), @1); }
-    | T_PLUS unary                  { $$ = located(new Node("UnaryOp", "+", $2, @1.first_line), @1); }
+    : T_NOT unary
+        { $$ = located(new Node("UnaryOp", "!", $2, @1.first_line), @1); }
+    | T_MINUS unary
+        { $$ = located(new Node("UnaryOp", "-", $2, @1.first_line), @1); }
+    | T_PLUS unary
+        { $$ = located(new Node("UnaryOp", "+", $2, @1.first_line), @1); }
     | primary                       { $$ = $1; }
     ;
 

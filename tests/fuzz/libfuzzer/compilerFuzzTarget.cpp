@@ -4,6 +4,7 @@
 // its mode (fuzz_input.py reads inputs the same way), the rest its source.
 #include "driver/compilation.h"
 #include "driver/stageStack.h"
+#include "semantic_analyzer/warnings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +16,30 @@ namespace {
 
 class InMemoryAssembly : public CompilerDriver::StageHooks {
 public:
+    explicit InMemoryAssembly(bool warnings) : warnings_(warnings) {}
+
+    bool analysed(const Node& program) override {
+        if (warnings_) {
+            collectWarnings(program);
+        }
+        return true;
+    }
     std::ostream* assemblyOutput() override { return &assembly_; }
 
 private:
+    bool warnings_;
     std::ostringstream assembly_;
 };
 
-// The two low bits of the first byte: -O, -g. Every byte value is a mode, so
-// a mutation of it moves the input to another mode rather than to nothing.
+// The three low bits of the first byte: -O, -g, -W. Every byte value is a
+// mode, so a mutation of it moves the input to another mode rather than to
+// nothing.
 CompilerDriver::CompilationOptions modeOf(std::uint8_t first) {
     return {.optimize = (first & 1) != 0, .debugInfo = (first & 2) != 0};
+}
+
+bool warningsOf(std::uint8_t first) {
+    return (first & 4) != 0;
 }
 
 } // namespace
@@ -50,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One thread with the stage stack for every input: starting one per
     // input made the whole run about a fifth slower.
     static CompilerDriver::StageThread stageThread;
-    InMemoryAssembly hooks;
+    InMemoryAssembly hooks(warningsOf(data[0]));
     stageThread.run(
         [&] { return CompilerDriver::compileInProcess(source, "fuzz.vn", hooks, options); });
     std::fclose(source);

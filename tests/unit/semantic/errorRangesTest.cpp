@@ -23,7 +23,8 @@ TEST(SemanticErrorRanges, PointAtTheOffendingTokenOrName) {
         {"int f(int a) { return a; }\nvoid main() {\n\tint r = f(1, 2);\n}",
          {"Semantic error 3:10-11: Argument count mismatch in function call to 'f'. Expected "
           "1 arguments, but got 2."}},
-        {"void main(int p) {\n}", {"Semantic error 1:6-10: Function 'main' must not take parameters."}},
+        {"void main(int p) {\n}",
+         {"Semantic error 1:6-10: Function 'main' must not take parameters."}},
         // The name on a later line than the type the message's line is that
         // of: the columns are unknown rather than on another line.
         {"int\nmain() {\n  return 1;\n}",

@@ -18,6 +18,8 @@ std::string reportText(const Diagnostic& diagnostic) {
 Analysis analyzeSource(const std::string& source) {
     resetFrontEnd();
     Error::clear();
+    // The other tests of this process name no source file.
+    const std::string previousSourceFile = Error::getSourceFile();
     Error::setSourceFile("test.vn");
     Analysis analysis;
     Error::setListener([&analysis](const Diagnostic& diagnostic) {
@@ -32,6 +34,7 @@ Analysis analyzeSource(const std::string& source) {
         analysis.tree = ast;
     }
     Error::setListener({});
+    Error::setSourceFile(previousSourceFile);
     std::fclose(input);
     yyin = nullptr;
     return analysis;

@@ -34,9 +34,9 @@ struct WarningCase {
 
 void expectWarnings(const std::vector<WarningCase>& cases) {
     for (const WarningCase& c : cases) {
-        EXPECT_EQ(warningsOf("int f(int k) { print(k);\n" + c.body + "\n}\nvoid main() { print(f(1)); }\n"),
-                  c.warnings)
-            << c.name;
+        const std::string source =
+            "int f(int k) { print(k);\n" + c.body + "\n}\nvoid main() { print(f(1)); }\n";
+        EXPECT_EQ(warningsOf(source), c.warnings) << c.name;
     }
 }
 
@@ -51,8 +51,8 @@ TEST(Warnings, ReadsBeforeAssignment) {
         {"both branches assign", "if (k > 0) { int r = 1; } else { r = 2; }\nreturn r;", {}},
         {"the other branch leaves", "if (k > 0) { int r = 1; } else { return 0; }\nreturn r;",
          {}},
-        {"an else-if without else", "if (k > 0) { int r = 1; } elseif (k < 0) { r = 2; }\nreturn r;",
-         {"3: " + r}},
+        {"an else-if without else",
+         "if (k > 0) { int r = 1; } elseif (k < 0) { r = 2; }\nreturn r;", {"3: " + r}},
         {"nested branches that all assign",
          "if (k > 0) { if (k > 1) { int r = 1; } else { r = 2; } } else { r = 3; }\nreturn r;", {}},
         {"nested branches, one that does not",
@@ -61,8 +61,8 @@ TEST(Warnings, ReadsBeforeAssignment) {
         {"an always-true condition", "if (true) { int r = 1; }\nreturn r;", {}},
         {"a loop body may not run", "while (k > 0) { int r = k; k--; }\nreturn r;",
          {"3: " + r}},
-        {"a read inside the loop after the declaration", "while (k > 0) { int r = k; k -= r; }\nreturn 0;",
-         {}},
+        {"a read inside the loop after the declaration",
+         "while (k > 0) { int r = k; k -= r; }\nreturn 0;", {}},
         {"an endless loop left after the declaration",
          "while (true) { int r = k; if (k > 3) { break; } k++; }\nreturn r;", {}},
         {"an endless loop left before it",
@@ -76,7 +76,8 @@ TEST(Warnings, ReadsBeforeAssignment) {
          "if (k > 9) { int r = 0; }\nfor (int i = 0; i < k; i = i + r) { r = 1; }\nreturn 0;",
          {}},
         {"the update after a continue",
-         "if (k > 9) { int r = 0; }\nfor (int i = 0; i < k; i = i + r) { if (k > 2) { continue; } r = 1; }\nreturn 0;",
+         "if (k > 9) { int r = 0; }\n"
+         "for (int i = 0; i < k; i = i + r) { if (k > 2) { continue; } r = 1; }\nreturn 0;",
          {"3: " + r}},
         {"read only where control never goes", "if (k > 0) { int r = 1; }\nreturn 0;\nprint(r);",
          {"4: This statement can never run."}},
