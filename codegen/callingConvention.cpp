@@ -45,8 +45,7 @@ void CodeGenerator::emitIntegerParameter(const StructuredInstruction& instructio
     if (context.parameterIndex >= INTEGER_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than six integer or pointer parameters are not implemented");
     }
-    storeValue(instruction.destination, INTEGER_ARGUMENT_REGISTERS[context.parameterIndex],
-               context);
+    moves->storeValue(instruction.destination, INTEGER_ARGUMENT_REGISTERS[context.parameterIndex]);
     ++context.parameterIndex;
 }
 
@@ -56,8 +55,7 @@ void CodeGenerator::emitDoubleParameter(const StructuredInstruction& instruction
     if (context.doubleParameterIndex >= DOUBLE_ARGUMENT_REGISTERS.size()) {
         throw std::runtime_error("more than eight double parameters are not implemented");
     }
-    storeDouble(instruction.destination, DOUBLE_ARGUMENT_REGISTERS[context.doubleParameterIndex],
-                context);
+    moves->storeDouble(instruction.destination, DOUBLE_ARGUMENT_REGISTERS[context.doubleParameterIndex]);
     ++context.doubleParameterIndex;
 }
 
@@ -83,10 +81,10 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
         return;
     }
     if (called.resultType == "double") {
-        storeDouble(instruction.destination, Register::Xmm0, context);
+        moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
 void CodeGenerator::loadArguments(FunctionContext& context) {
@@ -99,9 +97,9 @@ void CodeGenerator::loadArguments(FunctionContext& context) {
     for (const IROperand* argument : context.pendingArguments) {
         const ArgumentRegister target = nextArgumentRegister(*argument, integerIndex, doubleIndex);
         if (target.isDouble) {
-            loadDouble(*argument, target.name, context);
+            moves->loadDouble(*argument, target.name);
         } else {
-            loadValue(*argument, target.name, context);
+            moves->loadValue(*argument, target.name);
         }
     }
 }
@@ -155,9 +153,9 @@ void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
         if (load.movedTo != Register::None) {
             emit(Opcode::Movq, reg(load.movedTo), reg(load.target));
         } else if (load.isDouble) {
-            loadDouble(*load.value, load.target, context);
+            moves->loadDouble(*load.value, load.target);
         } else {
-            loadValue(*load.value, load.target, context);
+            moves->loadValue(*load.value, load.target);
         }
         loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(next));
     }

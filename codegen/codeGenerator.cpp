@@ -104,6 +104,12 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         readFunction(function, context);
         planFrame(context);
         typeOperands(context);
+        ValueMovement movement(*this, context);
+        struct Unset {
+            ValueMovement*& moves;
+            ~Unset() { moves = nullptr; }
+        } unset{moves};
+        moves = &movement;
         if (optimize) {
             emitOptimisedFunction(context);
         } else {
@@ -142,7 +148,7 @@ void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     frameInfo.left(true);
     emit(Opcode::Ret);
     frameInfo.returned(true);
-    emitIndexErrorExits(context);
+    moves->emitIndexErrorExits();
     emitFrameEnd(context);
     emit(Opcode::Size, label(LabelKind::Function));
 }

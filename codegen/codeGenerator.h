@@ -15,12 +15,9 @@
 #include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <deque>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -41,7 +38,9 @@ struct LiveInterval;
 // into structured instructions (the only place text is read), the frame is
 // planned (a slot per name), every operand is typed, the slots that may be
 // read before they are written are found for the prologue to zero, and the
-// instructions are selected one by one.
+// instructions are selected one by one into machine code
+// (codegen/machineCode.h), which the writer (codegen/assemblyWriter.h)
+// puts into text once the function is complete.
 //
 // The optimising back end (setOptimize(true)) keeps those steps and adds
 // register allocation: the scalar names that every path writes before
@@ -122,10 +121,6 @@ private:
         // each one up, and the calls are written in the same order.
         std::vector<const Callee*> callees;
         std::size_t callsWritten = 0;
-        // The out-of-bounds exits the function needs, in order of first
-        // use; written after the epilogue.
-        std::vector<IndexExit> indexErrorExits;
-        std::set<IndexExit> plannedExits;
         // The optimising back end only. By slot: the register that holds
         // the name, or None where it lives in its slot (always empty for
         // the plain back end).
@@ -209,20 +204,20 @@ private:
     void emitInstruction(const StructuredInstruction& instruction, FunctionContext& context);
     void emitIntegerParameter(const StructuredInstruction& instruction, FunctionContext& context);
     void emitDoubleParameter(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitConditionalJump(const StructuredInstruction& instruction, FunctionContext& context);
+    void emitConditionalJump(const StructuredInstruction& instruction);
     // intoEpilogue: with -O the epilogue comes next or is copied here, so
     // there is no jump to it.
     void emitReturn(FunctionContext& context, bool intoEpilogue = false);
     void emitReturnValue(const StructuredInstruction& instruction, FunctionContext& context,
                          bool intoEpilogue = false);
-    void emitConversion(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitBinaryOperation(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitDoubleOperation(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitConcatenation(const StructuredInstruction& instruction, FunctionContext& context);
+    void emitConversion(const StructuredInstruction& instruction);
+    void emitBinaryOperation(const StructuredInstruction& instruction);
+    void emitDoubleOperation(const StructuredInstruction& instruction);
+    void emitConcatenation(const StructuredInstruction& instruction);
     void emitDivision();
-    void emitIntegerOperation(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitUnaryOperation(const StructuredInstruction& instruction, FunctionContext& context);
-    void emitStore(const StructuredInstruction& instruction, FunctionContext& context);
+    void emitIntegerOperation(const StructuredInstruction& instruction);
+    void emitUnaryOperation(const StructuredInstruction& instruction);
+    void emitStore(const StructuredInstruction& instruction);
     // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
     void emitOptimisedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
@@ -277,7 +272,12 @@ private:
     std::optional<Operand> directOperand(const IROperand& operand,
                                          const FunctionContext& context) const;
     // The register of a name that has one; None otherwise.
-    Register registerOf(const IROperand& operand, const FunctionContext& context) const;
+    static Register registerOf(const IROperand& operand, const FunctionContext& context) {
+        if (operand.kind != IROperandKind::Name || !operand.slot || context.registers.empty()) {
+            return Register::None;
+        }
+        return context.registers[*operand.slot];
+    }
     // An operator row's code as machine instructions, read once per
     // generator from the text operators.h keeps, and what selection asks
     // of it.
@@ -297,23 +297,43 @@ private:
     const OperatorCode& binaryCode(const Operators::Operator* row) const;
     const OperatorCode& unaryCode(const Operators::Operator* row) const;
 
-    // Calls and value movement. Element accesses may add an out-of-bounds
-    // exit to the context, so the context is not const here.
+    // Calls.
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
     void loadArgumentsInParallel(FunctionContext& context);
     const Callee& lookUpCallee(std::string_view name);
-    void loadValue(const IROperand& value, Register reg, FunctionContext& context);
-    void loadDouble(const IROperand& value, Register reg, FunctionContext& context);
-    void storeValue(const IROperand& name, Register reg, FunctionContext& context);
-    void storeDouble(const IROperand& name, Register reg, FunctionContext& context);
-    Operand elementAddress(const IROperand& element, FunctionContext& context);
-    bool isProvenInRange(const IROperand& element, const FunctionContext& context) const;
-    // The code of a character literal: its one character as an unsigned
-    // byte, or the character an escape stands for.
-    static int characterCode(std::string_view literal);
-    void emitIndexCheck(int length, Register index, FunctionContext& context);
-    void emitIndexErrorExits(const FunctionContext& context);
+
+    // Moves values between their places (a literal, a name's register or
+    // slot, an element) and registers, and checks element indexes
+    // (valueMovement.cpp). One per function, which owns its out-of-bounds
+    // exits.
+    class ValueMovement {
+    public:
+        ValueMovement(CodeGenerator& generator, const FunctionContext& context)
+            : generator(generator), context(context) {}
+
+        void loadValue(const IROperand& value, Register target);
+        void loadDouble(const IROperand& value, Register target);
+        void storeValue(const IROperand& name, Register source);
+        void storeDouble(const IROperand& name, Register source);
+        // The element's address as an operand; an index not known to be in
+        // range is checked first.
+        Operand elementAddress(const IROperand& element);
+        // The exits the checks jump to, after the epilogue.
+        void emitIndexErrorExits();
+
+    private:
+        bool isProvenInRange(const IROperand& element) const;
+        void emitIndexCheck(int length, Register index);
+
+        CodeGenerator& generator;
+        const FunctionContext& context;
+        // The out-of-bounds exits the function needs, in order of first use.
+        std::vector<IndexExit> indexErrorExits;
+        std::set<IndexExit> plannedExits;
+    };
+    // That of the function being written.
+    ValueMovement* moves = nullptr;
 
     const SymbolTable& symbolTable;
     // By row of Operators::binaryOperators() and of unaryOperators().

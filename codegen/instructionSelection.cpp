@@ -30,7 +30,7 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
         emitCall(instruction, context);
         break;
     case IRForm::ConditionalJump:
-        emitConditionalJump(instruction, context);
+        emitConditionalJump(instruction);
         break;
     case IRForm::Jump:
         emit(Opcode::Jmp, label(LabelKind::Block, instruction.target));
@@ -44,17 +44,17 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
     case IRForm::Conversion:
     case IRForm::IntegerToDouble:
     case IRForm::DoubleToString:
-        emitConversion(instruction, context);
+        emitConversion(instruction);
         break;
     case IRForm::BinaryOperation:
-        emitBinaryOperation(instruction, context);
+        emitBinaryOperation(instruction);
         break;
     case IRForm::UnaryOperation:
-        emitUnaryOperation(instruction, context);
+        emitUnaryOperation(instruction);
         break;
     case IRForm::ElementStore:
     case IRForm::Copy:
-        emitStore(instruction, context);
+        emitStore(instruction);
         break;
     }
 }
@@ -107,9 +107,8 @@ const CodeGenerator::OperatorCode& CodeGenerator::unaryCode(const Operators::Ope
 }
 
 // if value goto Bn: only the true case jumps; false falls through.
-void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction,
-                                        FunctionContext& context) {
-    loadValue(instruction.left, Register::Rax, context);
+void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction) {
+    moves->loadValue(instruction.left, Register::Rax);
     emit(Opcode::Testq, reg(Register::Rax), reg(Register::Rax));
     emitConditional(Opcode::Jcc, Condition::NotEqual, label(LabelKind::Block, instruction.target));
 }
@@ -131,9 +130,9 @@ void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
         context.takenOver[*instruction.left.slot]) {
         // Computed in place already (with -O).
     } else if (isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, Register::Xmm0, context);
+        moves->loadDouble(instruction.left, Register::Xmm0);
     } else {
-        loadValue(instruction.left, Register::Rax, context);
+        moves->loadValue(instruction.left, Register::Rax);
     }
     if (!intoEpilogue) {
         emit(Opcode::Jmp, label(LabelKind::Return));
@@ -142,56 +141,53 @@ void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
 
 // dest = conversion value. The character conversions copy all 64 bits:
 // nothing is truncated.
-void CodeGenerator::emitConversion(const StructuredInstruction& instruction,
-                                   FunctionContext& context) {
+void CodeGenerator::emitConversion(const StructuredInstruction& instruction) {
     const Operators::Conversion& conversion = *instruction.conversionRow;
     switch (conversion.code) {
     case Operators::ConversionCode::Copy:
-        loadValue(instruction.left, Register::Rdi, context);
-        storeValue(instruction.destination, Register::Rdi, context);
+        moves->loadValue(instruction.left, Register::Rdi);
+        moves->storeValue(instruction.destination, Register::Rdi);
         return;
     case Operators::ConversionCode::RuntimeCall:
-        loadValue(instruction.left, Register::Rdi, context);
+        moves->loadValue(instruction.left, Register::Rdi);
         emit(Opcode::Call, runtimeFunction(conversion.spelling));
         break;
     case Operators::ConversionCode::IntegerToDouble:
-        loadValue(instruction.left, Register::Rax, context);
+        moves->loadValue(instruction.left, Register::Rax);
         emit(Opcode::Cvtsi2sdq, reg(Register::Rax), reg(Register::Xmm0));
-        storeDouble(instruction.destination, Register::Xmm0, context);
+        moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     case Operators::ConversionCode::DoubleToString:
-        loadDouble(instruction.left, Register::Xmm0, context);
+        moves->loadDouble(instruction.left, Register::Xmm0);
         emit(Opcode::Call, runtimeFunction("doubletostring"));
         break;
     }
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
 // dest = left op right: the double path if either side is a double, then
 // string concatenation for "+" with a string side, else the integer path.
-void CodeGenerator::emitBinaryOperation(const StructuredInstruction& instruction,
-                                        FunctionContext& context) {
+void CodeGenerator::emitBinaryOperation(const StructuredInstruction& instruction) {
     const std::string_view leftType = instruction.left.type;
     const std::string_view rightType = instruction.right.type;
     if (isDouble(leftType) || isDouble(rightType)) {
-        emitDoubleOperation(instruction, context);
+        emitDoubleOperation(instruction);
     } else if (instruction.op == "+" && (isString(leftType) || isString(rightType))) {
-        emitConcatenation(instruction, context);
+        emitConcatenation(instruction);
     } else {
-        emitIntegerOperation(instruction, context);
+        emitIntegerOperation(instruction);
     }
 }
 
 // Arithmetic leaves its result in %xmm0; a comparison sets a flag after
 // ucomisd.
-void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction,
-                                        FunctionContext& context) {
+void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction) {
     const Operators::Operator& op = *instruction.operatorRow;
-    loadDouble(instruction.left, Register::Xmm0, context);
-    loadDouble(instruction.right, Register::Xmm1, context);
+    moves->loadDouble(instruction.left, Register::Xmm0);
+    moves->loadDouble(instruction.right, Register::Xmm1);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
         emitCode(binaryCode(&op).doubleCode);
-        storeDouble(instruction.destination, Register::Xmm0, context);
+        moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
     emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
@@ -200,15 +196,14 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     }
     emitCode(binaryCode(&op).doubleCode);
     emit(Opcode::Movzbq, reg(Register::Rax, Width::Byte), reg(Register::Rax));
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
-void CodeGenerator::emitConcatenation(const StructuredInstruction& instruction,
-                                      FunctionContext& context) {
-    loadValue(instruction.left, Register::Rdi, context);
-    loadValue(instruction.right, Register::Rsi, context);
+void CodeGenerator::emitConcatenation(const StructuredInstruction& instruction) {
+    moves->loadValue(instruction.left, Register::Rdi);
+    moves->loadValue(instruction.right, Register::Rsi);
     emit(Opcode::Call, runtimeFunction("concat"));
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
 // Division wraps like the other operators: idivq would trap on the most
@@ -228,43 +223,40 @@ void CodeGenerator::emitDivision() {
 
 // Signed 64-bit arithmetic and comparisons; && and || on two values that
 // are both already computed.
-void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instruction,
-                                         FunctionContext& context) {
+void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instruction) {
     const Operators::Operator& op = *instruction.operatorRow;
-    loadValue(instruction.left, Register::Rax, context);
-    loadValue(instruction.right, Register::Rcx, context);
+    moves->loadValue(instruction.left, Register::Rax);
+    moves->loadValue(instruction.right, Register::Rcx);
     if (op.spelling == "/") {
         emitDivision();
     } else {
         emitCode(binaryCode(&op).integerCode);
     }
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
 // dest = op value
-void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction,
-                                       FunctionContext& context) {
+void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction) {
     const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, Register::Xmm0, context);
+        moves->loadDouble(instruction.left, Register::Xmm0);
         emitCode(unaryCode(&op).doubleCode);
-        storeDouble(instruction.destination, Register::Xmm0, context);
+        moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
-    loadValue(instruction.left, Register::Rax, context);
+    moves->loadValue(instruction.left, Register::Rax);
     emitCode(unaryCode(&op).integerCode);
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->storeValue(instruction.destination, Register::Rax);
 }
 
 // dest = value and name[index] = value — also element loads, literals and
 // names. The destination's type or the source's picks the register class.
-void CodeGenerator::emitStore(const StructuredInstruction& instruction,
-                              FunctionContext& context) {
+void CodeGenerator::emitStore(const StructuredInstruction& instruction) {
     if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
-        loadDouble(instruction.left, Register::Xmm0, context);
-        storeDouble(instruction.destination, Register::Xmm0, context);
+        moves->loadDouble(instruction.left, Register::Xmm0);
+        moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
-    loadValue(instruction.left, Register::Rax, context);
-    storeValue(instruction.destination, Register::Rax, context);
+    moves->loadValue(instruction.left, Register::Rax);
+    moves->storeValue(instruction.destination, Register::Rax);
 }

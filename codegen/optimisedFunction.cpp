@@ -376,7 +376,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         emitLabel(label(LabelKind::Return));
         emitOptimisedEpilogue(context);
     }
-    emitIndexErrorExits(context);
+    moves->emitIndexErrorExits();
     emitFrameEnd(context);
     emit(Opcode::Size, label(LabelKind::Function));
 }

@@ -122,8 +122,8 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
         // The plain back end copies through %rdi, which may hold a value here.
         if (instruction.conversionRow->code == Operators::ConversionCode::Copy) {
             if (!emitDirectCopy(instruction, context)) {
-                loadValue(instruction.left, Register::Rax, context);
-                storeValue(instruction.destination, Register::Rax, context);
+                moves->loadValue(instruction.left, Register::Rax);
+                moves->storeValue(instruction.destination, Register::Rax);
             }
             return 1;
         }
@@ -196,8 +196,8 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
     }
     const Operand target = label(LabelKind::Block, jump.target);
     if (isDouble(comparison.left.type) || isDouble(comparison.right.type)) {
-        loadDouble(comparison.left, Register::Xmm0, context);
-        loadDouble(comparison.right, Register::Xmm1, context);
+        moves->loadDouble(comparison.left, Register::Xmm0);
+        moves->loadDouble(comparison.right, Register::Xmm1);
         emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
         emitConditional(Opcode::Jcc, *binaryCode(comparison.operatorRow).doubleCondition, target);
         return true;
@@ -216,11 +216,11 @@ Condition CodeGenerator::emitIntegerComparison(const StructuredInstruction& comp
     if (!left || left->is(OperandKind::Immediate) ||
         (right && !left->is(OperandKind::Register) && !right->is(OperandKind::Register) &&
          !right->is(OperandKind::Immediate))) {
-        loadValue(comparison.left, Register::Rax, context);
+        moves->loadValue(comparison.left, Register::Rax);
         left = reg(Register::Rax);
     }
     if (!right) {
-        loadValue(comparison.right, Register::Rcx, context);
+        moves->loadValue(comparison.right, Register::Rcx);
         right = reg(Register::Rcx);
     }
     emit(Opcode::Cmpq, *right, *left);
@@ -305,7 +305,7 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         return false;
     }
     if (!right) {
-        loadValue(instruction.right, Register::Rcx, context);
+        moves->loadValue(instruction.right, Register::Rcx);
         right = reg(Register::Rcx);
     }
     const std::optional<Operand> left = directOperand(instruction.left, context);
@@ -314,7 +314,7 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
         return true;
     }
     if (!left) {
-        loadValue(instruction.left, destination, context);
+        moves->loadValue(instruction.left, destination);
     } else if (!left->isRegister(destination)) {
         emit(Opcode::Movq, *left, reg(destination));
     }
@@ -341,13 +341,13 @@ bool CodeGenerator::emitOperationOnSlot(const StructuredInstruction& instruction
         return true;
     }
     if (!right) {
-        loadValue(instruction.right, Register::Rcx, context);
+        moves->loadValue(instruction.right, Register::Rcx);
         right = reg(Register::Rcx);
     }
     if (const std::optional<Operand> left = directOperand(instruction.left, context)) {
         emit(Opcode::Movq, *left, reg(Register::Rax));
     } else {
-        loadValue(instruction.left, Register::Rax, context);
+        moves->loadValue(instruction.left, Register::Rax);
     }
     emit(opcode, *right, reg(Register::Rax));
     emit(Opcode::Movq, reg(Register::Rax), slot);
@@ -402,10 +402,10 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
                rightRegister == Register::None) {
         source = frameSlot(*right.slot);
     } else {
-        loadDouble(right, Register::Xmm1, context);
+        moves->loadDouble(right, Register::Xmm1);
         source = reg(Register::Xmm1);
     }
-    loadDouble(instruction.left, destination, context);
+    moves->loadDouble(instruction.left, destination);
     emit(*opcode, source, reg(destination));
     return true;
 }
@@ -424,7 +424,7 @@ bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
     }
     if (destination != Register::None) {
         if (!source) {
-            loadValue(instruction.left, destination, context);
+            moves->loadValue(instruction.left, destination);
         } else if (!source->isRegister(destination)) {
             emit(Opcode::Movq, *source, reg(destination));
         }
@@ -447,7 +447,7 @@ bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruct
     if (!source || !(source->is(OperandKind::Immediate) || source->is(OperandKind::Register))) {
         return false;
     }
-    const Operand address = elementAddress(instruction.destination, context);
+    const Operand address = moves->elementAddress(instruction.destination);
     emit(Opcode::Movq, *source, address);
     return true;
 }

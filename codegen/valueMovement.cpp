@@ -4,6 +4,7 @@
 #include "codegen/codeGenerator.h"
 
 #include "codegen/indexRanges.h"
+#include "codegen/textHelpers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,36 +27,17 @@ bool isIndexKnownInRange(const IROperand& index, int length) {
 
 } // namespace
 
-// The code of a character literal: its one character as an unsigned byte,
-// or the character an escape stands for.
-int CodeGenerator::characterCode(std::string_view literal) {
-    const unsigned char code = static_cast<unsigned char>(literal[1]);
-    if (code == '\\' && literal.size() > 3) {
-        return static_cast<unsigned char>(decodeIrEscape(literal[2]));
-    }
-    return code;
-}
-
-Register CodeGenerator::registerOf(const IROperand& operand,
-                                   const FunctionContext& context) const {
-    if (operand.kind != IROperandKind::Name || !operand.slot || context.registers.empty()) {
-        return Register::None;
-    }
-    return context.registers[*operand.slot];
-}
-
-void CodeGenerator::loadValue(const IROperand& value, Register target,
-                              FunctionContext& context) {
+void CodeGenerator::ValueMovement::loadValue(const IROperand& value, Register target) {
     switch (value.kind) {
     case IROperandKind::True:
-        emit(Opcode::Movq, immediate(1), reg(target));
+        generator.emit(Opcode::Movq, immediate(1), reg(target));
         return;
     case IROperandKind::False:
-        emit(Opcode::Xorq, reg(target), reg(target));
+        generator.emit(Opcode::Xorq, reg(target), reg(target));
         return;
     case IROperandKind::Integer:
         // Written as the program spelt it: the assembler reads it the same.
-        emit(Opcode::Movq, immediate(integerLiteralValue(value).value_or(0), value.text),
+        generator.emit(Opcode::Movq, immediate(integerLiteralValue(value).value_or(0), value.text),
              reg(target));
         return;
     case IROperandKind::String:
@@ -63,17 +45,17 @@ void CodeGenerator::loadValue(const IROperand& value, Register target,
         if (value.poolNumber == IRValue::NOT_POOLED) {
             throw std::logic_error("string literal not pooled: " + std::string(value.text));
         }
-        emit(Opcode::Leaq, poolEntry(LabelKind::StringPool, value.poolNumber), reg(target));
+        generator.emit(Opcode::Leaq, poolEntry(LabelKind::StringPool, value.poolNumber), reg(target));
         return;
     case IROperandKind::Character:
         // Two quotes with nothing between them are no character.
         if (value.text.size() > 2) {
-            emit(Opcode::Movq, immediate(characterCode(value.text)), reg(target));
+            generator.emit(Opcode::Movq, immediate(characterCode(value.text)), reg(target));
             return;
         }
         break;
     case IROperandKind::Element:
-        emit(Opcode::Movq, elementAddress(value, context), reg(target));
+        generator.emit(Opcode::Movq, elementAddress(value), reg(target));
         return;
     case IROperandKind::Double:
     case IROperandKind::Name:
@@ -84,23 +66,22 @@ void CodeGenerator::loadValue(const IROperand& value, Register target,
     }
     if (const Register held = registerOf(value, context); held != Register::None) {
         if (held != target) {
-            emit(Opcode::Movq, reg(held), reg(target));
+            generator.emit(Opcode::Movq, reg(held), reg(target));
         }
         return;
     }
-    emit(Opcode::Movq, frameSlot(*value.slot), reg(target));
+    generator.emit(Opcode::Movq, frameSlot(*value.slot), reg(target));
 }
 
 // Integer literals count as doubles here, so d + 1 needs no conversion.
-void CodeGenerator::loadDouble(const IROperand& value, Register target,
-                               FunctionContext& context) {
+void CodeGenerator::ValueMovement::loadDouble(const IROperand& value, Register target) {
     if (value.kind == IROperandKind::Double || value.kind == IROperandKind::Integer) {
-        emit(Opcode::Movsd, poolEntry(LabelKind::DoublePool, pools.internDouble(value.text)),
+        generator.emit(Opcode::Movsd, poolEntry(LabelKind::DoublePool, generator.pools.internDouble(value.text)),
              reg(target));
         return;
     }
     if (value.kind == IROperandKind::Element) {
-        emit(Opcode::Movsd, elementAddress(value, context), reg(target));
+        generator.emit(Opcode::Movsd, elementAddress(value), reg(target));
         return;
     }
     if (!value.slot) {
@@ -109,18 +90,17 @@ void CodeGenerator::loadDouble(const IROperand& value, Register target,
     // A double held in a general register moves bit for bit.
     if (const Register held = registerOf(value, context); held != Register::None) {
         if (held != target) {
-            emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(held), reg(target));
+            generator.emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(held), reg(target));
         }
         return;
     }
-    emit(Opcode::Movsd, frameSlot(*value.slot), reg(target));
+    generator.emit(Opcode::Movsd, frameSlot(*value.slot), reg(target));
 }
 
-void CodeGenerator::storeValue(const IROperand& name, Register source,
-                               FunctionContext& context) {
+void CodeGenerator::ValueMovement::storeValue(const IROperand& name, Register source) {
     if (name.kind == IROperandKind::Element) {
-        const Operand address = elementAddress(name, context);
-        emit(Opcode::Movq, reg(source), address);
+        const Operand address = elementAddress(name);
+        generator.emit(Opcode::Movq, reg(source), address);
         return;
     }
     if (!name.slot) {
@@ -128,18 +108,17 @@ void CodeGenerator::storeValue(const IROperand& name, Register source,
     }
     if (const Register held = registerOf(name, context); held != Register::None) {
         if (held != source) {
-            emit(Opcode::Movq, reg(source), reg(held));
+            generator.emit(Opcode::Movq, reg(source), reg(held));
         }
         return;
     }
-    emit(Opcode::Movq, reg(source), frameSlot(*name.slot));
+    generator.emit(Opcode::Movq, reg(source), frameSlot(*name.slot));
 }
 
-void CodeGenerator::storeDouble(const IROperand& name, Register source,
-                                FunctionContext& context) {
+void CodeGenerator::ValueMovement::storeDouble(const IROperand& name, Register source) {
     if (name.kind == IROperandKind::Element) {
-        const Operand address = elementAddress(name, context);
-        emit(Opcode::Movsd, reg(source), address);
+        const Operand address = elementAddress(name);
+        generator.emit(Opcode::Movsd, reg(source), address);
         return;
     }
     if (!name.slot) {
@@ -147,41 +126,41 @@ void CodeGenerator::storeDouble(const IROperand& name, Register source,
     }
     if (const Register held = registerOf(name, context); held != Register::None) {
         if (held != source) {
-            emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(source), reg(held));
+            generator.emit(isXmm(held) ? Opcode::Movapd : Opcode::Movq, reg(source), reg(held));
         }
         return;
     }
-    emit(Opcode::Movsd, reg(source), frameSlot(*name.slot));
+    generator.emit(Opcode::Movsd, reg(source), frameSlot(*name.slot));
 }
 
 // The element's address as an operand. The plain back end leaves the base
 // in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
-Operand CodeGenerator::elementAddress(const IROperand& element, FunctionContext& context) {
+Operand CodeGenerator::ValueMovement::elementAddress(const IROperand& element) {
     const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }
     const IROperand index = element.indexOperand();
-    const bool proven = isProvenInRange(element, context);
-    if (optimize) {
+    const bool proven = isProvenInRange(element);
+    if (generator.optimize) {
         if (isIndexKnownInRange(index, length)) {
             return frameSlot(*element.slot, 8 * *integerLiteralValue(index));
         }
         const Register held = registerOf(index, context);
         if (held != Register::None && !isXmm(held)) {
             if (!proven) {
-                emitIndexCheck(length, held, context);
+                emitIndexCheck(length, held);
             }
             return frameSlot(*element.slot, 0, held);
         }
     }
-    loadValue(index, Register::R11, context);
+    loadValue(index, Register::R11);
     if (!isIndexKnownInRange(index, length) && !proven) {
-        emitIndexCheck(length, Register::R11, context);
+        emitIndexCheck(length, Register::R11);
     }
-    emit(Opcode::Leaq, frameSlot(*element.slot), reg(Register::R10));
+    generator.emit(Opcode::Leaq, frameSlot(*element.slot), reg(Register::R10));
     return memory(Register::R10, 0, Register::R11, 8);
 }
 
@@ -189,12 +168,11 @@ Operand CodeGenerator::elementAddress(const IROperand& element, FunctionContext&
 // instruction being written in range. The access may be a copy of the
 // instruction's operand (selection rewrites pairs): the same text at the
 // same point reads the same index.
-bool CodeGenerator::isProvenInRange(const IROperand& element,
-                                    const FunctionContext& context) const {
+bool CodeGenerator::ValueMovement::isProvenInRange(const IROperand& element) const {
     if (context.currentInstruction >= context.indexesInRange.size()) {
         return false;
     }
-    const StructuredInstruction& instruction = instructions[context.currentInstruction];
+    const StructuredInstruction& instruction = generator.instructions[context.currentInstruction];
     const std::uint8_t flags = context.indexesInRange[context.currentInstruction];
     const auto is = [&](const IROperand& operand, std::uint8_t flag) {
         return (flags & flag) && operand.kind == IROperandKind::Element &&
@@ -207,30 +185,30 @@ bool CodeGenerator::isProvenInRange(const IROperand& element,
 // One unsigned comparison also catches negative indexes. The failing branch
 // goes to the function's exit for that length, index register and line, out
 // of the straight-line path.
-void CodeGenerator::emitIndexCheck(int length, Register index, FunctionContext& context) {
-    const IndexExit exit{length, index, lines.current()};
-    if (context.plannedExits.insert(exit).second) {
-        context.indexErrorExits.push_back(exit);
+void CodeGenerator::ValueMovement::emitIndexCheck(int length, Register index) {
+    const IndexExit exit{length, index, generator.lines.current()};
+    if (plannedExits.insert(exit).second) {
+        indexErrorExits.push_back(exit);
     }
-    emit(Opcode::Cmpq, immediate(length), reg(index));
-    emitConditional(Opcode::Jcc, Condition::AboveOrEqual,
+    generator.emit(Opcode::Cmpq, immediate(length), reg(index));
+    generator.emitConditional(Opcode::Jcc, Condition::AboveOrEqual,
                     indexExit(length, index, static_cast<std::uint32_t>(exit.line)));
 }
 
 // Each exit passes the bad index, the length and the line to the runtime, which
 // reports them and ends the program. The stack is aligned here as at every
 // call.
-void CodeGenerator::emitIndexErrorExits(const FunctionContext& context) {
-    if (!context.indexErrorExits.empty()) {
-        lines.noteSourceNamed();
+void CodeGenerator::ValueMovement::emitIndexErrorExits() {
+    if (!indexErrorExits.empty()) {
+        generator.lines.noteSourceNamed();
     }
-    for (const IndexExit& exit : context.indexErrorExits) {
-        emitLabel(indexExit(exit.length, exit.index, static_cast<std::uint32_t>(exit.line)));
+    for (const IndexExit& exit : indexErrorExits) {
+        generator.emitLabel(indexExit(exit.length, exit.index, static_cast<std::uint32_t>(exit.line)));
         if (exit.index != Register::Rdi) {
-            emit(Opcode::Movq, reg(exit.index), reg(Register::Rdi));
+            generator.emit(Opcode::Movq, reg(exit.index), reg(Register::Rdi));
         }
-        emit(Opcode::Movq, immediate(exit.length), reg(Register::Rsi));
-        emit(Opcode::Movq, immediate(exit.line), reg(Register::Rdx));
-        emit(Opcode::Call, runtimeFunction("index_error"));
+        generator.emit(Opcode::Movq, immediate(exit.length), reg(Register::Rsi));
+        generator.emit(Opcode::Movq, immediate(exit.line), reg(Register::Rdx));
+        generator.emit(Opcode::Call, runtimeFunction("index_error"));
     }
 }
