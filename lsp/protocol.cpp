@@ -57,7 +57,10 @@ std::string documentUri(const Json& params) {
 }
 
 Position position(const Json& params) {
-    const Json& place = member(params, "position", Json::value_t::object);
+    return positionIn(member(params, "position", Json::value_t::object));
+}
+
+Position positionIn(const Json& place) {
     return {countMember(place, "line"), countMember(place, "character")};
 }
 

@@ -44,5 +44,7 @@ int countMember(const Json& object, const char* name);
 // params.textDocument.uri and params.position of a position request.
 std::string documentUri(const Json& params);
 Position position(const Json& params);
+// A position object's line and character.
+Position positionIn(const Json& place);
 
 } // namespace lsp

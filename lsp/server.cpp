@@ -83,6 +83,10 @@ const std::map<std::string, Server::NotificationHandler> Server::NOTIFICATIONS =
 
 Server::Server(CompilerDriver::StageThread& stages) : stages_(stages) {}
 
+// The client's values are only ever read in place, never copied: copying
+// a value recurses once per level of nesting, and a message may nest
+// millions of levels deep.
+
 std::vector<Json> Server::handle(const std::string& content) {
     const Json message = Json::parse(content, nullptr, false);
     if (message.is_discarded()) {
@@ -261,9 +265,9 @@ void Server::didChange(const Json& params) {
             continue;
         }
         const std::size_t start = document.lines().offsetOf(
-            position({{"position", member(*range, "start", Json::value_t::object)}}), encoding_);
+            positionIn(member(*range, "start", Json::value_t::object)), encoding_);
         const std::size_t end = document.lines().offsetOf(
-            position({{"position", member(*range, "end", Json::value_t::object)}}), encoding_);
+            positionIn(member(*range, "end", Json::value_t::object)), encoding_);
         std::string edited = document.text();
         edited.replace(start, end > start ? end - start : 0, text);
         document.setText(std::move(edited), version);

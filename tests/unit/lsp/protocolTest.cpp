@@ -154,6 +154,38 @@ TEST(ErrorResponses, NotificationsGetNoResponseAndUnknownOnesAreOnlyLogged) {
     EXPECT_EQ((*reply)["id"], 3);
 }
 
+// Values nested a million levels deep, wherever they stand, are refused
+// like any other wrong value; the server goes on.
+TEST(ErrorResponses, DeeplyNestedValuesAreRefusedWithoutHarm) {
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"the params of a request",
+         R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":)" + deep + "}"},
+        {"a position's line",
+         R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///work/sample.vn"},"position":{"line":)" +
+             deep + R"(,"character":0}}})"},
+        {"the start of a change's range",
+         R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///work/sample.vn","version":2},"contentChanges":[{"text":"x","range":{"start":{"line":)" +
+             deep + R"(,"character":0},"end":{"line":0,"character":0}}}]}})"},
+        {"an id", R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})"},
+    };
+    ServerProcess server;
+    server.initialize();
+    server.notify("textDocument/didOpen", didOpen(URI, "void main() {\n}\n"));
+    server.nextDiagnostics();
+    int id = 10;
+    for (const Case& c : cases) {
+        server.writeBytes("Content-Length: " + std::to_string(c.content.size()) + "\r\n\r\n" +
+                          c.content);
+        server.request(++id, "textDocument/completion", positionParams(URI, 0, 0));
+        EXPECT_TRUE(server.responseTo(id).contains("result")) << c.name;
+    }
+}
+
 // --- Framing -----------------------------------------------------------
 
 // A broken frame is skipped with a parse error, and the next well-formed
