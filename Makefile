@@ -73,7 +73,9 @@ fuzz-lsp: fuzz-setup $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vorn_lsp_fuzz
 	bash tests/fuzz/lsp/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_LSP_CORPUS) $(FUZZ_FLAGS)
 
-bench: build
+# Google Benchmark comes with the tests' packages, which `make run` leaves out.
+bench: test-configure
+	cmake --build $(BUILD) -j $(JOBS) --target codegen_bench
 	$(BUILD)/bench/codegen_bench
 
 # Compiled kernels against their C twins at gcc -O0 and -O2.
