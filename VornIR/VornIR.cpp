@@ -47,8 +47,12 @@ void VornIR::visitFunctionDeclaration(Node* node) {
             internalError("FunctionDeclaration node has malformed parameter.");
         }
         const SourceLine declared(*this, parameter);
-        emit("param " + parameter->getChildren()[0]->getStringValue() + " " +
-             parameter->getStringValue());
+        const std::string& type = parameter->getChildren()[0]->getStringValue();
+        IRInstruction declaration;
+        declaration.operation = IROperation::Parameter;
+        declaration.result = name(parameter->getStringValue(), IRNameKind::Parameter, type);
+        declaration.type = declaration.result.type;
+        emit(declaration);
     }
     if (parameters->hasChildren()) {
         separateInstructions();
@@ -56,7 +60,7 @@ void VornIR::visitFunctionDeclaration(Node* node) {
 
     visitBlock(body);
     if (returnType->getStringValue() == "void" && !endsInReturn(body)) {
-        emit("return");
+        emitReturn();
     }
     currentFunction->rebuildCFG();
 }

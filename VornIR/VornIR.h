@@ -3,6 +3,7 @@
 #include "shared/ast/node.h"
 #include "shared/vornir-cfg/ir-program.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,7 +11,8 @@
 
 // Lowers the analysed tree into VornIR, one IR function per source function.
 // Each function is walked once, in source order, and its instructions are
-// written as the walk goes; control flow becomes numbered basic blocks.
+// made as the walk goes, typed as the analyser typed the tree; control flow
+// becomes numbered basic blocks.
 class VornIR {
 public:
     const IRProgram& analyze(Node* ast);
@@ -35,30 +37,47 @@ private:
     static bool endsInReturn(Node* block);
 
     // Expressions, places and conditions (expressions.cpp, literals.cpp).
-    using Operands = std::span<const std::string>;
-    std::string expression(Node* node);
+    // Every value is an operand of the function being lowered.
+    using Operands = std::span<const IRRef>;
+    IRRef expression(Node* node);
     static std::span<Node* const> operandsOf(Node* node);
-    std::string value(Node* node, Operands operands);
-    std::string unaryOperation(Node* node, const std::string& operand);
-    std::string binaryOperation(Node* node, const std::string& left, const std::string& right);
-    std::string conversion(Node* node, const std::string& operand);
-    std::string incrementExpression(Node* node);
-    std::string call(Node* call);
+    IRRef value(Node* node, Operands operands);
+    IRRef unaryOperation(Node* node, const IRRef& operand);
+    IRRef binaryOperation(Node* node, const IRRef& left, const IRRef& right);
+    IRRef conversion(Node* node, const IRRef& operand);
+    IRRef incrementExpression(Node* node);
+    IRRef call(Node* call);
     void assignment(Node* node);
     void compoundAssignment(Node* node);
-    void assign(const std::string& destination, Node* source);
-    std::string lvalue(Node* node);
-    std::string literal(Node* node) const;
-    std::string negatedCondition(Node* node);
+    void assign(const IRRef& destination, Node* source);
+    IRRef lvalue(Node* node);
+    IRRef literal(Node* node);
+    IRRef negatedCondition(Node* node);
     static bool isLiteral(Node* node);
     static std::string quote(const std::string& value, char delimiter);
+
+    // Operands (operands.cpp).
+    IRRef name(const std::string& spelling, IRNameKind kind, const std::string& type);
+    IRRef identifier(Node* node);
+    IRRef element(const IRRef& array, const IRRef& index, const std::string& type);
+    IRRef integer(std::int64_t value);
+    IRRef spelled(IRRefKind kind, const std::string& spelling, std::int64_t value);
+    std::string_view textOf(const IRRef& operand) const;
 
     // Emission primitives (emission.cpp).
     int newBlock();
     void emitLabel(int number);
-    void emit(const std::string& instruction);
+    void emit(IRInstruction instruction);
+    void emitCopy(const IRRef& destination, const IRRef& source);
+    void emitOperation(IROperation operation, const IRRef& result, const IRRef& left,
+                       const IRRef& right = {});
+    void emitJump(int target);
+    void emitConditionalJump(const IRRef& condition, int target);
+    void emitCall(const std::string& callee, std::size_t count, const IRRef& result = {});
+    void emitArgument(const IRRef& value);
+    void emitReturn(const IRRef& value = {});
     void separateInstructions();
-    std::string newTemporary();
+    IRRef newTemporary(const std::string& type);
     // Gives the instructions emitted while it lives the line of `node`; the
     // enclosing construct's line comes back when it ends, so a loop's jump
     // back carries the loop's line, not its last statement's.
@@ -73,7 +92,7 @@ private:
         VornIR& lowering;
         int saved;
     };
-    static std::string updateOperator(const std::string& kind);
+    static IROperation updateOperation(const std::string& kind);
 
     IRProgram program;
     IRFunction* currentFunction = nullptr;

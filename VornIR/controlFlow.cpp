@@ -5,10 +5,6 @@
 
 namespace {
 
-std::string jumpTo(int block) {
-    return "goto B" + std::to_string(block);
-}
-
 // One arm of an if: its condition and its body.
 struct Branch {
     Node* condition;
@@ -30,13 +26,13 @@ void VornIR::visitWhileStatement(Node* node) {
     const int done = newBlock();
 
     emitLabel(condition);
-    emit("if " + negatedCondition(node->getChildren()[0]) + " " + jumpTo(done));
+    emitConditionalJump(negatedCondition(node->getChildren()[0]), done);
 
     emitLabel(body);
     loops.emplace_back(condition, done);
     visitBlock(node->getChildren()[1]);
     loops.pop_back();
-    emit(jumpTo(condition));
+    emitJump(condition);
 
     emitLabel(done);
 }
@@ -64,20 +60,20 @@ void VornIR::visitForStatement(Node* node) {
 
     emitLabel(condition);
     if (test->hasChildren()) {
-        emit("if " + negatedCondition(test->getChildren()[0]) + " " + jumpTo(done));
+        emitConditionalJump(negatedCondition(test->getChildren()[0]), done);
     }
 
     emitLabel(body);
     loops.emplace_back(update, done);
     visitBlock(bodyNode);
     loops.pop_back();
-    emit(jumpTo(update));
+    emitJump(update);
 
     emitLabel(update);
     if (step->hasChildren()) {
         visitStatement(step->getChildren()[0]);
     }
-    emit(jumpTo(condition));
+    emitJump(condition);
 
     emitLabel(done);
 }
@@ -117,10 +113,10 @@ void VornIR::visitIfStatement(Node* node) {
             emitLabel(branches[k].conditionBlock);
         }
         const int next = k + 1 < branches.size() ? branches[k + 1].conditionBlock : elseBlock;
-        emit("if " + negatedCondition(branches[k].condition) + " " + jumpTo(next));
+        emitConditionalJump(negatedCondition(branches[k].condition), next);
         emitLabel(branches[k].bodyBlock);
         visitBlock(branches[k].body);
-        emit(jumpTo(done));
+        emitJump(done);
     }
     if (elseBody) {
         emitLabel(elseBlock);

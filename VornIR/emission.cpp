@@ -19,12 +19,77 @@ void VornIR::emitLabel(int number) {
     separateNextInstruction = false;
 }
 
-void VornIR::emit(const std::string& instruction) {
+void VornIR::emit(IRInstruction instruction) {
     if (!currentBlock) {
         internalError("IR instruction emitted outside a basic block");
     }
-    currentBlock->addInstruction(instruction, separateNextInstruction, currentLine);
+    instruction.separated = separateNextInstruction;
+    instruction.line = currentLine;
+    currentBlock->addInstruction(instruction);
     separateNextInstruction = false;
+}
+
+// destination = source: a store when the destination is an element, a load
+// when the source is one.
+void VornIR::emitCopy(const IRRef& destination, const IRRef& source) {
+    IRInstruction copy;
+    copy.operation = destination.kind == IRRefKind::Element ? IROperation::ElementStore
+                     : source.kind == IRRefKind::Element    ? IROperation::ElementLoad
+                                                            : IROperation::Copy;
+    copy.type = destination.type;
+    copy.result = destination;
+    copy.left = source;
+    emit(copy);
+}
+
+void VornIR::emitOperation(IROperation operation, const IRRef& result, const IRRef& left,
+                           const IRRef& right) {
+    IRInstruction instruction;
+    instruction.operation = operation;
+    instruction.type = result.type;
+    instruction.result = result;
+    instruction.left = left;
+    instruction.right = right;
+    emit(instruction);
+}
+
+void VornIR::emitJump(int target) {
+    IRInstruction jump;
+    jump.operation = IROperation::Jump;
+    jump.target = target;
+    emit(jump);
+}
+
+void VornIR::emitConditionalJump(const IRRef& condition, int target) {
+    IRInstruction jump;
+    jump.operation = IROperation::ConditionalJump;
+    jump.left = condition;
+    jump.target = target;
+    emit(jump);
+}
+
+void VornIR::emitCall(const std::string& callee, std::size_t count, const IRRef& result) {
+    IRInstruction instruction;
+    instruction.operation = IROperation::Call;
+    instruction.type = result.type;
+    instruction.callee = currentFunction->spellings().number(callee);
+    instruction.target = static_cast<int>(count);
+    instruction.result = result;
+    emit(instruction);
+}
+
+void VornIR::emitArgument(const IRRef& value) {
+    IRInstruction argument;
+    argument.operation = IROperation::Argument;
+    argument.left = value;
+    emit(argument);
+}
+
+void VornIR::emitReturn(const IRRef& value) {
+    IRInstruction instruction;
+    instruction.operation = IROperation::Return;
+    instruction.left = value;
+    emit(instruction);
 }
 
 // Sets the parameter lines apart from the body in the dump; only meaningful
@@ -42,10 +107,11 @@ VornIR::SourceLine::~SourceLine() {
     lowering.currentLine = saved;
 }
 
-std::string VornIR::newTemporary() {
-    return "_t" + std::to_string(temporaryCounter++);
+IRRef VornIR::newTemporary(const std::string& type) {
+    return name("_t" + std::to_string(temporaryCounter++), IRNameKind::Temporary, type);
 }
 
-std::string VornIR::updateOperator(const std::string& kind) {
-    return kind.find("Increment") != std::string::npos ? "+" : "-";
+IROperation VornIR::updateOperation(const std::string& kind) {
+    return kind.find("Increment") != std::string::npos ? IROperation::Add
+                                                       : IROperation::Subtract;
 }

@@ -25,8 +25,8 @@ bool isIncrementOrDecrement(const std::string& kind) {
 
 } // namespace
 
-std::string VornIR::expression(Node* node) {
-    return foldTree<std::string>(node, operandsOf, [this](Node* operation, Operands operands) {
+IRRef VornIR::expression(Node* node) {
+    return foldTree<IRRef>(node, operandsOf, [this](Node* operation, Operands operands) {
         return value(operation, operands);
     });
 }
@@ -48,7 +48,7 @@ std::span<Node* const> VornIR::operandsOf(Node* node) {
 
 // The value of one node of an expression, given its operands' values if it
 // is an operator.
-std::string VornIR::value(Node* node, Operands operands) {
+IRRef VornIR::value(Node* node, Operands operands) {
     // The fold lowers operands first, so each operator's own instruction
     // gets its own line; the statement's scope restores the statement's.
     currentLine = node->getLine();
@@ -57,7 +57,7 @@ std::string VornIR::value(Node* node, Operands operands) {
         return literal(node);
     }
     if (kind == "Identifier") {
-        return node->getStringValue();
+        return identifier(node);
     }
     if (kind == "ParenthesizedExpression") {
         requireChildren(node, 1);
@@ -96,37 +96,46 @@ std::string VornIR::value(Node* node, Operands operands) {
 }
 
 // t = l op r
-std::string VornIR::binaryOperation(Node* node, const std::string& left,
-                                    const std::string& right) {
-    const std::string result = newTemporary();
-    emit(result + " = " + left + " " + node->getStringValue() + " " + right);
+IRRef VornIR::binaryOperation(Node* node, const IRRef& left, const IRRef& right) {
+    const Operators::Operator* row = Operators::findBinary(node->getStringValue());
+    if (!row) {
+        internalError("Unknown binary operator: " + node->getStringValue());
+    }
+    const IRRef result = newTemporary(node->getSemanticType());
+    emitOperation(::binaryOperation(*row), result, left, right);
     return result;
 }
 
 // t = op o
-std::string VornIR::unaryOperation(Node* node, const std::string& operand) {
-    const std::string result = newTemporary();
-    emit(result + " = " + node->getStringValue() + " " + operand);
+IRRef VornIR::unaryOperation(Node* node, const IRRef& operand) {
+    const Operators::Operator* row = Operators::findUnary(node->getStringValue());
+    if (!row) {
+        internalError("Unknown unary operator: " + node->getStringValue());
+    }
+    const IRRef result = newTemporary(node->getSemanticType());
+    emitOperation(::unaryOperation(*row), result, operand);
     return result;
 }
 
 // t = conversion o
-std::string VornIR::conversion(Node* node, const std::string& operand) {
-    const std::string result = newTemporary();
-    emit(result + " = " + node->getKind() + " " + operand);
+IRRef VornIR::conversion(Node* node, const IRRef& operand) {
+    const IRRef result = newTemporary(node->getSemanticType());
+    emitOperation(conversionOperation(*Operators::findConversion(node->getKind())), result,
+                  operand);
     return result;
 }
 
 // old = p; new = old op 1; p = new
 // The value is the old one for the postfix forms, the new one otherwise.
-std::string VornIR::incrementExpression(Node* node) {
+IRRef VornIR::incrementExpression(Node* node) {
     requireChildren(node, 1);
-    const std::string place = lvalue(node->getChildren()[0]);
-    const std::string before = newTemporary();
-    emit(before + " = " + place);
-    const std::string after = newTemporary();
-    emit(after + " = " + before + " " + updateOperator(node->getKind()) + " 1");
-    emit(place + " = " + after);
+    const IRRef place = lvalue(node->getChildren()[0]);
+    const std::string type(typeSpelling(place.type));
+    const IRRef before = newTemporary(type);
+    emitCopy(before, place);
+    const IRRef after = newTemporary(type);
+    emitOperation(updateOperation(node->getKind()), after, before, integer(1));
+    emitCopy(place, after);
     return node->getKind().starts_with("Post") ? before : after;
 }
 
@@ -134,34 +143,36 @@ std::string VornIR::incrementExpression(Node* node) {
 //   arg a1 ... arg an; t = call f, n   (or "call f, n" for a void call)
 // Every argument is computed before the first "arg", so a nested call is
 // complete before the outer call's arguments are queued.
-std::string VornIR::call(Node* node) {
+IRRef VornIR::call(Node* node) {
     if (!node->hasChildren()) {
         internalError("CallStatement node has no callee.");
     }
-    std::vector<std::string> arguments;
+    std::vector<IRRef> arguments;
     if (node->getChildren().size() > 1) {
         for (Node* argument : node->getChildren()[1]->getChildren()) {
             arguments.push_back(expression(argument));
         }
     }
-    for (const std::string& argument : arguments) {
-        emit("arg " + argument);
+    for (const IRRef& argument : arguments) {
+        emitArgument(argument);
     }
-    const std::string callee = lvalue(node->getChildren()[0]);
-    const std::string count = std::to_string(arguments.size());
+    Node* callee = node->getChildren()[0];
+    if (callee->getKind() != "Identifier") {
+        internalError("Unsupported lvalue node: " + callee->getKind());
+    }
     if (node->getSemanticType() == "void") {
-        emit("call " + callee + ", " + count);
-        return "";
+        emitCall(callee->getStringValue(), arguments.size());
+        return {};
     }
-    const std::string result = newTemporary();
-    emit(result + " = call " + callee + ", " + count);
+    const IRRef result = newTemporary(node->getSemanticType());
+    emitCall(callee->getStringValue(), arguments.size(), result);
     return result;
 }
 
 // Assignment: target, value
 void VornIR::assignment(Node* node) {
     requireChildren(node, 2);
-    const std::string place = lvalue(node->getChildren()[0]);
+    const IRRef place = lvalue(node->getChildren()[0]);
     assign(place, node->getChildren()[1]);
 }
 
@@ -169,42 +180,46 @@ void VornIR::assignment(Node* node) {
 //   t = place op value; place = t
 void VornIR::compoundAssignment(Node* node) {
     requireChildren(node, 2);
-    const std::string place = lvalue(node->getChildren()[0]);
-    const std::string value = expression(node->getChildren()[1]);
-    const std::string result = newTemporary();
-    emit(result + " = " + place + " " + node->getStringValue().substr(0, 1) + " " + value);
-    emit(place + " = " + result);
+    const IRRef place = lvalue(node->getChildren()[0]);
+    const IRRef value = expression(node->getChildren()[1]);
+    const IRRef result = newTemporary(std::string(typeSpelling(place.type)));
+    const Operators::Operator* row = Operators::findBinary(node->getStringValue().substr(0, 1));
+    if (!row) {
+        internalError("Unknown compound assignment: " + node->getStringValue());
+    }
+    emitOperation(::binaryOperation(*row), result, place, value);
+    emitCopy(place, result);
 }
 
 // A variable or element is never copied into another place in one
 // instruction: it goes through a temporary.
-void VornIR::assign(const std::string& destination, Node* source) {
+void VornIR::assign(const IRRef& destination, Node* source) {
     if (isLiteral(source)) {
-        emit(destination + " = " + literal(source));
+        emitCopy(destination, literal(source));
         return;
     }
     const std::string& kind = source->getKind();
     if (kind == "Identifier" || kind == "ArrayAccess") {
-        const std::string copy = newTemporary();
-        const std::string value = lvalue(source);
-        emit(copy + " = " + value);
-        emit(destination + " = " + copy);
+        const IRRef copy = newTemporary(source->getSemanticType());
+        const IRRef value = lvalue(source);
+        emitCopy(copy, value);
+        emitCopy(destination, copy);
         return;
     }
-    emit(destination + " = " + expression(source));
+    emitCopy(destination, expression(source));
 }
 
 // Identifier | ArrayAccess (name[index]) | ( lvalue )
-std::string VornIR::lvalue(Node* node) {
+IRRef VornIR::lvalue(Node* node) {
     const std::string& kind = node->getKind();
     if (kind == "Identifier") {
-        return node->getStringValue();
+        return identifier(node);
     }
     if (kind == "ArrayAccess") {
         requireChildren(node, 2);
-        const std::string index = expression(node->getChildren()[1]);
-        const std::string name = expression(node->getChildren()[0]);
-        return name + "[" + index + "]";
+        const IRRef index = expression(node->getChildren()[1]);
+        const IRRef array = expression(node->getChildren()[0]);
+        return element(array, index, node->getSemanticType());
     }
     if (kind == "ParenthesizedExpression") {
         requireChildren(node, 1);
@@ -215,7 +230,7 @@ std::string VornIR::lvalue(Node* node) {
 
 // The operand that is true exactly when the condition is false: a negated
 // comparison, the operand of a "!", or an explicit "t = !v" otherwise.
-std::string VornIR::negatedCondition(Node* node) {
+IRRef VornIR::negatedCondition(Node* node) {
     const std::string& kind = node->getKind();
     if (kind == "ParenthesizedExpression") {
         requireChildren(node, 1);
@@ -229,17 +244,24 @@ std::string VornIR::negatedCondition(Node* node) {
         const Operators::Operator* op = Operators::findBinary(node->getStringValue());
         if (op && !op->negation.empty()) {
             requireChildren(node, 2);
-            const std::string left = expression(node->getChildren()[0]);
-            const std::string right = expression(node->getChildren()[1]);
-            const std::string result = newTemporary();
+            const IRRef left = expression(node->getChildren()[0]);
+            const IRRef right = expression(node->getChildren()[1]);
+            const IRRef result = newTemporary(node->getSemanticType());
             currentLine = node->getLine();
-            emit(result + " = " + left + " " + std::string(op->negation) + " " + right);
+            emitOperation(::binaryOperation(*Operators::findBinary(op->negation)), result, left,
+                          right);
             return result;
         }
     }
     // The negation's temporary is taken before those of the condition.
-    const std::string result = newTemporary();
-    const std::string value = expression(node);
-    emit(result + " = !" + value);
+    const IRRef result = newTemporary("boolean");
+    const IRRef value = expression(node);
+    IRInstruction negation;
+    negation.operation = IROperation::Not;
+    negation.type = result.type;
+    negation.spacedOperator = false;
+    negation.result = result;
+    negation.left = value;
+    emit(negation);
     return result;
 }

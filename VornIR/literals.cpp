@@ -81,18 +81,22 @@ bool VornIR::isLiteral(Node* node) {
            kind == "CharacterLiteral" || kind == "BooleanLiteral";
 }
 
-std::string VornIR::literal(Node* node) const {
+IRRef VornIR::literal(Node* node) {
     const std::string& kind = node->getKind();
     if (kind == "StringLiteral") {
-        return quote(node->getStringValue(), '"');
+        return spelled(IRRefKind::String, quote(node->getStringValue(), '"'), 0);
     }
     if (kind == "CharacterLiteral") {
-        return quote(std::string(1, node->getCharValue()), '\'');
+        return spelled(IRRefKind::Character, quote(std::string(1, node->getCharValue()), '\''),
+                       static_cast<unsigned char>(node->getCharValue()));
     }
     if (kind == "DecimalLiteral") {
-        return decimalLiteral(node->getDoubleValue());
+        return spelled(IRRefKind::Double, decimalLiteral(node->getDoubleValue()), 0);
     }
-    return node->valueAsString();
+    if (kind == "BooleanLiteral") {
+        return spelled(IRRefKind::Boolean, node->valueAsString(), node->getBoolValue());
+    }
+    return spelled(IRRefKind::Integer, node->valueAsString(), node->getIntValue());
 }
 
 // Only backslash, this literal's delimiter, line feed, carriage return and

@@ -56,10 +56,11 @@ void VornIR::visitStatement(Node* node) {
 }
 
 // Declaration: Type, then DeclaratorList or ArrayDeclarator.
-// Only initial values produce instructions; the code generator gives every
-// name its slot.
+// Only initial values produce instructions; every declared name joins the
+// function's table with its type, and the code generator gives it a slot.
 void VornIR::visitDeclaration(Node* node) {
     requireChildren(node, 2);
+    const std::string& type = node->getChildren()[0]->getStringValue();
     Node* declarators = node->getChildren()[1];
     const auto& parts = declarators->getChildren();
 
@@ -67,24 +68,26 @@ void VornIR::visitDeclaration(Node* node) {
     // Element i is written as name[i]; declarators after the array are not
     // variables of their own.
     if (declarators->getKind() == "ArrayDeclarator") {
+        const IRRef array = name(declarators->getStringValue(), IRNameKind::Local, type);
         if (parts.size() < 2 || parts[1]->getKind() != "InitializationList") {
             return;
         }
         const auto& elements = parts[1]->getChildren();
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            assign(declarators->getStringValue() + "[" + std::to_string(i) + "]", elements[i]);
+            assign(element(array, integer(static_cast<std::int64_t>(i)), type), elements[i]);
         }
         return;
     }
 
     // DeclaratorList: Declarator (Initializer expression)?, ...
     for (Node* declarator : parts) {
+        const IRRef declared = name(declarator->getStringValue(), IRNameKind::Local, type);
         if (!declarator->hasChildren()) {
             continue;
         }
         Node* initializer = declarator->getChildren().back();
         if (initializer->getKind() == "Initializer" && initializer->hasChildren()) {
-            assign(declarator->getStringValue(), initializer->getChildren()[0]);
+            assign(declared, initializer->getChildren()[0]);
         }
     }
 }
@@ -93,32 +96,29 @@ void VornIR::visitDeclaration(Node* node) {
 // As statements the prefix and postfix forms lower alike.
 void VornIR::visitIncrementStatement(Node* node) {
     requireChildren(node, 1);
-    const std::string place = lvalue(node->getChildren()[0]);
-    const std::string updated = newTemporary();
-    emit(updated + " = " + place + " " + updateOperator(node->getKind()) + " 1");
-    emit(place + " = " + updated);
+    const IRRef place = lvalue(node->getChildren()[0]);
+    const IRRef updated = newTemporary(std::string(typeSpelling(place.type)));
+    emitOperation(updateOperation(node->getKind()), updated, place, integer(1));
+    emitCopy(place, updated);
 }
 
 // print(a, b, ...): every argument is a string by now, so printing is one
 // left-to-right concatenation and a single call.
 void VornIR::visitPrintStatement(Node* node) {
-    std::vector<std::string> operands;
+    std::vector<IRRef> operands;
     for (Node* list : node->getChildren()) {
         for (Node* argument : list->getChildren()) {
             operands.push_back(expression(argument));
         }
     }
-    std::string printed = "\"\"";
-    if (!operands.empty()) {
-        printed = operands[0];
-        for (std::size_t i = 1; i < operands.size(); ++i) {
-            const std::string joined = newTemporary();
-            emit(joined + " = " + printed + " + " + operands[i]);
-            printed = joined;
-        }
+    IRRef printed = operands.empty() ? spelled(IRRefKind::String, "\"\"", 0) : operands[0];
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const IRRef joined = newTemporary("string");
+        emitOperation(IROperation::Add, joined, printed, operands[i]);
+        printed = joined;
     }
-    emit("arg " + printed);
-    emit("call print, 1");
+    emitArgument(printed);
+    emitCall("print", 1);
 }
 
 // exit(); -> call exit, 0
@@ -129,32 +129,32 @@ void VornIR::visitExitStatement(Node* node) {
         argument = node->getChildren()[0]->getChildren()[0];
     }
     if (!argument) {
-        emit("call exit, 0");
+        emitCall("exit", 0);
         return;
     }
-    emit("arg " + expression(argument));
-    emit("call exit, 1");
+    emitArgument(expression(argument));
+    emitCall("exit", 1);
 }
 
 // return; | return literal; | return expression;
 // A returned variable or element is copied into a temporary first.
 void VornIR::visitReturnStatement(Node* node) {
     if (!node->hasChildren()) {
-        emit("return");
+        emitReturn();
         return;
     }
     Node* value = node->getChildren()[0];
     if (isLiteral(value)) {
-        emit("return " + literal(value));
+        emitReturn(literal(value));
         return;
     }
-    std::string result = expression(value);
+    IRRef result = expression(value);
     if (value->getKind() == "Identifier" || value->getKind() == "ArrayAccess") {
-        const std::string copy = newTemporary();
-        emit(copy + " = " + result);
+        const IRRef copy = newTemporary(value->getSemanticType());
+        emitCopy(copy, result);
         result = copy;
     }
-    emit("return " + result);
+    emitReturn(result);
 }
 
 // Jumps to the innermost loop's exit; anything after it in the block is dead.
@@ -162,12 +162,12 @@ void VornIR::visitBreakStatement() {
     if (loops.empty()) {
         internalError("break outside loop");
     }
-    emit("goto B" + std::to_string(loops.back().second));
+    emitJump(loops.back().second);
 }
 
 void VornIR::visitContinueStatement() {
     if (loops.empty()) {
         internalError("continue outside loop");
     }
-    emit("goto B" + std::to_string(loops.back().first));
+    emitJump(loops.back().first);
 }

@@ -50,7 +50,8 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
     writer.write("\t.section .note.GNU-stack,\"\",@progbits\n");
 }
 
-// Every instruction text of the function, read once.
+// Every instruction of the function in its structured form, whose texts
+// view the function's names and spellings.
 void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& context) {
     // Exactly as many as the function has: a structured instruction is
     // large, and a grown vector's spare room would double the peak memory
@@ -68,9 +69,7 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
         block.number = irBlock.getNumber();
         block.begin = at;
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            StructuredInstruction& read = instructions[at++];
-            readInstruction(instruction.getText(), read);
-            read.line = instruction.getLine();
+            structuredInstruction(function.getTables(), instruction, instructions[at++]);
         }
         block.end = at;
     }

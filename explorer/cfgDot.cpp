@@ -50,7 +50,7 @@ void writeBlockNode(const IRBasicBlock& block, const std::string& prefix, std::o
     out << "    " << prefix << 'B' << block.getNumber() << " [label=<<B>B" << block.getNumber()
         << "</B><BR ALIGN=\"LEFT\"/>";
     for (const IRInstruction& instruction : block.getInstructions()) {
-        out << labelText(instruction.getText()) << "<BR ALIGN=\"LEFT\"/>";
+        out << labelText(block.instructionText(instruction)) << "<BR ALIGN=\"LEFT\"/>";
     }
     out << ">];\n";
 }
@@ -72,7 +72,7 @@ std::string_view edgeAttributes(const BlockExit& exit, bool conditional) {
 
 void writeBlockEdges(const IRBasicBlock& block, std::optional<int> next, const std::string& prefix,
                      std::ostream& out) {
-    const std::vector<BlockExit> exits = blockExits(block.getInstructions(), next);
+    const std::vector<BlockExit> exits = blockExits(block, next);
     const bool conditional =
         std::any_of(exits.begin(), exits.end(), [](const BlockExit& exit) { return exit.taken; });
     for (const BlockExit& exit : exits) {

@@ -106,8 +106,8 @@ void appendFunction(std::string& out, const IRFunction& function, const Picture&
         const auto& instructions = blocks[b].getInstructions();
         for (std::size_t i = 0; i < instructions.size(); ++i) {
             out += i ? ",[" : "[";
-            appendText(out, instructions[i].getText());
-            out += ',' + std::to_string(instructions[i].getLine()) + ']';
+            appendText(out, blocks[b].instructionText(instructions[i]));
+            out += ',' + std::to_string(instructions[i].line) + ']';
         }
         out += "]]";
     }

@@ -73,9 +73,9 @@ Function readFunction(const IRFunction& function) {
         block.number = irBlock.getNumber();
         block.instructions.reserve(irBlock.getInstructions().size());
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
-            StructuredInstruction code = readInstruction(instruction.getText());
-            code.line = instruction.getLine();
-            block.instructions.push_back({std::move(code), instruction.isSeparated(), false});
+            Instruction& read = block.instructions.emplace_back();
+            structuredInstruction(function.getTables(), instruction, read.code);
+            read.separated = instruction.separated;
         }
     }
     numberNames(result);
@@ -87,8 +87,9 @@ void writeFunction(const Function& function, IRProgram& program) {
     for (const Block& block : function.blocks) {
         IRBasicBlock& irBlock = irFunction.addBlock(block.number);
         for (const Instruction& instruction : block.instructions) {
-            irBlock.addInstruction(printInstruction(instruction.code), instruction.separated,
-                                   instruction.code.line);
+            IRInstruction written = modelInstruction(instruction.code, irFunction.getTables());
+            written.separated = instruction.separated;
+            irBlock.addInstruction(written);
         }
     }
     irFunction.rebuildCFG();

@@ -34,7 +34,8 @@ struct Function {
     // it and compare names without their text. A pass that writes a name
     // into an operand copies an operand of that name, number and all.
     std::size_t nameCount = 0;
-    // The operands view the IR function's texts (see readFunction) or these.
+    // The operands view the IR function's names and spellings (see
+    // readFunction) or these.
     TextArena texts;
     // Set once its self calls have been inlined: a copy is made only once.
     bool selfInlined = false;
@@ -51,7 +52,7 @@ bool changeEachBlock(Function& function, BlockPass pass) {
     return changed;
 }
 
-// The operands view the IR function's instruction texts, which must
+// The operands view the IR function's names and spellings, which must
 // outlive the result.
 Function readFunction(const IRFunction& function);
 // One more than the largest block number: the size of a table indexed by
@@ -60,7 +61,7 @@ std::size_t blockNumberBound(const Function& function);
 
 // Sets every name's number and the count, whatever the slots held.
 void numberNames(Function& function);
-// Appends the function, as text, to `program`.
+// Appends the function to `program`.
 void writeFunction(const Function& function, IRProgram& program);
 // Function text in the dump's layout: "B1:" lines and one instruction a line;
 // an empty line before an instruction marks it separated; the function

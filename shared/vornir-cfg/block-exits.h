@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vornir-cfg/ir-instruction.h"
+#include "shared/vornir-cfg/ir-basic-block.h"
 
 #include <optional>
 #include <vector>
@@ -13,10 +13,8 @@ struct BlockExit {
     bool fallsThrough = false; // the next block, reached by running off the end
 };
 
-// How control leaves a block of these instructions, in the order of its jumps,
-// the fall-through last: every jump up to and including the first goto,
-// return or exit (nothing after that runs), and the next block, if there is
-// one and none of those ends the block. Throws std::runtime_error for a jump
-// without a block number.
-std::vector<BlockExit> blockExits(const std::vector<IRInstruction>& instructions,
-                                  std::optional<int> next);
+// How control leaves a block, in the order of its jumps, the fall-through
+// last: every jump up to and including the first goto, return or call of
+// exit (nothing after that runs), and the next block, if there is one and
+// none of those ends the block.
+std::vector<BlockExit> blockExits(const IRBasicBlock& block, std::optional<int> next);

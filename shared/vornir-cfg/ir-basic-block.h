@@ -1,27 +1,42 @@
 #pragma once
 
 #include "shared/vornir-cfg/ir-instruction.h"
+#include "shared/vornir-cfg/ir-names.h"
 
 #include <string>
 #include <vector>
 
 class IRBasicBlock {
 public:
-    explicit IRBasicBlock(int number) : number(number) {}
+    IRBasicBlock(int number, IRFunctionTables* tables) : number(number), tables(tables) {}
 
     int getNumber() const { return number; }
     const std::vector<IRInstruction>& getInstructions() const { return instructions; }
     // Valid after IRFunction::rebuildCFG.
     const std::vector<int>& getSuccessors() const { return successors; }
 
-    void addInstruction(const std::string& text, bool separated, int line = 0) {
-        instructions.emplace_back(text, separated, line);
+    // One of this block's instructions as IR text.
+    std::string instructionText(const IRInstruction& instruction) const {
+        return ::instructionText(*tables, instruction);
     }
+
+    // A call's callee, as spelled.
+    std::string_view calleeOf(const IRInstruction& call) const {
+        return tables->spellings[call.callee];
+    }
+
+    void addInstruction(const IRInstruction& instruction) { instructions.push_back(instruction); }
+    // Reads an instruction text into the block, its names and spellings into
+    // the function's tables: for tests and fixtures, which write IR as text.
+    // Throws std::runtime_error for a text that is no instruction.
+    void addInstruction(const std::string& text, bool separated, int line = 0);
 
 private:
     friend class IRFunction;
 
     int number;
+    // The function's tables, which outlive the block.
+    IRFunctionTables* tables;
     std::vector<IRInstruction> instructions;
     std::vector<int> successors;
 };

@@ -127,6 +127,19 @@ inline void readOperand(const char* text, IROperand& operand) {
     readOperand(std::string_view(text), operand);
 }
 
+struct IRFunctionTables;
+struct IRInstruction;
+
+// The structured form of a model instruction, written into a
+// default-constructed one: every text field views the tables' names and
+// spellings, which must outlive it.
+void structuredInstruction(const IRFunctionTables& tables, const IRInstruction& instruction,
+                           StructuredInstruction& structured);
+// The model instruction of a structured one. Names and spellings the tables
+// do not have join them; text tells no types, so only a literal's and a
+// parameter's are set.
+IRInstruction modelInstruction(const StructuredInstruction& structured, IRFunctionTables& tables);
+
 // The instruction as IR text, as the lowering writes it.
 std::string printInstruction(const StructuredInstruction& instruction);
 std::string printOperand(const IROperand& operand);

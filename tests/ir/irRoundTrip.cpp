@@ -1,13 +1,35 @@
-// Reads every instruction of IR dump files and prints it back: each must
-// come out as the same text. Prints the ones that do not, and how many were
-// read; the exit status is 1 if any differs.
+// Reads every instruction of IR dump files into the typed model and prints
+// it back, directly and by way of its structured form: each must come out
+// as the same text. Prints the ones that do not, and how many were read;
+// the exit status is 1 if any differs.
 //   ir_round_trip FILE.ir...
+#include "shared/vornir-cfg/ir-program.h"
 #include "shared/vornir-cfg/ir-structured.h"
 
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// The text as the model prints it, and as its structured form prints it.
+std::pair<std::string, std::string> printedBack(const std::string& text) {
+    IRFunction function("f");
+    IRBasicBlock& block = function.addBlock(1);
+    try {
+        block.addInstruction(text, false);
+    } catch (const std::runtime_error& error) {
+        const std::string refused = std::string("<") + error.what() + ">";
+        return {refused, refused};
+    }
+    const IRInstruction& instruction = block.getInstructions().back();
+    StructuredInstruction structured;
+    structuredInstruction(function.getTables(), instruction, structured);
+    return {function.instructionText(instruction), printInstruction(structured)};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     long read = 0;
@@ -22,15 +44,11 @@ int main(int argc, char** argv) {
             }
             const std::string text = line.substr(4);
             ++read;
-            std::string printed;
-            try {
-                printed = printInstruction(readInstruction(text));
-            } catch (const std::runtime_error& error) {
-                printed = std::string("<") + error.what() + ">";
-            }
-            if (printed != text) {
+            const auto [model, structured] = printedBack(text);
+            if (model != text || structured != text) {
                 ++differing;
-                std::cout << argv[i] << ": [" << text << "] printed as [" << printed << "]\n";
+                std::cout << argv[i] << ": [" << text << "] printed as [" << model << "] and ["
+                          << structured << "]\n";
             }
         }
     }

@@ -208,10 +208,18 @@ TEST_F(InstructionSelection, FailuresNameTheInstructionOrOperator) {
         {"x = y[1]", "unknown array: y"},
         {"goto B99999999999", "unsupported IR instruction: goto B99999999999"},
     };
+    // A text that is no instruction is refused as it is read.
+    const auto failureOf = [](const std::string& instruction) {
+        try {
+            ProgramBuilder builder;
+            builder.addSimpleFunction({instruction});
+            return builder.generationError();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+    };
     for (const auto& [instruction, message] : cases) {
-        ProgramBuilder builder;
-        builder.addSimpleFunction({instruction});
-        EXPECT_EQ(builder.generationError(), message) << instruction;
+        EXPECT_EQ(failureOf(instruction), message) << instruction;
     }
 }
 

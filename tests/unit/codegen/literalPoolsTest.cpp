@@ -82,17 +82,14 @@ TEST_F(LiteralPools, TheStringScanHonoursEscapesAndCharacterLiterals) {
     }
 }
 
+// The text is refused as it is read, before any code is written for it.
 TEST_F(LiteralPools, AnUnterminatedStringFailsBeforeTheFunctionIsWritten) {
-    addSimpleFunction({"_t0 = 1", R"(arg "abc\")"});
-    std::ostringstream output;
-    CodeGenerator generator(symbols);
     try {
-        generator.generate(program, output);
+        addSimpleFunction({"_t0 = 1", R"(arg "abc\")"});
         FAIL() << "no failure";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), R"(unterminated string literal in IR instruction: arg "abc\")");
     }
-    EXPECT_EQ(output.str(), "\t.text\n");
 }
 
 // Integer literals in a double context become double constants.

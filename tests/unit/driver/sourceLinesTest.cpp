@@ -20,8 +20,8 @@ public:
             listing += function.getName() + ":\n";
             for (const IRBasicBlock& block : function.getBlocks()) {
                 for (const IRInstruction& instruction : block.getInstructions()) {
-                    listing += std::to_string(instruction.getLine()) + ": " +
-                               instruction.getText() + "\n";
+                    listing += std::to_string(instruction.line) + ": " +
+                               function.instructionText(instruction) + "\n";
                 }
             }
         }

@@ -35,15 +35,6 @@ std::vector<std::vector<int>> successorsOf(IRFunction& function) {
     return successors;
 }
 
-std::string errorOf(IRFunction& function) {
-    try {
-        function.rebuildCFG();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "";
-}
-
 TEST(IRFunctionCFG, SuccessorsFollowEveryJumpUpToTheFirstGotoOrReturn) {
     struct Case {
         const char* name;
@@ -110,13 +101,19 @@ TEST(IRFunctionCFG, RebuildReplacesEarlierSuccessors) {
     EXPECT_EQ(successorsOf(function), (std::vector<std::vector<int>>{{2}, {}}));
 }
 
+// A jump is read with its target, so one without a block number is no
+// instruction at all.
 TEST(IRFunctionCFG, BranchWithoutNumberIsAnError) {
     const std::vector<std::string> texts = {"goto B", "goto Bx", "if _t0 goto B", "if c goto B-1",
                                             "goto B99999999999999999999"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        IRFunction function = functionOf({{1, {text}}});
-        EXPECT_EQ(errorOf(function), "branch instruction has no target: " + text);
+        try {
+            functionOf({{1, {text}}});
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "unsupported IR instruction: " + text);
+        }
     }
 }
 
