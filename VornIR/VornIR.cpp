@@ -1,6 +1,7 @@
 // The entry point and the per-function set-up of the lowering.
 #include "VornIR/VornIR.h"
 #include "VornIR/internalError.h"
+#include "shared/vornir-cfg/ir-verifier.h"
 
 const IRProgram& VornIR::analyze(Node* ast) {
     program.clear();
@@ -63,6 +64,9 @@ void VornIR::visitFunctionDeclaration(Node* node) {
         emitReturn();
     }
     currentFunction->rebuildCFG();
+#ifdef VORNCC_VERIFY_IR
+    requireWellFormed(*currentFunction, "lowering");
+#endif
 }
 
 // Only the last top-level statement counts: a body ending in an if whose

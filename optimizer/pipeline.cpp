@@ -3,6 +3,7 @@
 // round.
 #include "optimizer/optimizer.h"
 #include "optimizer/passes.h"
+#include "shared/vornir-cfg/ir-verifier.h"
 
 #include <array>
 #include <iterator>
@@ -14,24 +15,37 @@ namespace {
 // unreachable blocks, and both feed dead code, which settles fast.
 constexpr int MAX_ROUNDS = 4;
 
-using Pass = bool (*)(Function&);
+struct Pass {
+    const char* name;
+    bool (*run)(Function&);
+};
 
 // In the order a round runs them.
 constexpr Pass PASSES[] = {
-    foldBranches,
-    removeUnreachableBlocks,
-    mergeBlocks,
-    propagateCopies,
-    propagateDominatingConstants,
-    propagateConstants,
-    eliminateCommonSubexpressions,
-    hoistLoopInvariants,
-    reduceInductionVariables,
-    removeDeadCode,
-    removeTailRecursion,
-    inlineSelfCalls,
+    {"branch folding", foldBranches},
+    {"unreachable blocks", removeUnreachableBlocks},
+    {"block merging", mergeBlocks},
+    {"copy propagation", propagateCopies},
+    {"dominating constants", propagateDominatingConstants},
+    {"constant propagation", propagateConstants},
+    {"common subexpressions", eliminateCommonSubexpressions},
+    {"loop-invariant code", hoistLoopInvariants},
+    {"induction variables", reduceInductionVariables},
+    {"dead code", removeDeadCode},
+    {"tail recursion", removeTailRecursion},
+    {"self inlining", inlineSelfCalls},
 };
 constexpr std::size_t PASS_COUNT = std::size(PASSES);
+
+// In the builds that test for faults, the function as the pass left it must
+// be well formed.
+void verify([[maybe_unused]] const Function& function, [[maybe_unused]] const char* stage) {
+#ifdef VORNCC_VERIFY_IR
+    IRProgram written;
+    writeFunction(function, written);
+    requireWellFormed(written.getFunctions().front(), stage);
+#endif
+}
 
 // Skips a pass that changed nothing when it last ran, if no pass has
 // changed the function since: it would change nothing again. So a round
@@ -47,7 +61,8 @@ public:
             if (settledAt[pass] == changes) {
                 continue;
             }
-            if (PASSES[pass](function)) {
+            if (PASSES[pass].run(function)) {
+                verify(function, PASSES[pass].name);
                 ++changes;
                 changed = true;
             } else {
