@@ -1,5 +1,6 @@
 // Reading a function's text into the optimiser's form and writing it back.
 #include "optimizer/function.h"
+#include "optimizer/operands.h"
 
 #include "shared/vornir-cfg/ir-program.h"
 
@@ -82,37 +83,14 @@ Function readFunction(const IRFunction& function) {
     return result;
 }
 
-namespace {
-
-// A copy of a signed literal ("x = -1") has always reached the back end as
-// its text reads: the sign as an operator applied to the literal. It keeps
-// that form, and so its code.
-StructuredInstruction writtenForm(const StructuredInstruction& code) {
-    const std::string_view text = code.left.text;
-    const bool signedNumber = (code.left.kind == IROperandKind::Integer ||
-                               code.left.kind == IROperandKind::Double) &&
-                              (text.starts_with('-') || text.starts_with('+'));
-    if (code.form != IRForm::Copy || !signedNumber) {
-        return code;
-    }
-    StructuredInstruction operation = code;
-    operation.form = IRForm::UnaryOperation;
-    operation.op = text.substr(0, 1);
-    operation.operatorRow = Operators::findUnary(operation.op);
-    operation.spacedOperator = false;
-    operation.left.text = text.substr(1);
-    return operation;
-}
-
-} // namespace
-
 void writeFunction(const Function& function, IRProgram& program) {
     IRFunction& irFunction = program.addFunction(function.name);
     for (const Block& block : function.blocks) {
         IRBasicBlock& irBlock = irFunction.addBlock(block.number);
         for (const Instruction& instruction : block.instructions) {
-            IRInstruction written =
-                modelInstruction(writtenForm(instruction.code), irFunction.getTables());
+            StructuredInstruction code = instruction.code;
+            spellSignAsOperator(code);
+            IRInstruction written = modelInstruction(code, irFunction.getTables());
             written.separated = instruction.separated;
             irBlock.addInstruction(written);
         }

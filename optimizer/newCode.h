@@ -1,8 +1,7 @@
 #pragma once
 
 // What the passes that write new code into a function share: names and
-// block numbers the function does not use yet, and instructions read from
-// new text that the function keeps.
+// block numbers the function does not use yet, and new instructions.
 #include "optimizer/function.h"
 
 #include <string>
@@ -42,8 +41,16 @@ private:
     int last = 0;
 };
 
-// The instruction a new text reads as, at a source line; the text is kept
-// in the function's arena, which its operands view.
-Instruction newInstruction(Function& function, std::string text, int sourceLine);
+// New instructions at a source line, made from operands that the function
+// keeps (see operands.h); no text is written or read.
+Instruction jumpInstruction(int target, int sourceLine);
+Instruction conditionalJumpInstruction(const IROperand& condition, int target, int sourceLine);
+// destination = value, in the form such a copy has always been compiled in
+// (see spellSignAsOperator).
+Instruction copyInstruction(const IROperand& destination, const IROperand& value,
+                            int sourceLine);
+Instruction operationInstruction(const IROperand& destination, const IROperand& left,
+                                 const Operators::Operator& op, const IROperand& right,
+                                 int sourceLine);
 
 } // namespace Optimizer

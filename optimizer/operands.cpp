@@ -105,4 +105,19 @@ void turnIntoCopy(StructuredInstruction& instruction, IROperand value) {
     instruction = std::move(copy);
 }
 
+void spellSignAsOperator(StructuredInstruction& copy) {
+    const std::string_view text = copy.left.text;
+    const bool signedNumber = (copy.left.kind == IROperandKind::Integer ||
+                               copy.left.kind == IROperandKind::Double) &&
+                              (text.starts_with('-') || text.starts_with('+'));
+    if (copy.form != IRForm::Copy || !signedNumber) {
+        return;
+    }
+    copy.form = IRForm::UnaryOperation;
+    copy.op = text.substr(0, 1);
+    copy.operatorRow = Operators::findUnary(copy.op);
+    copy.spacedOperator = false;
+    copy.left.text = text.substr(1);
+}
+
 } // namespace Optimizer

@@ -73,6 +73,10 @@ IROperand nameOperand(TextArena& texts, std::string name);
 IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index);
 // dest = value, in place of whatever the instruction was.
 void turnIntoCopy(StructuredInstruction& instruction, IROperand value);
+// A copy of a signed number ("x = -1") has always reached the back end as
+// its text reads: the sign as an operator applied to the number. Such a
+// copy is given that form, and keeps its code.
+void spellSignAsOperator(StructuredInstruction& copy);
 
 // The one index of an element operand, as an operand of its own. The
 // passes reach an index only through this and elementOperand.

@@ -218,14 +218,13 @@ private:
                          const std::unordered_map<int, int>& numbers, int after,
                          std::vector<Instruction>& out) {
         rename(code, names);
-        const std::string toAfter = "goto B" + std::to_string(after);
         if (code.form == IRForm::ReturnValue && call.form == IRForm::CallWithResult) {
             out.push_back(copyOf(call.destination, code.left, code.line));
-            out.push_back(newInstruction(function, toAfter, code.line));
+            out.push_back(jumpInstruction(after, code.line));
             return;
         }
         if (code.form == IRForm::ReturnValue || code.form == IRForm::Return) {
-            out.push_back(newInstruction(function, toAfter, code.line));
+            out.push_back(jumpInstruction(after, code.line));
             return;
         }
         if (code.form == IRForm::Jump || code.form == IRForm::ConditionalJump) {

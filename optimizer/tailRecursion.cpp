@@ -191,7 +191,9 @@ private:
         entry.resize(parameters.size());
         head.instructions.front().separated = false;
         if (!op.empty()) {
-            entry.push_back(newInstruction(function, accumulator + " = " + (op == "+" ? "0" : "1"), 0));
+            entry.push_back(copyInstruction(
+                nameOperand(function.texts, accumulator),
+                literalOperand(function.texts, IROperandKind::Integer, op == "+" ? "0" : "1"), 0));
             entry.back().separated = true;
         }
         function.blocks.insert(function.blocks.begin() + 1, std::move(head));
@@ -204,12 +206,11 @@ private:
         const auto& instructions = function.blocks[call.block].instructions;
         const int sourceLine = instructions[call.first + parameters.size()].code.line;
         std::vector<Instruction> result;
-        std::vector<std::string> values;
+        std::vector<IROperand> values;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            values.push_back(unusedNames.next());
-            result.push_back(newInstruction(function, 
-                values.back() + " = " + printOperand(instructions[call.first + i].code.left),
-                sourceLine));
+            values.push_back(nameOperand(function.texts, unusedNames.next()));
+            result.push_back(copyInstruction(values.back(),
+                                             instructions[call.first + i].code.left, sourceLine));
         }
         // The accumulated operand reads the parameters as they were; after
         // them, where it reads none, the last parameter copy can become
@@ -221,19 +222,20 @@ private:
             result.push_back(accumulation(call, sourceLine));
         }
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            result.push_back(newInstruction(function, std::string(parameters[i]) + " = " + values[i], sourceLine));
+            result.push_back(copyInstruction(
+                nameOperand(function.texts, std::string(parameters[i])), values[i], sourceLine));
         }
         if (!call.op.empty() && !readsParameter) {
             result.push_back(accumulation(call, sourceLine));
         }
-        result.push_back(newInstruction(function, "goto B" + std::to_string(head), sourceLine));
+        result.push_back(jumpInstruction(head, sourceLine));
         return result;
     }
 
     Instruction accumulation(const TailCall& call, int sourceLine) {
-        return newInstruction(function, accumulator + " = " + accumulator + " " + std::string(call.op) + " " +
-                        printOperand(call.accumulated),
-                    sourceLine);
+        const IROperand total = nameOperand(function.texts, accumulator);
+        return operationInstruction(total, total, *Operators::findBinary(call.op),
+                                    call.accumulated, sourceLine);
     }
 
     // return v becomes return acc op v.
@@ -246,10 +248,9 @@ private:
                     continue;
                 }
                 const std::string total = unusedNames.next();
-                Instruction sum = newInstruction(function, 
-                    total + " = " + accumulator + " " + std::string(op) + " " +
-                        printOperand(code.left),
-                    code.line);
+                Instruction sum = operationInstruction(
+                    nameOperand(function.texts, total), nameOperand(function.texts, accumulator),
+                    *Operators::findBinary(op), code.left, code.line);
                 sum.separated = instructions[i].separated;
                 instructions[i].separated = false;
                 code.left = nameOperand(function.texts, total);
@@ -430,27 +431,22 @@ private:
             negate(operations.back());
         }
         std::move(operations.begin(), operations.end(), std::back_inserter(instructions));
-        const std::string result =
-            std::string(call.destination.text) + " = " + printOperand(value);
-        const std::string toAfter = "goto B" + std::to_string(after.number);
+        const auto result = [&] { return copyInstruction(call.destination, value, call.line); };
+        const auto toAfter = [&] { return jumpInstruction(after.number, call.line); };
         std::vector<Block> added;
         // Where the test is a comparison, its negation jumps past the call
         // to a block at the end: the call stays on the straight path.
         if (negatable) {
-            Block skip{blockNumbers.next(), {newInstruction(function, result, call.line), newInstruction(function, toAfter, call.line)}};
-            instructions.push_back(newInstruction(function, "if " + printOperand(condition) + " goto B" +
-                                            std::to_string(skip.number),
-                                        call.line));
+            Block skip{blockNumbers.next(), {result(), toAfter()}};
+            instructions.push_back(conditionalJumpInstruction(condition, skip.number, call.line));
             std::move(callAndArguments.begin(), callAndArguments.end(),
                       std::back_inserter(instructions));
             function.blocks.push_back(std::move(skip));
         } else {
             Block calling{blockNumbers.next(), std::move(callAndArguments)};
-            instructions.push_back(newInstruction(function, "if " + printOperand(condition) + " goto B" +
-                                            std::to_string(calling.number),
-                                        call.line));
-            instructions.push_back(newInstruction(function, result, call.line));
-            instructions.push_back(newInstruction(function, toAfter, call.line));
+            instructions.push_back(conditionalJumpInstruction(condition, calling.number, call.line));
+            instructions.push_back(result());
+            instructions.push_back(toAfter());
             added.push_back(std::move(calling));
         }
         added.push_back(std::move(after));
@@ -490,9 +486,9 @@ private:
     // does not.
     void negate(Instruction& instruction) {
         StructuredInstruction& code = instruction.code;
-        code = newInstruction(function, std::string(code.destination.text) + " = " + printOperand(code.left) + " " +
-                        std::string(code.operatorRow->negation) + " " + printOperand(code.right),
-                    code.line)
+        code = operationInstruction(code.destination, code.left,
+                                    *Operators::findBinary(code.operatorRow->negation), code.right,
+                                    code.line)
                    .code;
     }
 
@@ -523,9 +519,7 @@ private:
                       {std::make_move_iterator(head.begin() + static_cast<std::ptrdiff_t>(at + 1)),
                        std::make_move_iterator(head.end())}};
             out.instructions.front().separated = false;
-            before.push_back(newInstruction(function, printOperand(jump.left).insert(0, "if ") + " goto B" +
-                                      std::to_string(out.number),
-                                  jump.line));
+            before.push_back(conditionalJumpInstruction(jump.left, out.number, jump.line));
             head = std::move(before);
             function.blocks.push_back(std::move(out));
             return;
