@@ -8,7 +8,6 @@
 
 #include "shared/operators/operators.h"
 
-#include <utility>
 
 namespace {
 
@@ -107,21 +106,6 @@ private:
         return name.kind != IROperandKind::Element && name.slot && recorded[*name.slot];
     }
 
-    // A function calls a few callees again and again: comparing with the
-    // names it has called is cheaper than a look-up in the generator's table.
-    const Callee& calleeOf(std::string_view name) {
-        for (const auto& [known, callee] : calledSoFar) {
-            if (known == name) {
-                return *callee;
-            }
-        }
-        const Callee& callee = generator.lookUpCallee(name);
-        if (calledSoFar.size() < REMEMBERED_CALLEES) {
-            calledSoFar.emplace_back(name, &callee);
-        }
-        return callee;
-    }
-
     void recordResult(StructuredInstruction& instruction);
     void typeArguments();
     void recordCall(const StructuredInstruction& instruction);
@@ -132,9 +116,6 @@ private:
     // By slot: the result type of the last instruction that wrote the name,
     // its declared type before any did.
     std::vector<std::optional<std::string_view>> recorded;
-    // The first callees the function calls, by name.
-    static constexpr std::size_t REMEMBERED_CALLEES = 8;
-    std::vector<std::pair<std::string_view, const Callee*>> calledSoFar;
     // The arguments of the next call: typed where the call is.
     std::vector<IROperand*> arguments;
 };
@@ -188,7 +169,7 @@ void CodeGenerator::OperandTyping::typeArguments() {
 // The arguments take the types their values have at the call.
 void CodeGenerator::OperandTyping::recordCall(const StructuredInstruction& instruction) {
     typeArguments();
-    const Callee& callee = calleeOf(instruction.callee);
+    const Callee& callee = generator.lookUpCallee(instruction.callee);
     context.callees.push_back(&callee);
     if (instruction.form == IRForm::CallWithResult && callee.symbol) {
         record(instruction.destination, callee.resultType);
