@@ -144,37 +144,22 @@ void AssignmentWalk::declaration(const Node& node) {
     }
 }
 
-// IfStatement: condition Block [ElseIfList of ElseIfClause: condition Block]
-// [ElseClause: Block]. Every condition taken is read before any branch.
+// Every condition taken is read before any branch; a branch after one whose
+// condition is always true is never taken.
 void AssignmentWalk::conditional(const Node& node) {
-    const std::vector<Node*>& children = node.getChildren();
     std::vector<const Node*> branches;
     bool decided = false;
     bool hasElse = false;
-    auto branch = [&](const Node* condition, const Node& block) {
+    for (const IfBranch& branch : ifBranches(node)) {
         if (decided) {
-            return;
+            break;
         }
-        if (condition) {
-            reads(*condition);
+        if (branch.condition) {
+            reads(*branch.condition);
         }
-        branches.push_back(&block);
-        decided = isAlwaysTrue(condition);
-    };
-    if (children.size() >= 2) {
-        branch(children[0], *children[1]);
-    }
-    for (std::size_t i = 2; i < children.size(); ++i) {
-        if (children[i]->getKind() == "ElseIfList") {
-            for (const Node* clause : children[i]->getChildren()) {
-                if (clause->getChildren().size() == 2) {
-                    branch(clause->getChildren()[0], *clause->getChildren()[1]);
-                }
-            }
-        } else if (children[i]->getKind() == "ElseClause" && children[i]->hasChildren()) {
-            branch(nullptr, *children[i]->getChildren()[0]);
-            hasElse = true;
-        }
+        branches.push_back(&branch.block);
+        decided = isAlwaysTrue(branch.condition);
+        hasElse = !branch.condition;
     }
     if (!hasElse && !decided) {
         // The way past every branch assigns nothing.

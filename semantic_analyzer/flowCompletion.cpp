@@ -10,6 +10,26 @@ bool isAlwaysTrue(const Node* condition) {
            (kind == "CharacterLiteral" && condition->getCharValue() != '\0');
 }
 
+std::vector<IfBranch> ifBranches(const Node& ifStatement) {
+    const std::vector<Node*>& children = ifStatement.getChildren();
+    std::vector<IfBranch> branches;
+    if (children.size() >= 2) {
+        branches.push_back({children[0], *children[1]});
+    }
+    for (std::size_t i = 2; i < children.size(); ++i) {
+        if (children[i]->getKind() == "ElseIfList") {
+            for (const Node* clause : children[i]->getChildren()) {
+                if (clause->getChildren().size() == 2) {
+                    branches.push_back({clause->getChildren()[0], *clause->getChildren()[1]});
+                }
+            }
+        } else if (children[i]->getKind() == "ElseClause" && children[i]->hasChildren()) {
+            branches.push_back({nullptr, *children[i]->getChildren()[0]});
+        }
+    }
+    return branches;
+}
+
 FlowCompletion::FlowCompletion(const Node& body) { bodyCompletes_ = statement(body, true); }
 
 bool FlowCompletion::statement(const Node& node, bool reached) {
@@ -52,32 +72,16 @@ bool FlowCompletion::statementList(const Node& list, bool reached) {
     return going;
 }
 
-// IfStatement: condition Block [ElseIfList of ElseIfClause: condition Block]
-// [ElseClause: Block]. A branch after one whose condition is always true
-// is never taken, and neither is the way past all of them.
+// A branch after one whose condition is always true is never taken, and
+// neither is the way past all of them.
 bool FlowCompletion::conditional(const Node& node, bool reached) {
-    const std::vector<Node*>& children = node.getChildren();
     bool completes = false;
     bool decided = false;
-    auto branch = [&](const Node* condition, const Node& block) {
-        completes = statement(block, reached && !decided) || completes;
-        decided = decided || isAlwaysTrue(condition);
-    };
-    if (children.size() >= 2) {
-        branch(children[0], *children[1]);
-    }
     bool hasElse = false;
-    for (std::size_t i = 2; i < children.size(); ++i) {
-        if (children[i]->getKind() == "ElseIfList") {
-            for (const Node* clause : children[i]->getChildren()) {
-                if (clause->getChildren().size() == 2) {
-                    branch(clause->getChildren()[0], *clause->getChildren()[1]);
-                }
-            }
-        } else if (children[i]->getKind() == "ElseClause" && children[i]->hasChildren()) {
-            branch(nullptr, *children[i]->getChildren()[0]);
-            hasElse = true;
-        }
+    for (const IfBranch& branch : ifBranches(node)) {
+        completes = statement(branch.block, reached && !decided) || completes;
+        decided = decided || isAlwaysTrue(branch.condition);
+        hasElse = !branch.condition;
     }
     return reached && (completes || (!hasElse && !decided));
 }

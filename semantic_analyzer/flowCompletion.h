@@ -14,6 +14,16 @@
 // Whether a condition is a literal true or a non-zero number.
 bool isAlwaysTrue(const Node* condition);
 
+// One way through an if statement: its condition (none for the else) and
+// its block.
+struct IfBranch {
+    const Node* condition;
+    const Node& block;
+};
+// IfStatement: condition Block [ElseIfList of ElseIfClause: condition Block]
+// [ElseClause: Block]. Its branches in source order, the else last.
+std::vector<IfBranch> ifBranches(const Node& ifStatement);
+
 class FlowCompletion {
 public:
     // `body`: the function's Block.
