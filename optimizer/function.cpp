@@ -42,6 +42,16 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> numbers;
 };
 
+// A name's number is the one the model gives it.
+void numberAsInModel(const IRRef& operand, IROperand& read) {
+    if (operand.kind == IRRefKind::Name || operand.kind == IRRefKind::Element) {
+        read.slot = operand.number;
+    }
+    if (operand.kind == IRRefKind::Element && operand.indexKind == IRRefKind::Name) {
+        read.index.slot = operand.index;
+    }
+}
+
 } // namespace
 
 std::size_t blockNumberBound(const Function& function) {
@@ -77,9 +87,12 @@ Function readFunction(const IRFunction& function) {
             Instruction& read = block.instructions.emplace_back();
             structuredInstruction(function.getTables(), instruction, read.code);
             read.separated = instruction.separated;
+            numberAsInModel(instruction.result, read.code.destination);
+            numberAsInModel(instruction.left, read.code.left);
+            numberAsInModel(instruction.right, read.code.right);
         }
     }
-    numberNames(result);
+    result.nameCount = function.names().size();
     return result;
 }
 
