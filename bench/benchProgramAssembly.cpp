@@ -1,7 +1,7 @@
 // Writes the assembly of the benchmark's program to standard output, so that
 // scripts/compare-assembly.py can compare what two code generators make of it.
 //   benchProgramAssembly [-O] [instructions]
-// -O asks for the optimising back end, as vorncc's -O does.
+// -O asks for the optimizing back end, as vorncc's -O does.
 #include "bench/benchProgram.h"
 #include "codegen/codeGenerator.h"
 

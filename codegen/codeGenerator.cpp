@@ -110,7 +110,7 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         } unset{moves};
         moves = &movement;
         if (optimize) {
-            emitOptimisedFunction(context);
+            emitOptimizedFunction(context);
         } else {
             emitPlainFunction(context);
         }

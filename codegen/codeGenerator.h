@@ -42,19 +42,19 @@ struct LiveInterval;
 // (codegen/machineCode.h), which the writer (codegen/assemblyWriter.h)
 // puts into text once the function is complete.
 //
-// The optimising back end (setOptimize(true)) keeps those steps and adds
+// The optimizing back end (setOptimize(true)) keeps those steps and adds
 // register allocation: the scalar names that every path writes before
 // reading get registers for their live intervals (codegen/liveIntervals.*,
 // codegen/registerAllocation.*), and instruction selection
-// (codegen/optimisedSelection.cpp) uses them directly, with immediate and
+// (codegen/optimizedSelection.cpp) uses them directly, with immediate and
 // memory operands, fused compare-and-branch and frameless leaf functions.
-// (Self tail calls are loops by then: the optimiser's tail recursion pass.)
+// (Self tail calls are loops by then: the optimizer's tail recursion pass.)
 class CodeGenerator {
 public:
     explicit CodeGenerator(const SymbolTable& symbolTable);
 
     void generate(const IRProgram& program, std::ostream& output);
-    // Whether -O was given; the optimising back end reads it. Off by
+    // Whether -O was given; the optimizing back end reads it. Off by
     // default, which keeps the plain code.
     void setOptimize(bool value) { optimize = value; }
     // Whether -g was given: line entries, call-frame information and the
@@ -121,7 +121,7 @@ private:
         // each one up, and the calls are written in the same order.
         std::vector<const Callee*> callees;
         std::size_t callsWritten = 0;
-        // The optimising back end only. By slot: the register that holds
+        // The optimizing back end only. By slot: the register that holds
         // the name, or None where it lives in its slot (always empty for
         // the plain back end).
         std::vector<Register> registers;
@@ -218,8 +218,8 @@ private:
     void emitIntegerOperation(const StructuredInstruction& instruction);
     void emitUnaryOperation(const StructuredInstruction& instruction);
     void emitStore(const StructuredInstruction& instruction);
-    // The optimising back end (optimisedFunction.cpp, optimisedSelection.cpp).
-    void emitOptimisedFunction(FunctionContext& context);
+    // The optimizing back end (optimizedFunction.cpp, optimizedSelection.cpp).
+    void emitOptimizedFunction(FunctionContext& context);
     void allocateRegisters(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void assignSpareRegisters(FunctionContext& context, std::span<const FlowBlock> blocks,
                               const std::vector<LiveInterval>& intervals) const;
@@ -233,12 +233,12 @@ private:
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context);
     void emitFunctionHeader(const FunctionContext& context);
-    void emitOptimisedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
+    void emitOptimizedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
     void emitCodeAlignment();
-    void emitOptimisedEpilogue(const FunctionContext& context);
+    void emitOptimizedEpilogue(const FunctionContext& context);
     void emitPushedFrame(const FunctionContext& context);
     void emitPoppedFrame(const FunctionContext& context);
-    std::size_t emitOptimisedInstruction(std::size_t at, std::size_t end,
+    std::size_t emitOptimizedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,
                                   const StructuredInstruction& jump,

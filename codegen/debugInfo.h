@@ -20,7 +20,7 @@ struct DebugVariable {
     bool parameter = false;
     // Where its slot lies from the canonical frame address. None when no
     // slot always holds the value (it lives in a register, or nowhere): the
-    // debugger then says it is optimised out rather than show a stale value.
+    // debugger then says it is optimized out rather than show a stale value.
     std::optional<int> frameOffset;
 };
 

@@ -13,7 +13,7 @@ constexpr int FRAME_POINTER_FROM_CFA = -16;
 } // namespace
 
 // A name held in a register (-O) has no location: the register holds other
-// values outside the name's live interval, and "optimised out" is better
+// values outside the name's live interval, and "optimized out" is better
 // than a wrong value. So has one whose slot the code never uses, and every
 // name of a function without a frame or without a frame pointer (no slot is
 // in memory there).

@@ -134,7 +134,7 @@ void CodeGenerator::ValueMovement::storeDouble(const IROperand& name, Register s
 }
 
 // The element's address as an operand. The plain back end leaves the base
-// in %r10 and the index in %r11: "(%r10,%r11,8)". The optimising one uses an
+// in %r10 and the index in %r11: "(%r10,%r11,8)". The optimizing one uses an
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
 Operand CodeGenerator::ValueMovement::elementAddress(const IROperand& element) {

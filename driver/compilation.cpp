@@ -36,7 +36,7 @@ int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
     auto irGenerator = std::make_unique<VornIR>();
     const IRProgram* program = &irGenerator->analyze(ast);
     // Nothing reads the tree once it is lowered (symbols keep copies of what
-    // they need), so it goes before the optimiser and the back end build
+    // they need), so it goes before the optimizer and the back end build
     // their own structures.
     delete ast;
     ast = nullptr;

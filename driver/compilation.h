@@ -29,8 +29,8 @@ public:
 
 // What changes the code a compilation writes.
 struct CompilationOptions {
-    // -O: the lowered IR goes through the optimiser (the lowered hook sees
-    // the optimised IR), and the back end is told.
+    // -O: the lowered IR goes through the optimizer (the lowered hook sees
+    // the optimized IR), and the back end is told.
     bool optimize = false;
     // -g: the back end writes debugging information.
     bool debugInfo = false;

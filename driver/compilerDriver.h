@@ -14,7 +14,7 @@ struct Options {
     bool dumpAssembly = false;
     bool dumpCfg = false;
     bool explore = false;
-    // -O: the IR goes through the optimiser, and the back end is told.
+    // -O: the IR goes through the optimizer, and the back end is told.
     bool optimize = false;
     // -g: the assembly carries line entries, call-frame information and
     // DWARF descriptions of the functions and their variables.

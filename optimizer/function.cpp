@@ -1,4 +1,4 @@
-// Reading a function's text into the optimiser's form and writing it back.
+// Reading a function's text into the optimizer's form and writing it back.
 #include "optimizer/function.h"
 #include "optimizer/operands.h"
 

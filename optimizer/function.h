@@ -1,6 +1,6 @@
 #pragma once
 
-// The optimiser's view of one function: its blocks in fall-through order,
+// The optimizer's view of one function: its blocks in fall-through order,
 // each instruction already read into its structured form. The passes edit
 // this and the result is written back as IR text.
 #include "optimizer/textArena.h"

@@ -27,7 +27,7 @@ struct IRValue {
     std::uint32_t poolNumber = NOT_POOLED;
     // As written, trimmed: a name, a literal with its quotes or sign, or
     // name[index]. A view of the instruction text, which the reader's caller
-    // keeps alive as long as the operand (the optimiser keeps the texts it
+    // keeps alive as long as the operand (the optimizer keeps the texts it
     // makes in its function's arena).
     std::string_view text;
     // Filled by the back end. The frame slot of a name, or of an element's

@@ -106,9 +106,9 @@ TEST(Compilation, LeavesNothingForTheNextOne) {
     }
 }
 
-// With -O the lowered hook, which the IR dump hangs on, sees the optimised
+// With -O the lowered hook, which the IR dump hangs on, sees the optimized
 // IR, and the assembly is written from it.
-TEST(Compilation, OptimisingHandsOnTheOptimisedIr) {
+TEST(Compilation, OptimizingHandsOnTheOptimizedIr) {
     const Outcome plain = compile(SOURCE);
     const Outcome optimized = compile(SOURCE, {.optimize = true});
     ASSERT_EQ(optimized.status, 0) << optimized;

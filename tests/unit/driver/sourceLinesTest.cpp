@@ -1,5 +1,5 @@
 // Every IR instruction carries the source line it was lowered from, beside
-// its text, and the optimiser keeps it on the instructions it leaves.
+// its text, and the optimizer keeps it on the instructions it leaves.
 #include "driver/compilation.h"
 
 #include "shared/vornir-cfg/ir-program.h"
@@ -76,11 +76,11 @@ TEST(SourceLines, EachInstructionHasTheLineItCameFrom) {
                                       "5: return\n");
 }
 
-TEST(SourceLines, TheOptimiserKeepsThem) {
-    const std::string optimised = linesOf(SOURCE, true);
-    EXPECT_NE(optimised.find("9: _t1 = call add, 2\n"), std::string::npos) << optimised;
-    EXPECT_NE(optimised.find("7: goto B2\n"), std::string::npos) << optimised;
-    EXPECT_EQ(optimised.find("0: "), std::string::npos) << optimised;
+TEST(SourceLines, TheOptimizerKeepsThem) {
+    const std::string optimized = linesOf(SOURCE, true);
+    EXPECT_NE(optimized.find("9: _t1 = call add, 2\n"), std::string::npos) << optimized;
+    EXPECT_NE(optimized.find("7: goto B2\n"), std::string::npos) << optimized;
+    EXPECT_EQ(optimized.find("0: "), std::string::npos) << optimized;
 }
 
 } // namespace

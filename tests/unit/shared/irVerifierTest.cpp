@@ -113,7 +113,7 @@ TEST(IRVerifier, EachFaultIsNamedWithItsInstruction) {
     }
 }
 
-// What the lowering and the optimiser write: integer-path values of any of
+// What the lowering and the optimizer write: integer-path values of any of
 // their types together, an integer literal beside a double, a folded
 // comparison converted as an int.
 // A block that nothing reaches may read what a pass has stopped writing.

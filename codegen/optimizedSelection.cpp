@@ -1,4 +1,4 @@
-// Instruction selection of the optimising back end. Names in registers are
+// Instruction selection of the optimizing back end. Names in registers are
 // used where they are, literals as immediates and slots as memory operands;
 // a comparison read only by the jump after it becomes cmp and jcc. Every
 // other case goes to the plain back end's
@@ -68,7 +68,7 @@ std::optional<Operand> CodeGenerator::directOperand(const IROperand& operand,
 
 // Returns how many instructions were written: two for a pair that became
 // one piece of code.
-std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t end,
+std::size_t CodeGenerator::emitOptimizedInstruction(std::size_t at, std::size_t end,
                                                     FunctionContext& context) {
     const StructuredInstruction& instruction = instructions[at];
     switch (instruction.form) {
@@ -84,7 +84,7 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
         }
         if (at + 1 < end && isReturnOfResult(instruction, instructions[at + 1], context)) {
             emitTwoAddressOperation(instruction, context, Register::Rax);
-            emitOptimisedEpilogue(context);
+            emitOptimizedEpilogue(context);
             return 2;
         }
         emitBinary(instruction, context);
@@ -93,11 +93,11 @@ std::size_t CodeGenerator::emitOptimisedInstruction(std::size_t at, std::size_t 
     // ret) rather than a jump to a shared one.
     case IRForm::Return:
         emitReturn(context, true);
-        emitOptimisedEpilogue(context);
+        emitOptimizedEpilogue(context);
         return 1;
     case IRForm::ReturnValue:
         emitReturnValue(instruction, context, true);
-        emitOptimisedEpilogue(context);
+        emitOptimizedEpilogue(context);
         return 1;
     case IRForm::Jump:
         // Into the block written next: nothing to do.

@@ -1,4 +1,4 @@
-// The optimising back end's function level: which names get registers, the
+// The optimizing back end's function level: which names get registers, the
 // frame they leave (none for a leaf that keeps everything in registers),
 // the callee-saved registers saved below the slots, and the epilogue.
 #include "codegen/codeGenerator.h"
@@ -319,7 +319,7 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
     return false;
 }
 
-void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
+void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
     context.registers.assign(context.slots.size(), Register::None);
     context.readCounts.assign(context.slots.size(), 0);
@@ -331,7 +331,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         });
     }
     context.takenOver.assign(context.slots.size(), false);
-    // The pairs as emitOptimisedInstruction takes them.
+    // The pairs as emitOptimizedInstruction takes them.
     for (const Block& block : context.blocks) {
         for (std::size_t at = block.begin; at + 1 < block.end; ++at) {
             const StructuredInstruction& instruction = instructions[at];
@@ -354,7 +354,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     context.hasFrame = needsFrame(context);
     context.framePointer = context.hasFrame && context.frameSize > 0;
     context.indexesInRange = provenIndexes(context);
-    emitOptimisedPrologue(context, readsToClear(context, reads));
+    emitOptimizedPrologue(context, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
@@ -363,7 +363,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
         for (std::size_t at = block.begin; at < block.end;) {
             lines.note(instructions[at]);
             context.currentInstruction = at;
-            at += emitOptimisedInstruction(at, block.end, context);
+            at += emitOptimizedInstruction(at, block.end, context);
             if (at == block.begin + 2 && testedOnJumpBack) {
                 emitCodeAlignment();
                 emitLabel(label(LabelKind::BlockBody, block.number));
@@ -374,7 +374,7 @@ void CodeGenerator::emitOptimisedFunction(FunctionContext& context) {
     if (!endsInTransfer(context)) {
         emitFallOffResult(context);
         emitLabel(label(LabelKind::Return));
-        emitOptimisedEpilogue(context);
+        emitOptimizedEpilogue(context);
     }
     moves->emitIndexErrorExits();
     emitFrameEnd(context);
@@ -419,7 +419,7 @@ static Operand saveAddress(int frameSize, std::size_t index) {
 // straddled one was measured up to 15% slower.
 void CodeGenerator::emitCodeAlignment() { emit(Opcode::P2Align, immediate(4)); }
 
-void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
+void CodeGenerator::emitOptimizedPrologue(FunctionContext& context,
                                           const std::vector<ReadFirst>& reads) {
     emitFunctionHeader(context);
     if (context.hasFrame && !context.framePointer) {
@@ -443,7 +443,7 @@ void CodeGenerator::emitOptimisedPrologue(FunctionContext& context,
     emitFrameClearing(context, reads);
 }
 
-void CodeGenerator::emitOptimisedEpilogue(const FunctionContext& context) {
+void CodeGenerator::emitOptimizedEpilogue(const FunctionContext& context) {
     if (context.hasFrame && !context.framePointer) {
         emitPoppedFrame(context);
         return;
