@@ -172,3 +172,10 @@ const CodeGenerator::Callee& CodeGenerator::lookUpCallee(std::string_view name) 
     const std::string_view type = symbol ? typeName(symbol->getType()) : std::string_view();
     return callees.emplace(key, Callee{symbol, type}).first->second;
 }
+
+std::string_view CodeGenerator::typeName(std::string_view type) {
+    if (const auto known = typeNames.find(type); known != typeNames.end()) {
+        return *known;
+    }
+    return *typeNames.emplace(type).first;
+}

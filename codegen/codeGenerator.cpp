@@ -75,6 +75,45 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
     }
 }
 
+namespace {
+
+void placeOperand(const IRRef& ref, IROperand& operand, const FramePlan& frame,
+                  LiteralPools& pools) {
+    switch (ref.kind) {
+    case IRRefKind::Name:
+        operand.slot = frame.nameSlot(ref.number);
+        break;
+    case IRRefKind::Element:
+        operand.slot = frame.nameSlot(ref.number);
+        if (ref.indexKind == IRRefKind::Name) {
+            operand.index.slot = frame.nameSlot(ref.index);
+        }
+        break;
+    case IRRefKind::String:
+        operand.poolNumber = pools.internString(operand.text);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// Each operand takes the slot of its name (an element its array's, its
+// index its own); the string pool numbers the literals in the order the
+// instructions hold them.
+void CodeGenerator::placeOperands(const IRFunction& function, FunctionContext& context) {
+    std::size_t at = 0;
+    for (const IRBasicBlock& block : function.getBlocks()) {
+        for (const IRInstruction& instruction : block.getInstructions()) {
+            StructuredInstruction& placed = instructions[at++];
+            placeOperand(instruction.result, placed.destination, context.frame, pools);
+            placeOperand(instruction.left, placed.left, context.frame, pools);
+            placeOperand(instruction.right, placed.right, context.frame, pools);
+        }
+    }
+}
+
 // The function's label and what comes before it; then the call-frame and
 // line information, if -g asked for them, open.
 void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
@@ -101,7 +140,8 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     code.clear();
     try {
         readFunction(function, context);
-        planFrame(context);
+        context.frame = FramePlan(function, symbolTable);
+        placeOperands(function, context);
         typeOperands(context);
         ValueMovement movement(*this, context);
         struct Unset {
@@ -129,8 +169,8 @@ void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     frameInfo.pushed();
     emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
     frameInfo.set();
-    if (context.frameSize != 0) {
-        emit(Opcode::Subq, immediate(context.frameSize), reg(Register::Rsp));
+    if (context.frame.frameSize() != 0) {
+        emit(Opcode::Subq, immediate(context.frame.frameSize()), reg(Register::Rsp));
         emitFrameClearing(context, slotsReadFirst(context));
     }
     for (const Block& block : context.blocks) {
@@ -160,11 +200,11 @@ void CodeGenerator::emitFrameEnd(const FunctionContext& context) {
     frameInfo.end();
     emitLabel(label(LabelKind::FunctionEnd));
     std::vector<DescribedSlot> slots;
-    slots.reserve(context.slots.size());
-    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
+    slots.reserve(context.frame.size());
+    for (std::size_t slot = 0; slot < context.frame.size(); ++slot) {
         const bool inRegister =
             !context.registers.empty() && context.registers[slot] != Register::None;
-        slots.push_back({context.slots[slot].name, context.slots[slot].offset, inRegister});
+        slots.push_back({context.frame[slot].name, context.frame[slot].offset, inRegister});
     }
     debugFunctions.push_back(describeFunction(symbolTable, context.name, slots,
                                               context.hasFrame && context.framePointer,
@@ -178,7 +218,7 @@ void CodeGenerator::writeFunction(const FunctionContext& context) {
         return;
     }
     slotOffsets.clear();
-    for (const FrameSlot& slot : context.slots) {
+    for (const FrameSlot& slot : context.frame.slots()) {
         slotOffsets.push_back(slot.offset);
     }
     writer.write("\n");
@@ -198,8 +238,8 @@ std::vector<FlowBlock> CodeGenerator::flowBlocks(const FunctionContext& context)
 
 std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
     std::vector<int> lengths;
-    lengths.reserve(context.slots.size());
-    for (const FrameSlot& slot : context.slots) {
+    lengths.reserve(context.frame.size());
+    for (const FrameSlot& slot : context.frame.slots()) {
         lengths.push_back(slot.arrayLength);
     }
     return lengths;
@@ -220,7 +260,7 @@ void CodeGenerator::emitFrameClearing(const FunctionContext& context,
     // Runs of 8-byte slots as (offset, count), adjacent runs joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
     for (const ReadFirst& read : reads) {
-        const FrameSlot& slot = context.slots[read.slot];
+        const FrameSlot& slot = context.frame[read.slot];
         if (read.element == WHOLE_ARRAY) {
             runs.emplace_back(slot.offset, slot.arrayLength);
         } else {

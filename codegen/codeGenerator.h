@@ -3,6 +3,7 @@
 #include "codegen/assemblyWriter.h"
 #include "codegen/callFrameInfo.h"
 #include "codegen/debugInfo.h"
+#include "codegen/framePlan.h"
 #include "codegen/functionDescription.h"
 #include "codegen/literalPools.h"
 #include "codegen/machineCode.h"
@@ -81,19 +82,6 @@ private:
         std::size_t end = 0;
     };
 
-    // Where one name lives: its place in the frame and what is known of it.
-    struct FrameSlot {
-        // A view into the function's instructions or its madeNames.
-        std::string_view name;
-        // The displacement from %rbp of the slot's lowest address (an
-        // array's element 0).
-        int offset = 0;
-        // The element count of an array, else 0.
-        int arrayLength = 0;
-        // The type of the name's symbol in the function, if it has one.
-        std::optional<std::string_view> declaredType;
-    };
-
     // An out-of-bounds exit: the array length, the register that holds
     // the bad index, and the source line of the access, which the runtime
     // error names. Exits that differ in any of them have different labels.
@@ -108,11 +96,7 @@ private:
     struct FunctionContext {
         std::string name;
         std::vector<Block> blocks;
-        std::vector<FrameSlot> slots;
-        // Words that frame planning made or copied to look names up by
-        // (a symbol's name, a jump's block name): slot names may view them.
-        std::deque<std::string> madeNames;
-        int frameSize = 0;
+        FramePlan frame;
         // Arguments of the call being put together.
         std::vector<const IROperand*> pendingArguments;
         std::size_t parameterIndex = 0;
@@ -190,9 +174,9 @@ private:
     // with -g.
     void emitFrameEnd(const FunctionContext& context);
 
-    // Frame planning and operand typing.
-    void planFrame(FunctionContext& context);
-    class FramePlanning;
+    // Each operand's slot from its name's, and the string pool's entries.
+    void placeOperands(const IRFunction& function, FunctionContext& context);
+    // Operand typing.
     void typeOperands(FunctionContext& context);
     class OperandTyping;
     // The largest frame whose aligned size still fits a 32-bit immediate.

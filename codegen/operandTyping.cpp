@@ -21,9 +21,11 @@ class CodeGenerator::OperandTyping {
 public:
     OperandTyping(CodeGenerator& generator, FunctionContext& context)
         : generator(generator), context(context) {
-        recorded.reserve(context.slots.size());
-        for (const FrameSlot& slot : context.slots) {
-            recorded.push_back(slot.declaredType);
+        recorded.reserve(context.frame.size());
+        for (const FrameSlot& slot : context.frame.slots()) {
+            recorded.push_back(slot.declaredType == IRValueType::None
+                                   ? std::nullopt
+                                   : std::optional(typeSpelling(slot.declaredType)));
         }
     }
 
@@ -81,7 +83,9 @@ private:
     // (words of the IR used as values) need the symbol table.
     std::optional<std::string_view> declaredType(const IROperand& operand) const {
         if (operand.slot) {
-            return context.slots[*operand.slot].declaredType;
+            const IRValueType declared = context.frame[*operand.slot].declaredType;
+            return declared == IRValueType::None ? std::nullopt
+                                                 : std::optional(typeSpelling(declared));
         }
         return symbolType(operand);
     }

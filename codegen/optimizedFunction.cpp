@@ -205,14 +205,14 @@ bool CodeGenerator::writesAsDouble(const StructuredInstruction& instruction) {
 // before writing: they need no zeroing and no slot.
 void CodeGenerator::allocateRegisters(FunctionContext& context,
                                       const std::vector<ReadFirst>& reads) {
-    std::vector<bool> candidates(context.slots.size(), false);
-    std::vector<bool> excluded(context.slots.size(), false);
+    std::vector<bool> candidates(context.frame.size(), false);
+    std::vector<bool> excluded(context.frame.size(), false);
     for (const ReadFirst& read : reads) {
         excluded[read.slot] = true;
     }
     std::size_t doubleParameters = 0;
-    MovePaths paths{std::vector<char>(context.slots.size(), 0),
-                    std::vector<char>(context.slots.size(), 0)};
+    MovePaths paths{std::vector<char>(context.frame.size(), 0),
+                    std::vector<char>(context.frame.size(), 0)};
     for (const StructuredInstruction& instruction : instructions) {
         doubleParameters += instruction.form == IRForm::DoubleParameter;
         const bool asDouble = readsAsDouble(instruction);
@@ -227,14 +227,14 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
                 return;
             }
             if (operand.kind == IROperandKind::Name &&
-                context.slots[*operand.slot].arrayLength == 0) {
+                context.frame[*operand.slot].arrayLength == 0) {
                 candidates[*operand.slot] = true;
             } else {
                 excluded[*operand.slot] = true;
             }
         });
     }
-    std::vector<bool> doubles(context.slots.size(), false);
+    std::vector<bool> doubles(context.frame.size(), false);
     for (std::size_t slot = 0; slot < candidates.size(); ++slot) {
         candidates[slot] = candidates[slot] && !excluded[slot];
         doubles[slot] = candidates[slot] && paths.viaDouble[slot] && !paths.general[slot];
@@ -245,10 +245,10 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
     pools.callerSaved.assign(CALLER_SAVED.begin(), CALLER_SAVED.end());
     pools.calleeSaved.assign(CALLEE_SAVED.begin(), CALLEE_SAVED.end());
     pools.argumentsInCallerSaved = true;
-    pools.preferred = preferredRegisters(instructions, context.slots.size(), pools.freeFrom);
+    pools.preferred = preferredRegisters(instructions, context.frame.size(), pools.freeFrom);
     const std::vector<LiveInterval> intervals = liveIntervals(blocks, candidates);
     const RegisterAllocation allocation =
-        ::allocateRegisters(intervals, context.slots.size(), pools);
+        ::allocateRegisters(intervals, context.frame.size(), pools);
     context.registers = allocation.registers;
     context.savedRegisters = allocation.calleeSavedUsed;
     assignSpareRegisters(context, blocks, intervals);
@@ -259,7 +259,7 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
         doublePools.callerSaved.push_back(DOUBLE_REGISTERS[i]);
     }
     const RegisterAllocation doubleAllocation =
-        ::allocateRegisters(liveIntervals(blocks, doubles), context.slots.size(), doublePools);
+        ::allocateRegisters(liveIntervals(blocks, doubles), context.frame.size(), doublePools);
     for (std::size_t slot = 0; slot < doubles.size(); ++slot) {
         if (doubles[slot]) {
             context.registers[slot] = doubleAllocation.registers[slot];
@@ -271,7 +271,7 @@ void CodeGenerator::allocateRegisters(FunctionContext& context,
 // in the order frame planning gave them: a name in a register, or a result
 // the next instruction takes over, needs none.
 void CodeGenerator::packFrame(FunctionContext& context) const {
-    std::vector<bool> inMemory(context.slots.size(), false);
+    std::vector<bool> inMemory(context.frame.size(), false);
     for (const StructuredInstruction& instruction : instructions) {
         forEachOperand(instruction, [&](const IROperand& operand) {
             if (operand.slot && registerOf(operand, context) == Register::None &&
@@ -281,20 +281,7 @@ void CodeGenerator::packFrame(FunctionContext& context) const {
             }
         });
     }
-    std::vector<FrameSlot*> kept;
-    for (std::size_t slot = 0; slot < context.slots.size(); ++slot) {
-        if (inMemory[slot]) {
-            kept.push_back(&context.slots[slot]);
-        }
-    }
-    std::sort(kept.begin(), kept.end(),
-              [](const FrameSlot* left, const FrameSlot* right) { return left->offset > right->offset; });
-    std::int64_t offset = 0;
-    for (FrameSlot* slot : kept) {
-        offset += std::int64_t{8} * std::max(slot->arrayLength, 1);
-        slot->offset = static_cast<int>(-offset);
-    }
-    context.frameSize = alignTo(static_cast<int>(offset), 16);
+    context.frame.keepOnly(inMemory);
 }
 
 // A function needs its frame for a slot still in use, for a saved
@@ -321,8 +308,8 @@ bool CodeGenerator::needsFrame(const FunctionContext& context) const {
 
 void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     const std::vector<ReadFirst> reads = slotsReadFirst(context);
-    context.registers.assign(context.slots.size(), Register::None);
-    context.readCounts.assign(context.slots.size(), 0);
+    context.registers.assign(context.frame.size(), Register::None);
+    context.readCounts.assign(context.frame.size(), 0);
     for (const StructuredInstruction& instruction : instructions) {
         forEachOperand(instruction, [&](const IROperand& operand) {
             if (operand.slot && &operand != &instruction.destination) {
@@ -330,7 +317,7 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
             }
         });
     }
-    context.takenOver.assign(context.slots.size(), false);
+    context.takenOver.assign(context.frame.size(), false);
     // The pairs as emitOptimizedInstruction takes them.
     for (const Block& block : context.blocks) {
         for (std::size_t at = block.begin; at + 1 < block.end; ++at) {
@@ -346,13 +333,13 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     }
     // The callee-saved registers are saved below the slots, which must stay
     // reachable with 32-bit displacements.
-    if (context.frameSize + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
+    if (context.frame.frameSize() + 8 * static_cast<std::int64_t>(CALLEE_SAVED.size()) <= MAX_FRAME_SIZE) {
         allocateRegisters(context, reads);
     }
     planTestsOnJumpBack(context);
     packFrame(context);
     context.hasFrame = needsFrame(context);
-    context.framePointer = context.hasFrame && context.frameSize > 0;
+    context.framePointer = context.hasFrame && context.frame.frameSize() > 0;
     context.indexesInRange = provenIndexes(context);
     emitOptimizedPrologue(context, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
@@ -430,14 +417,14 @@ void CodeGenerator::emitOptimizedPrologue(FunctionContext& context,
         emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
         frameInfo.set();
         const int size =
-            alignTo(context.frameSize + 8 * static_cast<int>(context.savedRegisters.size()), 16);
+            alignTo(context.frame.frameSize() + 8 * static_cast<int>(context.savedRegisters.size()), 16);
         if (size != 0) {
             emit(Opcode::Subq, immediate(size), reg(Register::Rsp));
         }
         for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-            emit(Opcode::Movq, reg(context.savedRegisters[i]), saveAddress(context.frameSize, i));
+            emit(Opcode::Movq, reg(context.savedRegisters[i]), saveAddress(context.frame.frameSize(), i));
             frameInfo.saved(context.savedRegisters[i],
-                           -(context.frameSize + 8 * static_cast<int>(i + 1)));
+                           -(context.frame.frameSize() + 8 * static_cast<int>(i + 1)));
         }
     }
     emitFrameClearing(context, reads);
@@ -450,7 +437,7 @@ void CodeGenerator::emitOptimizedEpilogue(const FunctionContext& context) {
     }
     frameInfo.leaving(context.hasFrame);
     for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-        emit(Opcode::Movq, saveAddress(context.frameSize, i), reg(context.savedRegisters[i]));
+        emit(Opcode::Movq, saveAddress(context.frame.frameSize(), i), reg(context.savedRegisters[i]));
     }
     if (context.hasFrame) {
         emit(Opcode::Leave);

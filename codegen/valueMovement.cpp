@@ -138,7 +138,7 @@ void CodeGenerator::ValueMovement::storeDouble(const IROperand& name, Register s
 // index register as it is, and a literal index in range as a displacement.
 // An index that is not a literal known to be in range is checked first.
 Operand CodeGenerator::ValueMovement::elementAddress(const IROperand& element) {
-    const int length = element.slot ? context.slots[*element.slot].arrayLength : 0;
+    const int length = element.slot ? context.frame[*element.slot].arrayLength : 0;
     if (length == 0) {
         throw std::runtime_error("unknown array: " + std::string(element.arrayName));
     }

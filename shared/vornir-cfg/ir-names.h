@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,11 @@ public:
     std::uint32_t number(std::string_view spelling, IRNameKind kind, IRValueType type);
     const IRName& operator[](std::uint32_t number) const { return names[number]; }
     std::size_t size() const { return names.size(); }
+    // The number of the name spelled so, if the table has it.
+    std::optional<std::uint32_t> find(std::string_view spelling) const {
+        const auto found = numbers.find(spelling);
+        return found == numbers.end() ? std::nullopt : std::optional(found->second);
+    }
 
 private:
     std::deque<IRName> names;

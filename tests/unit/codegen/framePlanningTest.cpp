@@ -155,6 +155,32 @@ TEST_F(FramePlanning, ScansNamesOutsideKeywordsBlocksAndLiterals) {
                                                    "movq $10, %rax", "movq %rax, -16(%rbp)"})));
 }
 
+// A callee is one slot with the name it is spelled like, declared or
+// not, and none where it is spelled like a word of the IR.
+TEST(CalleeSlots, AreSharedWithTheNameOfTheirSpelling) {
+    const std::vector<FrameCase> cases = {
+        {{"_t0 = 1", "_t1 = 2", "call h, 0"}, "\tsubq $32, %rsp"},
+        {{"_t0 = 1", "_t1 = 2", "call _t1, 0"}, "\tsubq $16, %rsp"},
+        {{"_t0 = 1", "_t1 = 2", "call _t1, 0", "_t2 = call _t1, 0"}, "\tsubq $32, %rsp"},
+        {{"_t0 = 1", "_t1 = 2", "call goto, 0"}, "\tsubq $16, %rsp"},
+        {{"_t0 = 1", "call h, 0", "call h, 0"}, "\tsubq $16, %rsp"},
+    };
+    for (const FrameCase& c : cases) {
+        ProgramBuilder builder;
+        builder.addSimpleFunction(c.instructions);
+        EXPECT_EQ(frameLine(builder.generate()), c.frame) << c.instructions.back();
+    }
+}
+
+TEST_F(FramePlanning, ADeclaredCalleeSharesTheSlotOfItsName) {
+    declareFunction("f", "void");
+    declareVariable("f", "g", "int");
+    addFunction("f", {{1, {"call g, 0", "_t0 = 2", "g = _t0"}}});
+    const std::string assembly = generate();
+    EXPECT_EQ(frameLine(assembly), "\tsubq $16, %rsp");
+    EXPECT_THAT(assembly, HasSubstr(lines({"movq -8(%rbp), %rax", "movq %rax, -16(%rbp)"})));
+}
+
 TEST_F(FramePlanning, VariablesNamedLikeKeywordsOrBlocksHaveNoSlot) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"B12 = 1", "no stack slot for IR value: B12"},
