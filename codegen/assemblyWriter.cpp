@@ -228,6 +228,20 @@ void AssemblyWriter::emit(const MachineInstruction& instruction, const EmittedFu
 
 void AssemblyWriter::emit(std::span<const MachineInstruction> code,
                           const EmittedFunction& function) {
+    startFunction(function);
+    for (const MachineInstruction& instruction : code) {
+        emitOne(instruction, function);
+    }
+}
+
+void AssemblyWriter::emit(const MachineCode& code, const EmittedFunction& function) {
+    startFunction(function);
+    for (const MachineInstruction& instruction : code) {
+        emitOne(instruction, function);
+    }
+}
+
+void AssemblyWriter::startFunction(const EmittedFunction& function) {
     ownPrefix = ".L";
     ownPrefix += function.name;
     slotTexts.clear();
@@ -235,9 +249,6 @@ void AssemblyWriter::emit(std::span<const MachineInstruction> code,
         char text[32];
         char* end = put(put(text, static_cast<std::int64_t>(offset)), "(%rbp)");
         slotTexts.push_back(shortText({text, static_cast<std::size_t>(end - text)}));
-    }
-    for (const MachineInstruction& instruction : code) {
-        emitOne(instruction, function);
     }
 }
 

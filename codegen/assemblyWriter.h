@@ -39,6 +39,7 @@ public:
 
     void emit(const MachineInstruction& instruction, const EmittedFunction& function);
     void emit(std::span<const MachineInstruction> code, const EmittedFunction& function);
+    void emit(const MachineCode& code, const EmittedFunction& function);
 
     // A short text copied as one fixed-size block: a register's name, an
     // opcode's text with its tab and space.
@@ -48,6 +49,8 @@ public:
     };
 
 private:
+    // The function's own label prefix and slot texts, for the code to come.
+    void startFunction(const EmittedFunction& function);
     void emitOne(const MachineInstruction& instruction, const EmittedFunction& function);
     char* putLabel(char* at, const Operand& operand, const EmittedFunction& function);
     char* putOperand(char* at, const Operand& operand, const EmittedFunction& function,

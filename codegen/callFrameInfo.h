@@ -11,7 +11,7 @@
 
 class CallFrameInfo {
 public:
-    explicit CallFrameInfo(std::vector<MachineInstruction>& code) : code(code) {}
+    explicit CallFrameInfo(MachineCode& code) : code(code) {}
 
     void setEnabled(bool value) { enabled = value; }
     bool isEnabled() const { return enabled; }
@@ -37,6 +37,6 @@ public:
 private:
     void add(const MachineInstruction& instruction);
 
-    std::vector<MachineInstruction>& code;
+    MachineCode& code;
     bool enabled = false;
 };

@@ -325,7 +325,7 @@ private:
     const std::vector<OperatorCode> unaryOperatorCode;
     AssemblyWriter writer;
     // The code of the function being written; kept from one to the next.
-    std::vector<MachineInstruction> code;
+    MachineCode code;
     CallFrameInfo frameInfo{code};
     SourceLines lines{code};
     // By slot: its offset, for the writer.

@@ -7,6 +7,7 @@
 // .size) are instructions too, so that the text writer, or an encoder of
 // object code, meets them where they stand.
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -257,6 +258,12 @@ inline MachineInstruction conditional(Opcode opcode, Condition condition, const 
     made.condition = condition;
     return made;
 }
+
+// A function's code as it grows. Its blocks are allocated one at a time, so
+// that a long function holds no spare room beyond its last block, and
+// nothing is copied as it grows (a vector holds its old and new buffer
+// while it doubles).
+using MachineCode = std::deque<MachineInstruction>;
 
 // Whether every operand is of a kind its opcode takes, and no two are in
 // memory.

@@ -14,7 +14,7 @@
 
 class SourceLines {
 public:
-    explicit SourceLines(std::vector<MachineInstruction>& code) : code(code) {}
+    explicit SourceLines(MachineCode& code) : code(code) {}
 
     // Whether .loc entries are written (-g).
     void setEntries(bool value) { entries = value; }
@@ -37,7 +37,7 @@ public:
     void writeTables(AssemblyWriter& writer, std::string_view sourceName) const;
 
 private:
-    std::vector<MachineInstruction>& code;
+    MachineCode& code;
     bool entries = false;
     int currentLine = 0;
     // Whether the function's first line entry after its prologue is still
