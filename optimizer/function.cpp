@@ -93,6 +93,7 @@ Function readFunction(const IRFunction& function) {
         }
     }
     result.nameCount = function.names().size();
+    result.typed = true;
     return result;
 }
 

@@ -39,6 +39,9 @@ struct Function {
     TextArena texts;
     // Set once its self calls have been inlined: a copy is made only once.
     bool selfInlined = false;
+    // Read from the compiler's model, which types every name and operand;
+    // IR text read for tests has no types.
+    bool typed = false;
 };
 
 // Runs a block-local pass on every block; true if it changed any. Every

@@ -283,7 +283,7 @@ private:
         std::vector<Instruction>& instructions = function.blocks[step.write.block].instructions;
         const StructuredInstruction multiplication = instructions[product->at.index].code;
         StructuredInstruction next = *step.addition;
-        const IROperand r = freshName();
+        const IROperand r = freshName(multiplication.destination.valueType);
         // Before the loop: r = k * n, and r = r + x for a sum, which reads r
         // in its place; the product, read by nothing else, goes.
         StructuredInstruction start = multiplication;
@@ -330,7 +330,7 @@ private:
             return invariant;
         }
         StructuredInstruction amount = multiplication;
-        amount.destination = freshName();
+        amount.destination = freshName(multiplication.destination.valueType);
         amount.left = invariant;
         amount.right = literalOperand(function.texts, IROperandKind::Integer, std::to_string(step.by));
         before.push_back({amount, false, false});
@@ -338,8 +338,8 @@ private:
     }
 
     // A name the function does not use yet, numbered after the others.
-    IROperand freshName() {
-        IROperand name = nameOperand(function.texts, unusedNames.next());
+    IROperand freshName(IRValueType type) {
+        IROperand name = nameOperand(function.texts, unusedNames.next(), type);
         name.slot = static_cast<NameNumber>(function.nameCount++);
         writes.push_back(2);
         reads.push_back(2);

@@ -73,15 +73,37 @@ bool hasEffect(const StructuredInstruction& instruction) {
            instruction.destination.kind != IROperandKind::Name;
 }
 
-IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text) {
+namespace {
+
+IRValueType literalType(IROperandKind kind) {
+    switch (kind) {
+    case IROperandKind::Integer: return IRValueType::Int;
+    case IROperandKind::Double: return IRValueType::Double;
+    case IROperandKind::String: return IRValueType::String;
+    case IROperandKind::Character: return IRValueType::Character;
+    case IROperandKind::True:
+    case IROperandKind::False: return IRValueType::Boolean;
+    default: return IRValueType::None;
+    }
+}
+
+IROperand textOperand(TextArena& texts, IROperandKind kind, std::string text,
+                      IRValueType type) {
     IROperand operand;
     operand.kind = kind;
     operand.text = texts.keep(std::move(text));
+    operand.valueType = type;
     return operand;
 }
 
-IROperand nameOperand(TextArena& texts, std::string name) {
-    return literalOperand(texts, IROperandKind::Name, std::move(name));
+} // namespace
+
+IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text) {
+    return textOperand(texts, kind, std::move(text), literalType(kind));
+}
+
+IROperand nameOperand(TextArena& texts, std::string name, IRValueType type) {
+    return textOperand(texts, IROperandKind::Name, std::move(name), type);
 }
 
 IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index) {

@@ -65,9 +65,10 @@ const IROperand* writtenName(const StructuredInstruction& instruction);
 bool hasEffect(const StructuredInstruction& instruction);
 
 // The only ways to give an operand a text of its own: the text is kept in
-// the function's arena, which the operand must not outlive.
+// the function's arena, which the operand must not outlive. A literal has
+// its kind's type, a new name the type it is given.
 IROperand literalOperand(TextArena& texts, IROperandKind kind, std::string text);
-IROperand nameOperand(TextArena& texts, std::string name);
+IROperand nameOperand(TextArena& texts, std::string name, IRValueType type);
 // The element of the same array at `index`: the only way to make a new
 // element text.
 IROperand elementOperand(TextArena& texts, const IROperand& element, IROperand index);

@@ -43,7 +43,8 @@ void verify([[maybe_unused]] const Function& function, [[maybe_unused]] const ch
 #ifdef VORNCC_VERIFY_IR
     IRProgram written;
     writeFunction(function, written);
-    requireWellFormed(written.getFunctions().front(), stage);
+    requireWellFormed(written.getFunctions().front(), stage,
+                      function.typed ? IRTyping::Complete : IRTyping::Known);
 #endif
 }
 

@@ -182,7 +182,8 @@ private:
         const bool separated = first < instructions.size() && instructions[first].separated;
         instructions.resize(first);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            IROperand parameter;
+            // The declaration's operand, for its type.
+            IROperand parameter = body.front().instructions[i].code.destination;
             parameter.text = names.at(parameters[i]);
             instructions.push_back(
                 copyOf(parameter, arguments[i].code.left, arguments[i].code.line));

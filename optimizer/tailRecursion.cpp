@@ -86,6 +86,9 @@ private:
     // The leading `param` lines of the entry block; false if nothing follows.
     bool readParameters() {
         parameters = parameterNames(function);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            parameterTypes.push_back(function.blocks[0].instructions[i].code.destination.valueType);
+        }
         return parameters.size() < function.blocks[0].instructions.size();
     }
 
@@ -158,6 +161,7 @@ private:
         }
         if (op.empty()) {
             op = after->op;
+            accumulatorType = after->destination.valueType;
         }
         return TailCall{b, first, at + 2, after->op == op ? op : "mixed", other};
     }
@@ -192,7 +196,7 @@ private:
         head.instructions.front().separated = false;
         if (!op.empty()) {
             entry.push_back(copyInstruction(
-                nameOperand(function.texts, accumulator),
+                nameOperand(function.texts, accumulator, accumulatorType),
                 literalOperand(function.texts, IROperandKind::Integer, op == "+" ? "0" : "1"), 0));
             entry.back().separated = true;
         }
@@ -208,7 +212,8 @@ private:
         std::vector<Instruction> result;
         std::vector<IROperand> values;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
-            values.push_back(nameOperand(function.texts, unusedNames.next()));
+            values.push_back(nameOperand(function.texts, unusedNames.next(),
+                                         parameterTypes[i]));
             result.push_back(copyInstruction(values.back(),
                                              instructions[call.first + i].code.left, sourceLine));
         }
@@ -223,7 +228,8 @@ private:
         }
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             result.push_back(copyInstruction(
-                nameOperand(function.texts, std::string(parameters[i])), values[i], sourceLine));
+                nameOperand(function.texts, std::string(parameters[i]), parameterTypes[i]),
+                values[i], sourceLine));
         }
         if (!call.op.empty() && !readsParameter) {
             result.push_back(accumulation(call, sourceLine));
@@ -233,7 +239,7 @@ private:
     }
 
     Instruction accumulation(const TailCall& call, int sourceLine) {
-        const IROperand total = nameOperand(function.texts, accumulator);
+        const IROperand total = nameOperand(function.texts, accumulator, accumulatorType);
         return operationInstruction(total, total, *Operators::findBinary(call.op),
                                     call.accumulated, sourceLine);
     }
@@ -247,13 +253,14 @@ private:
                 if (code.form != IRForm::ReturnValue) {
                     continue;
                 }
-                const std::string total = unusedNames.next();
+                const IROperand total =
+                    nameOperand(function.texts, unusedNames.next(), accumulatorType);
                 Instruction sum = operationInstruction(
-                    nameOperand(function.texts, total), nameOperand(function.texts, accumulator),
+                    total, nameOperand(function.texts, accumulator, accumulatorType),
                     *Operators::findBinary(op), code.left, code.line);
                 sum.separated = instructions[i].separated;
                 instructions[i].separated = false;
-                code.left = nameOperand(function.texts, total);
+                code.left = total;
                 instructions.insert(instructions.begin() + static_cast<std::ptrdiff_t>(i),
                                     std::move(sum));
                 ++i;
@@ -367,7 +374,8 @@ private:
         std::vector<Instruction> operations;
         for (StructuredInstruction code : test.operations) {
             forEachValueRead(code, substitute);
-            const IROperand name = nameOperand(function.texts, unusedNames.next());
+            const IROperand name =
+                nameOperand(function.texts, unusedNames.next(), code.destination.valueType);
             values[code.destination.text] = name;
             code.destination = name;
             code.line = sourceLine;
@@ -528,10 +536,12 @@ private:
 
     Function& function;
     std::vector<std::string_view> parameters;
+    std::vector<IRValueType> parameterTypes;
     std::unordered_set<std::string_view> integers;
     // The accumulating operator, empty for plain tail calls only.
     std::string_view op;
     std::string accumulator;
+    IRValueType accumulatorType = IRValueType::None;
     FreshNames unusedNames{function, "_tr"};
     FreshBlockNumbers blockNumbers{function};
 };

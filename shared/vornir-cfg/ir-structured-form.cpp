@@ -18,11 +18,29 @@ constexpr IROperandKind structuredKind(IRRefKind kind, std::int64_t value) {
     }
 }
 
+IRValueType literalType(IRRefKind kind) {
+    switch (kind) {
+    case IRRefKind::Integer: return IRValueType::Int;
+    case IRRefKind::Double: return IRValueType::Double;
+    case IRRefKind::Character: return IRValueType::Character;
+    case IRRefKind::Boolean: return IRValueType::Boolean;
+    case IRRefKind::String: return IRValueType::String;
+    default: return IRValueType::None;
+    }
+}
+
+// An index has no type of its own in the model: a name's is its table
+// entry's, a literal's its kind's.
 void structuredValue(const IRFunctionTables& tables, IRRefKind kind, std::uint32_t number,
                      std::int64_t value, IRValue& structured) {
     structured.kind = structuredKind(kind, value);
-    structured.text = kind == IRRefKind::Name ? std::string_view(tables.names[number].spelling)
-                                              : tables.spellings[number];
+    if (kind == IRRefKind::Name) {
+        structured.text = tables.names[number].spelling;
+        structured.valueType = tables.names[number].type;
+    } else {
+        structured.text = tables.spellings[number];
+        structured.valueType = literalType(kind);
+    }
 }
 
 void structuredOperand(const IRFunctionTables& tables, const IRRef& operand,
@@ -32,12 +50,16 @@ void structuredOperand(const IRFunctionTables& tables, const IRRef& operand,
     }
     if (operand.kind != IRRefKind::Element) {
         structuredValue(tables, operand.kind, operand.number, operand.value, structured);
-        return;
+    } else {
+        structured.kind = IROperandKind::Element;
+        structured.text = tables.spellings[operand.spelling];
+        structured.arrayName = tables.names[operand.number].spelling;
+        structuredValue(tables, operand.indexKind, operand.index, operand.value,
+                        structured.index);
     }
-    structured.kind = IROperandKind::Element;
-    structured.text = tables.spellings[operand.spelling];
-    structured.arrayName = tables.names[operand.number].spelling;
-    structuredValue(tables, operand.indexKind, operand.index, operand.value, structured.index);
+    if (operand.type != IRValueType::None) {
+        structured.valueType = operand.type;
+    }
 }
 
 IRForm structuredForm(const IRInstruction& instruction) {
@@ -67,17 +89,6 @@ IRForm structuredForm(const IRInstruction& instruction) {
 
 IRNameKind kindOfSpelling(std::string_view spelling) {
     return isTemporarySpelling(spelling) ? IRNameKind::Temporary : IRNameKind::Local;
-}
-
-IRValueType literalType(IRRefKind kind) {
-    switch (kind) {
-    case IRRefKind::Integer: return IRValueType::Int;
-    case IRRefKind::Double: return IRValueType::Double;
-    case IRRefKind::Character: return IRValueType::Character;
-    case IRRefKind::Boolean: return IRValueType::Boolean;
-    case IRRefKind::String: return IRValueType::String;
-    default: return IRValueType::None;
-    }
 }
 
 IRRefKind modelKind(IROperandKind kind) {
@@ -115,7 +126,7 @@ std::int64_t characterCode(std::string_view spelling) {
 std::uint32_t modelValue(const IRValue& value, IRFunctionTables& tables, std::int64_t& number,
                          IRNameKind kind) {
     if (value.kind == IROperandKind::Name) {
-        return tables.names.number(value.text, kind, IRValueType::None);
+        return tables.names.number(value.text, kind, value.valueType);
     }
     if (value.kind == IROperandKind::True || value.kind == IROperandKind::False) {
         number = value.kind == IROperandKind::True;
@@ -135,18 +146,22 @@ IRRef modelOperand(const IROperand& operand, IRFunctionTables& tables,
     ref.kind = modelKind(operand.kind);
     if (operand.kind == IROperandKind::Name) {
         kind = kind == IRNameKind::Parameter ? kind : kindOfSpelling(operand.text);
-        ref.number = tables.names.number(operand.text, kind, IRValueType::None);
-        return ref;
-    }
-    if (operand.kind != IROperandKind::Element) {
+        ref.number = tables.names.number(operand.text, kind, operand.valueType);
+        ref.type = tables.names[ref.number].type;
+    } else if (operand.kind != IROperandKind::Element) {
         ref.type = literalType(ref.kind);
         ref.number = modelValue(operand, tables, ref.value, kind);
-        return ref;
+    } else {
+        ref.number = tables.names.number(operand.arrayName, IRNameKind::Local, operand.valueType);
+        ref.type = tables.names[ref.number].type;
+        ref.indexKind = modelKind(operand.index.kind);
+        ref.index =
+            modelValue(operand.index, tables, ref.value, kindOfSpelling(operand.index.text));
+        ref.spelling = tables.spellings.number(printOperand(operand));
     }
-    ref.number = tables.names.number(operand.arrayName, IRNameKind::Local, IRValueType::None);
-    ref.indexKind = modelKind(operand.index.kind);
-    ref.index = modelValue(operand.index, tables, ref.value, kindOfSpelling(operand.index.text));
-    ref.spelling = tables.spellings.number(printOperand(operand));
+    if (operand.valueType != IRValueType::None) {
+        ref.type = operand.valueType;
+    }
     return ref;
 }
 
@@ -253,6 +268,7 @@ IRInstruction modelInstruction(const StructuredInstruction& structured, IRFuncti
                            structured.form != IRForm::ReturnValue;
     if (hasResult) {
         instruction.result = modelOperand(structured.destination, tables);
+        instruction.type = instruction.result.type;
     }
     if (structured.form != IRForm::Call && structured.form != IRForm::CallWithResult &&
         structured.form != IRForm::Jump && structured.form != IRForm::Return) {

@@ -7,6 +7,7 @@
 // writes it back as the same text.
 #include "shared/operators/operators.h"
 #include "shared/vornir-cfg/ir-forms.h"
+#include "shared/vornir-cfg/ir-instruction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,9 @@ struct IRValue {
     // Filled by the back end. The frame slot of a name, or of an element's
     // array; none for a literal or a word that names no value.
     std::optional<std::uint32_t> slot;
+    // The model's type of the value (an element's: its array's element
+    // type); None for text read without types.
+    IRValueType valueType = IRValueType::None;
 
     bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
 };
@@ -128,7 +132,6 @@ inline void readOperand(const char* text, IROperand& operand) {
 }
 
 struct IRFunctionTables;
-struct IRInstruction;
 
 // The structured form of a model instruction, written into a
 // default-constructed one: every text field views the tables' names and
@@ -136,8 +139,9 @@ struct IRInstruction;
 void structuredInstruction(const IRFunctionTables& tables, const IRInstruction& instruction,
                            StructuredInstruction& structured);
 // The model instruction of a structured one. Names and spellings the tables
-// do not have join them; text tells no types, so only a literal's and a
-// parameter's are set.
+// do not have join them, a new name with its operand's type; each operand,
+// and the result, has the type its structured operand carries, or else its
+// name's or its literal's.
 IRInstruction modelInstruction(const StructuredInstruction& structured, IRFunctionTables& tables);
 
 // The instruction as IR text, as the lowering writes it.

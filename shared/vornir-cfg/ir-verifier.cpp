@@ -11,7 +11,7 @@ namespace {
 
 class Verifier {
 public:
-    explicit Verifier(const IRFunction& function) : function(function) {
+    Verifier(const IRFunction& function, IRTyping typing) : function(function), typing(typing) {
         for (const IRBasicBlock& block : function.getBlocks()) {
             blocks.insert(block.getNumber());
             for (const IRInstruction& instruction : block.getInstructions()) {
@@ -217,6 +217,8 @@ private:
             instruction.type != result) {
             fault("the result's type differs from the instruction's");
         }
+        checkOperandTypes(instruction);
+        checkResultPath(instruction);
         if (binaryRow(instruction.operation) && !samePath(instruction.left, instruction.right)) {
             fault("the operands take different code paths");
         }
@@ -231,7 +233,77 @@ private:
         }
     }
 
+    // An operand's type is its name's, an element's its array's; an index
+    // is an integer.
+    void checkOperandTypes(const IRInstruction& instruction) {
+        for (const IRRef* operand : {&instruction.result, &instruction.left, &instruction.right}) {
+            if (operand->kind == IRRefKind::None) {
+                continue;
+            }
+            if (typing == IRTyping::Complete && operand->type == IRValueType::None) {
+                fault("an operand has no type");
+            }
+            const bool named = operand->kind == IRRefKind::Name ||
+                               operand->kind == IRRefKind::Element;
+            const IRValueType declared =
+                named ? function.names()[operand->number].type : operand->type;
+            if (named && typing == IRTyping::Complete && declared == IRValueType::None) {
+                fault("the name " + function.names()[operand->number].spelling + " has no type");
+            }
+            if (declared != IRValueType::None && operand->type != IRValueType::None &&
+                declared != operand->type) {
+                fault("an operand's type differs from its name's");
+            }
+            if (operand->kind == IRRefKind::Element && operand->indexKind == IRRefKind::Name &&
+                !onPath(function.names()[operand->index].type, Path::Integer)) {
+                fault("an index is no integer");
+            }
+        }
+    }
+
+    static bool onPath(IRValueType type, Path path) {
+        return pathOf(type) == Path::Unknown || pathOf(type) == path;
+    }
+
+    // Comparisons, logic and "!" give an integer-path value, arithmetic,
+    // a sign and a copy the path of their operands; a condition is on the
+    // integer path.
+    void checkResultPath(const IRInstruction& instruction) {
+        const IROperation operation = instruction.operation;
+        const IRRef& result = instruction.result;
+        bool holds = true;
+        if (operation == IROperation::ConditionalJump) {
+            if (!onPath(instruction.left.type, Path::Integer)) {
+                fault("a condition is no integer");
+            }
+            return;
+        }
+        if (binaryRow(operation)) {
+            // Operands of two paths are a fault of their own.
+            const bool operandsAgree = samePath(instruction.left, instruction.right);
+            holds = arithmetic(operation) ? !operandsAgree ||
+                                                (samePath(result, instruction.left) &&
+                                                 samePath(result, instruction.right))
+                                          : onPath(result.type, Path::Integer);
+        } else if (operation == IROperation::Not) {
+            holds = onPath(result.type, Path::Integer);
+        } else if (operation == IROperation::Negate || operation == IROperation::Plus ||
+                   operation == IROperation::Copy || operation == IROperation::ElementLoad ||
+                   operation == IROperation::ElementStore) {
+            holds = samePath(result, instruction.left);
+        }
+        if (!holds) {
+            fault("the result's type is not the operation's");
+        }
+    }
+
+    static bool arithmetic(IROperation operation) {
+        return operation == IROperation::Add || operation == IROperation::Subtract ||
+               operation == IROperation::Multiply || operation == IROperation::Divide;
+    }
+
     const IRFunction& function;
+    const IRTyping typing;
     std::unordered_set<int> blocks;
     std::unordered_set<std::uint32_t> written;
     std::string where;
@@ -242,12 +314,12 @@ private:
 
 } // namespace
 
-std::vector<std::string> verifyFunction(const IRFunction& function) {
-    return Verifier(function).run();
+std::vector<std::string> verifyFunction(const IRFunction& function, IRTyping typing) {
+    return Verifier(function, typing).run();
 }
 
-void requireWellFormed(const IRFunction& function, const std::string& stage) {
-    const std::vector<std::string> faults = verifyFunction(function);
+void requireWellFormed(const IRFunction& function, const std::string& stage, IRTyping typing) {
+    const std::vector<std::string> faults = verifyFunction(function, typing);
     if (!faults.empty()) {
         throw std::logic_error("IR of " + function.getName() + " after " + stage + ": " +
                                faults.front());

@@ -99,6 +99,29 @@ TEST(IRVerifier, EachFaultIsNamedWithItsInstruction) {
              block.addInstruction(instruction);
          }),
          "B1 [?]: refers to a name or spelling the function does not have\n"},
+        {"operand typed apart from its name", functionOf({"x = y"}, [](IRFunction& function, IRBasicBlock& block) {
+             function.names().number("y", IRNameKind::Local, IRValueType::Int);
+             IRInstruction instruction = copyOf(block, 0);
+             instruction.left.type = IRValueType::String;
+             block.addInstruction(instruction);
+         }),
+         "B1 [x = y]: an operand's type differs from its name's\n"},
+        {"index of a double", functionOf({"x = a[i]"}, [](IRFunction& function, IRBasicBlock&) {
+             function.names().number("i", IRNameKind::Local, IRValueType::Double);
+         }),
+         "B1 [x = a[i]]: an index is no integer\n"},
+        {"comparison into a double", functionOf({"x = y < z"}, typed(IROperation::Less, T::Int, T::Int, T::Double)),
+         "B1 [x = y < z]: the result's type is not the operation's\n"},
+        {"sum of doubles into an int", functionOf({"x = y + z"}, typed(IROperation::Add, T::Double, T::Double, T::Int)),
+         "B1 [x = y + z]: the result's type is not the operation's\n"},
+        {"copy of a string into an int", functionOf({"x = y"}, typed(IROperation::Copy, T::String, T::None, T::Int)),
+         "B1 [x = y]: the result's type is not the operation's\n"},
+        {"condition on a string", functionOf({"if c goto B2"}, [](IRFunction&, IRBasicBlock& block) {
+             IRInstruction instruction = copyOf(block, 0);
+             instruction.left.type = IRValueType::String;
+             block.addInstruction(instruction);
+         }),
+         "B1 [if c goto B2]: a condition is no integer\n"},
         {"parameter of a local", functionOf({"x = y"}, [](IRFunction&, IRBasicBlock& block) {
              IRInstruction instruction = copyOf(block, 0);
              instruction.operation = IROperation::Parameter;
@@ -138,6 +161,33 @@ TEST(IRVerifier, ValuesOfOneCodePathMix) {
     EXPECT_EQ(faultsOf(functionOf({"d = d - 1"}, typed(0, IRValueType::Double, IRValueType::Int))), "");
     EXPECT_EQ(faultsOf(functionOf({"b = f == 0"}, typed(0, IRValueType::Boolean, IRValueType::Int))), "");
     EXPECT_EQ(faultsOf(functionOf({"s = inttostring false"})), "");
+}
+
+// The compiler's own model types everything; text read for tests need not.
+TEST(IRVerifier, ACompleteTypingLeavesNoOperandOrNameUntyped) {
+    const IRFunction typed = functionOf({}, [](IRFunction& function, IRBasicBlock& block) {
+        IRInstruction copy;
+        copy.type = IRValueType::Int;
+        copy.result.kind = IRRefKind::Name;
+        copy.result.type = IRValueType::Int;
+        copy.result.number = function.names().number("x", IRNameKind::Local, IRValueType::Int);
+        copy.left.kind = IRRefKind::Integer;
+        copy.left.type = IRValueType::Int;
+        copy.left.number = function.spellings().number("1");
+        copy.left.value = 1;
+        block.addInstruction(copy);
+    });
+    EXPECT_EQ(verifyFunction(typed, IRTyping::Complete), std::vector<std::string>{});
+    const IRFunction untyped = functionOf({"x = y"});
+    EXPECT_EQ(faultsOf(untyped), "");
+    std::string listed;
+    for (const std::string& fault : verifyFunction(untyped, IRTyping::Complete)) {
+        listed += fault + "\n";
+    }
+    EXPECT_EQ(listed, "B1 [x = y]: an operand has no type\n"
+                      "B1 [x = y]: the name x has no type\n"
+                      "B1 [x = y]: an operand has no type\n"
+                      "B1 [x = y]: the name y has no type\n");
 }
 
 TEST(IRVerifier, TheFirstFaultIsThrownWithTheStage) {
