@@ -18,7 +18,7 @@ void VornIR::visit(Node* node) {
     if (!node) {
         return;
     }
-    if (node->getKind() == "FunctionDeclaration") {
+    if (node->getNodeKind() == NodeKind::FunctionDeclaration) {
         visitFunctionDeclaration(node);
         return;
     }
@@ -76,8 +76,8 @@ bool VornIR::endsInReturn(Node* block) {
         return false;
     }
     Node* statements = block->getChildren()[0];
-    if (statements->getKind() != "StatementList" || !statements->hasChildren()) {
+    if (statements->getNodeKind() != NodeKind::StatementList || !statements->hasChildren()) {
         return false;
     }
-    return statements->getChildren().back()->getKind() == "ReturnStatement";
+    return statements->getChildren().back()->getNodeKind() == NodeKind::ReturnStatement;
 }

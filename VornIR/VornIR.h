@@ -92,7 +92,7 @@ private:
         VornIR& lowering;
         int saved;
     };
-    static IROperation updateOperation(const std::string& kind);
+    static IROperation updateOperation(NodeKind kind);
 
     IRProgram program;
     IRFunction* currentFunction = nullptr;

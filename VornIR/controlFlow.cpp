@@ -89,12 +89,12 @@ void VornIR::visitIfStatement(Node* node) {
     Node* elseBody = nullptr;
     for (std::size_t i = 2; i < node->getChildren().size(); ++i) {
         Node* child = node->getChildren()[i];
-        if (child->getKind() == "ElseIfList") {
+        if (child->getNodeKind() == NodeKind::ElseIfList) {
             for (Node* clause : child->getChildren()) {
                 requireChildren(clause, 2);
                 branches.push_back({clause->getChildren()[0], clause->getChildren()[1], 0, 0});
             }
-        } else if (child->getKind() == "ElseClause" && child->hasChildren()) {
+        } else if (child->getNodeKind() == NodeKind::ElseClause && child->hasChildren()) {
             elseBody = child->getChildren()[0];
         }
     }

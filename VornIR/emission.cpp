@@ -111,7 +111,8 @@ IRRef VornIR::newTemporary(const std::string& type) {
     return name("_t" + std::to_string(temporaryCounter++), IRNameKind::Temporary, type);
 }
 
-IROperation VornIR::updateOperation(const std::string& kind) {
-    return kind.find("Increment") != std::string::npos ? IROperation::Add
-                                                       : IROperation::Subtract;
+IROperation VornIR::updateOperation(NodeKind kind) {
+    return kind == NodeKind::PreIncrement || kind == NodeKind::PostIncrement
+               ? IROperation::Add
+               : IROperation::Subtract;
 }

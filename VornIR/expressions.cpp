@@ -15,12 +15,9 @@
 
 namespace {
 
-// A conversion node is named after its row of the conversion table.
-bool isConversion(const std::string& kind) { return Operators::findConversion(kind) != nullptr; }
-
-bool isIncrementOrDecrement(const std::string& kind) {
-    return kind == "PostIncrement" || kind == "PreIncrement" || kind == "PostDecrement" ||
-           kind == "PreDecrement";
+bool isIncrementOrDecrement(NodeKind kind) {
+    return kind == NodeKind::PostIncrement || kind == NodeKind::PreIncrement ||
+           kind == NodeKind::PostDecrement || kind == NodeKind::PreDecrement;
 }
 
 } // namespace
@@ -35,11 +32,11 @@ IRRef VornIR::expression(Node* node) {
 // the two sides of a binary operation, the one operand of a unary operation
 // or a conversion. Every other kind lowers what it holds itself.
 std::span<Node* const> VornIR::operandsOf(Node* node) {
-    const std::string& kind = node->getKind();
+    const NodeKind kind = node->getNodeKind();
     std::size_t count = 0;
-    if (kind == "BinaryOp") {
+    if (kind == NodeKind::BinaryOp) {
         count = 2;
-    } else if (kind == "UnaryOp" || isConversion(kind)) {
+    } else if (kind == NodeKind::UnaryOp || kind == NodeKind::Conversion) {
         count = 1;
     }
     requireChildren(node, count);
@@ -52,47 +49,47 @@ IRRef VornIR::value(Node* node, Operands operands) {
     // The fold lowers operands first, so each operator's own instruction
     // gets its own line; the statement's scope restores the statement's.
     currentLine = node->getLine();
-    const std::string& kind = node->getKind();
+    const NodeKind kind = node->getNodeKind();
     if (isLiteral(node)) {
         return literal(node);
     }
-    if (kind == "Identifier") {
+    if (kind == NodeKind::Identifier) {
         return identifier(node);
     }
-    if (kind == "ParenthesizedExpression") {
+    if (kind == NodeKind::ParenthesizedExpression) {
         requireChildren(node, 1);
         return expression(node->getChildren()[0]);
     }
-    if (kind == "ArrayAccess") {
+    if (kind == NodeKind::ArrayAccess) {
         return lvalue(node);
     }
-    if (kind == "BinaryOp") {
+    if (kind == NodeKind::BinaryOp) {
         return binaryOperation(node, operands[0], operands[1]);
     }
-    if (kind == "UnaryOp") {
+    if (kind == NodeKind::UnaryOp) {
         return unaryOperation(node, operands[0]);
     }
-    if (kind == "CastExpression") {
+    if (kind == NodeKind::CastExpression) {
         internalError("CastExpression should have been resolved during semantic analysis.");
     }
-    if (isConversion(kind)) {
+    if (kind == NodeKind::Conversion) {
         return conversion(node, operands[0]);
     }
-    if (kind == "CallStatement") {
+    if (kind == NodeKind::CallStatement) {
         return call(node);
     }
-    if (kind == "Assignment") {
+    if (kind == NodeKind::Assignment) {
         assignment(node);
         return lvalue(node->getChildren()[0]);
     }
-    if (kind == "CompoundAssignment") {
+    if (kind == NodeKind::CompoundAssignment) {
         compoundAssignment(node);
         return lvalue(node->getChildren()[0]);
     }
     if (isIncrementOrDecrement(kind)) {
         return incrementExpression(node);
     }
-    internalError("Unsupported expression node: " + kind);
+    internalError("Unsupported expression node: " + node->getKind());
 }
 
 // t = l op r
@@ -134,9 +131,10 @@ IRRef VornIR::incrementExpression(Node* node) {
     const IRRef before = newTemporary(type);
     emitCopy(before, place);
     const IRRef after = newTemporary(type);
-    emitOperation(updateOperation(node->getKind()), after, before, integer(1));
+    emitOperation(updateOperation(node->getNodeKind()), after, before, integer(1));
     emitCopy(place, after);
-    return node->getKind().starts_with("Post") ? before : after;
+    const NodeKind kind = node->getNodeKind();
+    return kind == NodeKind::PostIncrement || kind == NodeKind::PostDecrement ? before : after;
 }
 
 // CallStatement: Identifier, ArgumentList
@@ -157,7 +155,7 @@ IRRef VornIR::call(Node* node) {
         emitArgument(argument);
     }
     Node* callee = node->getChildren()[0];
-    if (callee->getKind() != "Identifier") {
+    if (callee->getNodeKind() != NodeKind::Identifier) {
         internalError("Unsupported lvalue node: " + callee->getKind());
     }
     if (node->getSemanticType() == "void") {
@@ -198,8 +196,8 @@ void VornIR::assign(const IRRef& destination, Node* source) {
         emitCopy(destination, literal(source));
         return;
     }
-    const std::string& kind = source->getKind();
-    if (kind == "Identifier" || kind == "ArrayAccess") {
+    const NodeKind kind = source->getNodeKind();
+    if (kind == NodeKind::Identifier || kind == NodeKind::ArrayAccess) {
         const IRRef copy = newTemporary(source->getSemanticType());
         const IRRef value = lvalue(source);
         emitCopy(copy, value);
@@ -211,36 +209,36 @@ void VornIR::assign(const IRRef& destination, Node* source) {
 
 // Identifier | ArrayAccess (name[index]) | ( lvalue )
 IRRef VornIR::lvalue(Node* node) {
-    const std::string& kind = node->getKind();
-    if (kind == "Identifier") {
+    const NodeKind kind = node->getNodeKind();
+    if (kind == NodeKind::Identifier) {
         return identifier(node);
     }
-    if (kind == "ArrayAccess") {
+    if (kind == NodeKind::ArrayAccess) {
         requireChildren(node, 2);
         const IRRef index = expression(node->getChildren()[1]);
         const IRRef array = expression(node->getChildren()[0]);
         return element(array, index, node->getSemanticType());
     }
-    if (kind == "ParenthesizedExpression") {
+    if (kind == NodeKind::ParenthesizedExpression) {
         requireChildren(node, 1);
         return lvalue(node->getChildren()[0]);
     }
-    internalError("Unsupported lvalue node: " + kind);
+    internalError("Unsupported lvalue node: " + node->getKind());
 }
 
 // The operand that is true exactly when the condition is false: a negated
 // comparison, the operand of a "!", or an explicit "t = !v" otherwise.
 IRRef VornIR::negatedCondition(Node* node) {
-    const std::string& kind = node->getKind();
-    if (kind == "ParenthesizedExpression") {
+    const NodeKind kind = node->getNodeKind();
+    if (kind == NodeKind::ParenthesizedExpression) {
         requireChildren(node, 1);
         return negatedCondition(node->getChildren()[0]);
     }
-    if (kind == "UnaryOp" && node->getStringValue() == "!") {
+    if (kind == NodeKind::UnaryOp && node->getStringValue() == "!") {
         requireChildren(node, 1);
         return expression(node->getChildren()[0]);
     }
-    if (kind == "BinaryOp") {
+    if (kind == NodeKind::BinaryOp) {
         const Operators::Operator* op = Operators::findBinary(node->getStringValue());
         if (op && !op->negation.empty()) {
             requireChildren(node, 2);

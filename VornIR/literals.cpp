@@ -76,24 +76,25 @@ std::string decimalLiteral(double value) {
 } // namespace
 
 bool VornIR::isLiteral(Node* node) {
-    const std::string& kind = node->getKind();
-    return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "StringLiteral" ||
-           kind == "CharacterLiteral" || kind == "BooleanLiteral";
+    const NodeKind kind = node->getNodeKind();
+    return kind == NodeKind::IntLiteral || kind == NodeKind::DecimalLiteral ||
+           kind == NodeKind::StringLiteral || kind == NodeKind::CharacterLiteral ||
+           kind == NodeKind::BooleanLiteral;
 }
 
 IRRef VornIR::literal(Node* node) {
-    const std::string& kind = node->getKind();
-    if (kind == "StringLiteral") {
+    const NodeKind kind = node->getNodeKind();
+    if (kind == NodeKind::StringLiteral) {
         return spelled(IRRefKind::String, quote(node->getStringValue(), '"'), 0);
     }
-    if (kind == "CharacterLiteral") {
+    if (kind == NodeKind::CharacterLiteral) {
         return spelled(IRRefKind::Character, quote(std::string(1, node->getCharValue()), '\''),
                        static_cast<unsigned char>(node->getCharValue()));
     }
-    if (kind == "DecimalLiteral") {
+    if (kind == NodeKind::DecimalLiteral) {
         return spelled(IRRefKind::Double, decimalLiteral(node->getDoubleValue()), 0);
     }
-    if (kind == "BooleanLiteral") {
+    if (kind == NodeKind::BooleanLiteral) {
         return spelled(IRRefKind::Boolean, node->valueAsString(), node->getBoolValue());
     }
     return spelled(IRRefKind::Integer, node->valueAsString(), node->getIntValue());

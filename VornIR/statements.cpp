@@ -5,7 +5,7 @@
 // Block: StatementList. A nested block opens no new IR block.
 void VornIR::visitBlock(Node* node) {
     for (Node* child : node->getChildren()) {
-        if (child->getKind() != "StatementList") {
+        if (child->getNodeKind() != NodeKind::StatementList) {
             continue;
         }
         for (Node* statement : child->getChildren()) {
@@ -16,42 +16,42 @@ void VornIR::visitBlock(Node* node) {
 
 void VornIR::visitStatement(Node* node) {
     const SourceLine here(*this, node);
-    const std::string& kind = node->getKind();
-    if (kind == "Declaration") {
+    const NodeKind kind = node->getNodeKind();
+    if (kind == NodeKind::Declaration) {
         visitDeclaration(node);
-    } else if (kind == "Block") {
+    } else if (kind == NodeKind::Block) {
         visitBlock(node);
-    } else if (kind == "ExpressionStatement") {
+    } else if (kind == NodeKind::ExpressionStatement) {
         if (node->hasChildren()) {
             visitStatement(node->getChildren()[0]);
         }
-    } else if (kind == "Assignment") {
+    } else if (kind == NodeKind::Assignment) {
         assignment(node);
-    } else if (kind == "CompoundAssignment") {
+    } else if (kind == NodeKind::CompoundAssignment) {
         compoundAssignment(node);
-    } else if (kind == "PostIncrement" || kind == "PreIncrement" || kind == "PostDecrement" ||
-               kind == "PreDecrement") {
+    } else if (kind == NodeKind::PostIncrement || kind == NodeKind::PreIncrement ||
+               kind == NodeKind::PostDecrement || kind == NodeKind::PreDecrement) {
         visitIncrementStatement(node);
-    } else if (kind == "CallStatement") {
+    } else if (kind == NodeKind::CallStatement) {
         call(node);
-    } else if (kind == "PrintStatement") {
+    } else if (kind == NodeKind::PrintStatement) {
         visitPrintStatement(node);
-    } else if (kind == "ExitStatement") {
+    } else if (kind == NodeKind::ExitStatement) {
         visitExitStatement(node);
-    } else if (kind == "ReturnStatement") {
+    } else if (kind == NodeKind::ReturnStatement) {
         visitReturnStatement(node);
-    } else if (kind == "WhileStatement") {
+    } else if (kind == NodeKind::WhileStatement) {
         visitWhileStatement(node);
-    } else if (kind == "ForStatement") {
+    } else if (kind == NodeKind::ForStatement) {
         visitForStatement(node);
-    } else if (kind == "IfStatement") {
+    } else if (kind == NodeKind::IfStatement) {
         visitIfStatement(node);
-    } else if (kind == "BreakStatement") {
+    } else if (kind == NodeKind::BreakStatement) {
         visitBreakStatement();
-    } else if (kind == "ContinueStatement") {
+    } else if (kind == NodeKind::ContinueStatement) {
         visitContinueStatement();
     } else {
-        internalError("Unsupported statement node: " + kind);
+        internalError("Unsupported statement node: " + node->getKind());
     }
 }
 
@@ -67,9 +67,9 @@ void VornIR::visitDeclaration(Node* node) {
     // ArrayDeclarator: size, InitializationList?, Declarator*.
     // Element i is written as name[i]; declarators after the array are not
     // variables of their own.
-    if (declarators->getKind() == "ArrayDeclarator") {
+    if (declarators->getNodeKind() == NodeKind::ArrayDeclarator) {
         const IRRef array = name(declarators->getStringValue(), IRNameKind::Local, type);
-        if (parts.size() < 2 || parts[1]->getKind() != "InitializationList") {
+        if (parts.size() < 2 || parts[1]->getNodeKind() != NodeKind::InitializationList) {
             return;
         }
         const auto& elements = parts[1]->getChildren();
@@ -86,7 +86,7 @@ void VornIR::visitDeclaration(Node* node) {
             continue;
         }
         Node* initializer = declarator->getChildren().back();
-        if (initializer->getKind() == "Initializer" && initializer->hasChildren()) {
+        if (initializer->getNodeKind() == NodeKind::Initializer && initializer->hasChildren()) {
             assign(declared, initializer->getChildren()[0]);
         }
     }
@@ -98,7 +98,7 @@ void VornIR::visitIncrementStatement(Node* node) {
     requireChildren(node, 1);
     const IRRef place = lvalue(node->getChildren()[0]);
     const IRRef updated = newTemporary(std::string(typeSpelling(place.type)));
-    emitOperation(updateOperation(node->getKind()), updated, place, integer(1));
+    emitOperation(updateOperation(node->getNodeKind()), updated, place, integer(1));
     emitCopy(place, updated);
 }
 
@@ -149,7 +149,8 @@ void VornIR::visitReturnStatement(Node* node) {
         return;
     }
     IRRef result = expression(value);
-    if (value->getKind() == "Identifier" || value->getKind() == "ArrayAccess") {
+    if (value->getNodeKind() == NodeKind::Identifier ||
+        value->getNodeKind() == NodeKind::ArrayAccess) {
         const IRRef copy = newTemporary(value->getSemanticType());
         emitCopy(copy, result);
         result = copy;

@@ -6,11 +6,12 @@ bool isIncrementDecrementTarget(const Node* node) {
     if (!node) {
         return false;
     }
-    if (node->getKind() == "ParenthesizedExpression") {
+    if (node->getNodeKind() == NodeKind::ParenthesizedExpression) {
         if (node->getChildren().size() != 1) {
             return false;
         }
         node = node->getChildren()[0];
     }
-    return node->getKind() == "Identifier" || node->getKind() == "ArrayAccess";
+    return node->getNodeKind() == NodeKind::Identifier ||
+           node->getNodeKind() == NodeKind::ArrayAccess;
 }

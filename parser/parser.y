@@ -38,13 +38,13 @@ std::string takeLexeme(char* lexeme) {
 }
 
 Node* stringLiteral(char* lexeme, int line) {
-    Node* literal = new Node("StringLiteral", decodeQuotedLiteral(lexeme), line);
+    Node* literal = new Node(NodeKind::StringLiteral, decodeQuotedLiteral(lexeme), line);
     std::free(lexeme);
     return literal;
 }
 
 Node* characterLiteral(char* lexeme, int line) {
-    Node* literal = new Node("CharacterLiteral", decodeCharacterLiteral(lexeme), line);
+    Node* literal = new Node(NodeKind::CharacterLiteral, decodeCharacterLiteral(lexeme), line);
     std::free(lexeme);
     return literal;
 }
@@ -104,7 +104,7 @@ Node* located(Node* node, const VornLocation& where) {
 // An operation is on its left operand's line and points at its operator.
 Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& start,
                const VornLocation& operatorToken) {
-    Node* operation = new Node("BinaryOp", std::string(op), left, start.first_line);
+    Node* operation = new Node(NodeKind::BinaryOp, std::string(op), left, start.first_line);
     return located(operation, operatorToken)->addChild(right);
 }
 
@@ -170,14 +170,14 @@ Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& star
 
 program
     : external_list
-        { $$ = located(new Node("Program", $1, @1.first_line), @1); ast = $$; }
+        { $$ = located(new Node(NodeKind::Program, $1, @1.first_line), @1); ast = $$; }
     ;
 
 external_list
     : external_list external_decl
         { $$ = $1->addChild($2); }
     | empty
-        { $$ = located(new Node("ExternalList", 0, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ExternalList, 0, @1.first_line), @1); }
     ;
 
 external_decl
@@ -196,48 +196,48 @@ function_decl
     : type T_ID T_LPAREN param_list_opt T_RPAREN block
         {
             const std::string name = takeLexeme($2);
-            $$ = located(new Node("FunctionDeclaration", name, $1, @1.first_line), @2);
+            $$ = located(new Node(NodeKind::FunctionDeclaration, name, $1, @1.first_line), @2);
             $$->addChild($4)->addChild($6);
             fileFunctionSymbols($$, name, @1.first_line);
         }
     ;
 
 type
-    : T_INT         { $$ = located(new Node("Type", "int", @1.first_line), @1); }
-    | T_DOUBLE      { $$ = located(new Node("Type", "double", @1.first_line), @1); }
-    | T_BOOLEAN     { $$ = located(new Node("Type", "boolean", @1.first_line), @1); }
-    | T_CHARACTER   { $$ = located(new Node("Type", "character", @1.first_line), @1); }
-    | T_VOID        { $$ = located(new Node("Type", "void", @1.first_line), @1); }
-    | T_STRING      { $$ = located(new Node("Type", "string", @1.first_line), @1); }
+    : T_INT         { $$ = located(new Node(NodeKind::Type, "int", @1.first_line), @1); }
+    | T_DOUBLE      { $$ = located(new Node(NodeKind::Type, "double", @1.first_line), @1); }
+    | T_BOOLEAN     { $$ = located(new Node(NodeKind::Type, "boolean", @1.first_line), @1); }
+    | T_CHARACTER   { $$ = located(new Node(NodeKind::Type, "character", @1.first_line), @1); }
+    | T_VOID        { $$ = located(new Node(NodeKind::Type, "void", @1.first_line), @1); }
+    | T_STRING      { $$ = located(new Node(NodeKind::Type, "string", @1.first_line), @1); }
     ;
 
 param_list_opt
     : param_list    { $$ = $1; }
-    | empty         { $$ = located(new Node("ParameterList", @1.first_line), @1); }
+    | empty         { $$ = located(new Node(NodeKind::ParameterList, @1.first_line), @1); }
     ;
 
 param_list
     : param
-        { $$ = located(new Node("ParameterList", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ParameterList, $1, @1.first_line), @1); }
     | param_list T_COMMA param
         { $$ = $1->addChild($3); }
     ;
 
 param
     : type T_ID
-        { $$ = located(new Node("Parameter", takeLexeme($2), $1, @1.first_line), @2); }
+        { $$ = located(new Node(NodeKind::Parameter, takeLexeme($2), $1, @1.first_line), @2); }
     ;
 
 block
     : T_LBRACE statement_list T_RBRACE
-        { $$ = located(new Node("Block", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Block, $2, @1.first_line), @1); }
     ;
 
 statement_list
     : statement_list statement
         { $$ = $1->addChild($2); }
     | empty
-        { $$ = located(new Node("StatementList", @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::StatementList, @1.first_line), @1); }
     ;
 
 statement
@@ -261,39 +261,42 @@ statement
     | print_stmt T_SEMICOLON        { $$ = $1; }
     | exit_stmt T_SEMICOLON         { $$ = $1; }
     | T_CONTINUE T_SEMICOLON
-        { $$ = located(new Node("ContinueStatement", @1.first_line), @1); }
-    | T_BREAK T_SEMICOLON           { $$ = located(new Node("BreakStatement", @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ContinueStatement, @1.first_line), @1); }
+    | T_BREAK T_SEMICOLON
+        { $$ = located(new Node(NodeKind::BreakStatement, @1.first_line), @1); }
     | block                         { $$ = $1; }
     ;
 
 declaration
     : type declarator_list
         {
-            $$ = located(new Node("Declaration", $1, $2, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::Declaration, $1, $2, @1.first_line), @1);
             queueDeclaredSymbols($1, $2);
         }
     ;
 
 declarator_list
     : declarator
-        { $$ = located(new Node("DeclaratorList", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::DeclaratorList, $1, @1.first_line), @1); }
     | declarator_list T_COMMA declarator
         { $$ = $1->addChild($3); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET init_array
         {
-            Node* array = new Node("ArrayDeclarator", takeLexeme($1), $3, @1.first_line);
+            Node* array = new Node(NodeKind::ArrayDeclarator, takeLexeme($1), $3, @1.first_line);
             $$ = located(array, @1)->addChild($5);
         }
     ;
 
 declarator
     : T_ID init_var
-        { $$ = located(new Node("Declarator", takeLexeme($1), $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Declarator, takeLexeme($1), $2, @1.first_line), @1); }
     ;
 
 init_var
-    : T_ASSIGN expression       { $$ = located(new Node("Initializer", $2, @1.first_line), @1); }
-    | T_ASSIGN cast_expression  { $$ = located(new Node("Initializer", $2, @1.first_line), @1); }
+    : T_ASSIGN expression
+        { $$ = located(new Node(NodeKind::Initializer, $2, @1.first_line), @1); }
+    | T_ASSIGN cast_expression
+        { $$ = located(new Node(NodeKind::Initializer, $2, @1.first_line), @1); }
     ;
 
 init_array
@@ -303,34 +306,36 @@ init_array
 
 expression_list
     : expression
-        { $$ = located(new Node("InitializationList", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::InitializationList, $1, @1.first_line), @1); }
     | expression_list T_COMMA expression
         { $$ = $1->addChild($3); }
     ;
 
 assignment
     : opvalue T_ASSIGN expression
-        { $$ = located(new Node("Assignment", $1, $3, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Assignment, $1, $3, @1.first_line), @1); }
     | opvalue T_PLUS_ASSIGN expression
         {
-            Node* assignment = new Node("CompoundAssignment", "+=", $1, @1.first_line);
+            Node* assignment = new Node(NodeKind::CompoundAssignment, "+=", $1, @1.first_line);
             $$ = located(assignment, @1)->addChild($3);
         }
     | opvalue T_MINUS_ASSIGN expression
         {
-            Node* assignment = new Node("CompoundAssignment", "-=", $1, @1.first_line);
+            Node* assignment = new Node(NodeKind::CompoundAssignment, "-=", $1, @1.first_line);
             $$ = located(assignment, @1)->addChild($3);
         }
     ;
 
 return_stmt
-    : T_RETURN expression   { $$ = located(new Node("ReturnStatement", $2, @1.first_line), @1); }
-    | T_RETURN              { $$ = located(new Node("ReturnStatement", @1.first_line), @1); }
+    : T_RETURN expression
+        { $$ = located(new Node(NodeKind::ReturnStatement, $2, @1.first_line), @1); }
+    | T_RETURN
+        { $$ = located(new Node(NodeKind::ReturnStatement, @1.first_line), @1); }
     ;
 
 print_stmt
     : T_PRINT T_LPAREN argument_list_opt T_RPAREN
-        { $$ = located(new Node("PrintStatement", $3, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PrintStatement, $3, @1.first_line), @1); }
     ;
 
 exit_stmt
@@ -341,80 +346,87 @@ exit_stmt
                 delete $3;
                 YYERROR;
             }
-            $$ = located(new Node("ExitStatement", $3, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::ExitStatement, $3, @1.first_line), @1);
         }
     ;
 
 if_stmt
     : T_IF T_LPAREN expression T_RPAREN block elseif_list else_opt
         {
-            Node* conditional = new Node("IfStatement", $3, $5, @1.first_line);
+            Node* conditional = new Node(NodeKind::IfStatement, $3, $5, @1.first_line);
             $$ = located(conditional, @1)->addChild($6)->addChild($7);
         }
     ;
 
 elseif_list
     : elseif_list elseif_clause
-        { $$ = $1 ? $1->addChild($2) : located(new Node("ElseIfList", $2, @1.first_line), @1); }
+        {
+            $$ = $1 ? $1->addChild($2)
+                    : located(new Node(NodeKind::ElseIfList, $2, @1.first_line), @1);
+        }
     | empty
         { $$ = nullptr; }
     ;
 
 elseif_clause
     : T_ELSEIF T_LPAREN expression T_RPAREN block
-        { $$ = located(new Node("ElseIfClause", $3, $5, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ElseIfClause, $3, $5, @1.first_line), @1); }
     ;
 
 else_opt
-    : T_ELSE block  { $$ = located(new Node("ElseClause", $2, @1.first_line), @1); }
+    : T_ELSE block  { $$ = located(new Node(NodeKind::ElseClause, $2, @1.first_line), @1); }
     | empty         { $$ = nullptr; }
     ;
 
 while_stmt
     : T_WHILE T_LPAREN expression T_RPAREN block
-        { $$ = located(new Node("WhileStatement", $3, $5, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::WhileStatement, $3, $5, @1.first_line), @1); }
     ;
 
 for_stmt
     : T_FOR T_LPAREN for_init_opt T_SEMICOLON for_cond_opt T_SEMICOLON for_update_opt T_RPAREN block
-        { $$ = (located(new Node("ForStatement", $3, $5, $7, @1.first_line), @1))->addChild($9); }
+        {
+            Node* loop = new Node(NodeKind::ForStatement, $3, $5, $7, @1.first_line);
+            $$ = located(loop, @1)->addChild($9);
+        }
     ;
 
 for_init_opt
-    : declaration       { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
-    | assignment        { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
-    | increment_stmt    { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
-    | decrement_stmt    { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
-    | expression        { $$ = located(new Node("ForInit", $1, @1.first_line), @1); }
-    | empty             { $$ = located(new Node("ForInit", @1.first_line), @1); }
+    : declaration       { $$ = located(new Node(NodeKind::ForInit, $1, @1.first_line), @1); }
+    | assignment        { $$ = located(new Node(NodeKind::ForInit, $1, @1.first_line), @1); }
+    | increment_stmt    { $$ = located(new Node(NodeKind::ForInit, $1, @1.first_line), @1); }
+    | decrement_stmt    { $$ = located(new Node(NodeKind::ForInit, $1, @1.first_line), @1); }
+    | expression        { $$ = located(new Node(NodeKind::ForInit, $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node(NodeKind::ForInit, @1.first_line), @1); }
     ;
 
 for_cond_opt
-    : expression        { $$ = located(new Node("ForCondition", $1, @1.first_line), @1); }
-    | empty             { $$ = located(new Node("ForCondition", @1.first_line), @1); }
+    : expression        { $$ = located(new Node(NodeKind::ForCondition, $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node(NodeKind::ForCondition, @1.first_line), @1); }
     ;
 
 for_update_opt
-    : assignment        { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
-    | increment_stmt    { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
-    | decrement_stmt    { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
-    | expression        { $$ = located(new Node("ForUpdate", $1, @1.first_line), @1); }
-    | empty             { $$ = located(new Node("ForUpdate", @1.first_line), @1); }
+    : assignment        { $$ = located(new Node(NodeKind::ForUpdate, $1, @1.first_line), @1); }
+    | increment_stmt    { $$ = located(new Node(NodeKind::ForUpdate, $1, @1.first_line), @1); }
+    | decrement_stmt    { $$ = located(new Node(NodeKind::ForUpdate, $1, @1.first_line), @1); }
+    | expression        { $$ = located(new Node(NodeKind::ForUpdate, $1, @1.first_line), @1); }
+    | empty             { $$ = located(new Node(NodeKind::ForUpdate, @1.first_line), @1); }
     ;
 
 call_stmt
     : T_ID T_LPAREN argument_list_opt T_RPAREN
         {
-            Node* callee = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1);
-            $$ = located(new Node("CallStatement", callee, $3, @1.first_line), @1);
+            Node* callee = new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line);
+            located(callee, @1);
+            $$ = located(new Node(NodeKind::CallStatement, callee, $3, @1.first_line), @1);
         }
     ;
 
 increment_stmt
     : T_INCREMENT opvalue
-        { $$ = located(new Node("PreIncrement", "++", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PreIncrement, "++", $2, @1.first_line), @1); }
     | opvalue T_INCREMENT
-        { $$ = located(new Node("PostIncrement", "++", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PostIncrement, "++", $1, @1.first_line), @1); }
     | T_INCREMENT paren_expression
         {
             if (!isIncrementDecrementTarget($2)) {
@@ -422,7 +434,7 @@ increment_stmt
                 delete $2;
                 YYERROR;
             }
-            $$ = located(new Node("PreIncrement", "++", $2, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::PreIncrement, "++", $2, @1.first_line), @1);
         }
     | paren_expression T_INCREMENT
         {
@@ -431,19 +443,19 @@ increment_stmt
                 delete $1;
                 YYERROR;
             }
-            $$ = located(new Node("PostIncrement", "++", $1, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::PostIncrement, "++", $1, @1.first_line), @1);
         }
     | T_LPAREN T_INCREMENT opvalue T_RPAREN
-        { $$ = located(new Node("PreIncrement", "++", $3, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PreIncrement, "++", $3, @1.first_line), @1); }
     | T_LPAREN opvalue T_INCREMENT T_RPAREN
-        { $$ = located(new Node("PostIncrement", "++", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PostIncrement, "++", $2, @1.first_line), @1); }
     ;
 
 decrement_stmt
     : T_DECREMENT opvalue
-        { $$ = located(new Node("PreDecrement", "--", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PreDecrement, "--", $2, @1.first_line), @1); }
     | opvalue T_DECREMENT
-        { $$ = located(new Node("PostDecrement", "--", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PostDecrement, "--", $1, @1.first_line), @1); }
     | T_DECREMENT paren_expression
         {
             if (!isIncrementDecrementTarget($2)) {
@@ -451,7 +463,7 @@ decrement_stmt
                 delete $2;
                 YYERROR;
             }
-            $$ = located(new Node("PreDecrement", "--", $2, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::PreDecrement, "--", $2, @1.first_line), @1);
         }
     | paren_expression T_DECREMENT
         {
@@ -460,32 +472,34 @@ decrement_stmt
                 delete $1;
                 YYERROR;
             }
-            $$ = located(new Node("PostDecrement", "--", $1, @1.first_line), @1);
+            $$ = located(new Node(NodeKind::PostDecrement, "--", $1, @1.first_line), @1);
         }
     | T_LPAREN T_DECREMENT opvalue T_RPAREN
-        { $$ = located(new Node("PreDecrement", "--", $3, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PreDecrement, "--", $3, @1.first_line), @1); }
     | T_LPAREN opvalue T_DECREMENT T_RPAREN
-        { $$ = located(new Node("PostDecrement", "--", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::PostDecrement, "--", $2, @1.first_line), @1); }
     ;
 
 opvalue
     : T_ID
-        { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET
         {
-            Node* array = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1);
-            $$ = located(new Node("ArrayAccess", array, $3, @1.first_line), @1);
+            Node* array = new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line);
+            located(array, @1);
+            $$ = located(new Node(NodeKind::ArrayAccess, array, $3, @1.first_line), @1);
         }
     ;
 
 bracket_value
-    : T_ID          { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
-    | T_INT_LITERAL { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
+    : T_ID
+        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
+    | T_INT_LITERAL { $$ = located(new Node(NodeKind::IntLiteral, $1, @1.first_line), @1); }
     ;
 
 paren_expression
     : T_LPAREN expression T_RPAREN
-        { $$ = located(new Node("ParenthesizedExpression", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ParenthesizedExpression, $2, @1.first_line), @1); }
     | T_LPAREN assignment T_RPAREN
         { $$ = $2; }
     ;
@@ -509,27 +523,27 @@ expression
 
 cast_expression
     : T_LPAREN type T_RPAREN cast_value
-        { $$ = located(new Node("CastExpression", $2, $4, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::CastExpression, $2, $4, @1.first_line), @1); }
     ;
 
 cast_value
     : T_ID
-        { $$ = located(new Node("Identifier", takeLexeme($1), @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
     | T_INT_LITERAL
-        { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::IntLiteral, $1, @1.first_line), @1); }
     | T_DECIMAL_LITERAL
-        { $$ = located(new Node("DecimalLiteral", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::DecimalLiteral, $1, @1.first_line), @1); }
     | T_CHARACTER_LITERAL
         { $$ = located(characterLiteral($1, @1.first_line), @1); }
     ;
 
 unary
     : T_NOT unary
-        { $$ = located(new Node("UnaryOp", "!", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::UnaryOp, "!", $2, @1.first_line), @1); }
     | T_MINUS unary
-        { $$ = located(new Node("UnaryOp", "-", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::UnaryOp, "-", $2, @1.first_line), @1); }
     | T_PLUS unary
-        { $$ = located(new Node("UnaryOp", "+", $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::UnaryOp, "+", $2, @1.first_line), @1); }
     | primary                       { $$ = $1; }
     ;
 
@@ -537,29 +551,29 @@ primary
     : opvalue
         { $$ = $1; }
     | T_INT_LITERAL
-        { $$ = located(new Node("IntLiteral", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::IntLiteral, $1, @1.first_line), @1); }
     | T_DECIMAL_LITERAL
-        { $$ = located(new Node("DecimalLiteral", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::DecimalLiteral, $1, @1.first_line), @1); }
     | T_STRING_LITERAL
         { $$ = located(stringLiteral($1, @1.first_line), @1); }
     | T_CHARACTER_LITERAL
         { $$ = located(characterLiteral($1, @1.first_line), @1); }
     | T_TRUE
-        { $$ = located(new Node("BooleanLiteral", true, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::BooleanLiteral, true, @1.first_line), @1); }
     | T_FALSE
-        { $$ = located(new Node("BooleanLiteral", false, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::BooleanLiteral, false, @1.first_line), @1); }
     | T_LPAREN expression T_RPAREN
         { $$ = $2; }
     ;
 
 argument_list_opt
     : argument_list { $$ = $1; }
-    | empty         { $$ = located(new Node("ArgumentList", @1.first_line), @1); }
+    | empty         { $$ = located(new Node(NodeKind::ArgumentList, @1.first_line), @1); }
     ;
 
 argument_list
     : expression
-        { $$ = located(new Node("ArgumentList", $1, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::ArgumentList, $1, @1.first_line), @1); }
     | argument_list T_COMMA expression
         { $$ = $1->addChild($3); }
     ;

@@ -6,12 +6,12 @@
 // Scalars get one symbol each. An array gets one, and the scalars that follow
 // it in the same declaration get none.
 void queueDeclaredSymbols(Node* type, Node* declarators) {
-    if (declarators->getKind() == "ArrayDeclarator") {
+    if (declarators->getNodeKind() == NodeKind::ArrayDeclarator) {
         symbols.push(new Symbol(type, declarators));
         return;
     }
     for (Node* declarator : declarators->getChildren()) {
-        if (declarator->getKind() == "Declarator") {
+        if (declarator->getNodeKind() == NodeKind::Declarator) {
             symbols.push(new Symbol(type, declarator));
         }
     }
@@ -21,7 +21,7 @@ namespace {
 
 void fileParameters(Node* parameterList, const std::string& name) {
     for (Node* parameter : parameterList->getChildren()) {
-        if (parameter->getKind() != "Parameter") {
+        if (parameter->getNodeKind() != NodeKind::Parameter) {
             continue;
         }
         Symbol* symbol = new Symbol(parameter->getChildren()[0], parameter);

@@ -8,11 +8,12 @@ namespace {
 
 // Values that can stand alone in a for header without being statements.
 // A call is left out: standing there it is a statement.
-bool isExpressionKind(const std::string& kind) {
-    return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "CharacterLiteral" ||
-           kind == "StringLiteral" || kind == "BooleanLiteral" || kind == "Identifier" ||
-           kind == "ArrayAccess" || kind == "UnaryOp" || kind == "BinaryOp" ||
-           kind == "ParenthesizedExpression";
+bool isExpressionKind(NodeKind kind) {
+    return kind == NodeKind::IntLiteral || kind == NodeKind::DecimalLiteral ||
+           kind == NodeKind::CharacterLiteral || kind == NodeKind::StringLiteral ||
+           kind == NodeKind::BooleanLiteral || kind == NodeKind::Identifier ||
+           kind == NodeKind::ArrayAccess || kind == NodeKind::UnaryOp ||
+           kind == NodeKind::BinaryOp || kind == NodeKind::ParenthesizedExpression;
 }
 
 } // namespace
@@ -34,12 +35,12 @@ void SemanticAnalyzer::visitConditional(Node* node) {
 // ForStatement: ForInit ForCondition ForUpdate Block
 void SemanticAnalyzer::visitForStatement(Node* node) {
     for (Node* child : node->getChildren()) {
-        const std::string& kind = child->getKind();
-        if (kind == "ForCondition") {
+        const NodeKind kind = child->getNodeKind();
+        if (kind == NodeKind::ForCondition) {
             for (Node* condition : child->getChildren()) {
                 checkCondition(condition);
             }
-        } else if (kind == "ForInit" || kind == "ForUpdate") {
+        } else if (kind == NodeKind::ForInit || kind == NodeKind::ForUpdate) {
             visitForClause(child);
         } else {
             visit(child);
@@ -51,7 +52,7 @@ void SemanticAnalyzer::visitForStatement(Node* node) {
 // ForUpdate: [assignment | increment | decrement | expression]
 void SemanticAnalyzer::visitForClause(Node* clause) {
     for (Node* child : clause->getChildren()) {
-        if (isExpressionKind(child->getKind())) {
+        if (isExpressionKind(child->getNodeKind())) {
             inferExpressionType(child);
         } else {
             visit(child);

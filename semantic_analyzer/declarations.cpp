@@ -7,18 +7,18 @@
 // Declaration: Type (DeclaratorList | ArrayDeclarator)
 void SemanticAnalyzer::visitDeclaration(Node* node) {
     const auto& children = node->getChildren();
-    if (children.size() < 2 || children[0]->getKind() != "Type") {
+    if (children.size() < 2 || children[0]->getNodeKind() != NodeKind::Type) {
         Error::semantic("Malformed declaration.", node->where());
         return;
     }
     const std::string& declaredType = children[0]->getStringValue();
     Node* declared = children[1];
 
-    if (declared->getKind() == "DeclaratorList") {
+    if (declared->getNodeKind() == NodeKind::DeclaratorList) {
         for (Node* declarator : declared->getChildren()) {
             visitDeclarator(declaredType, declarator);
         }
-    } else if (declared->getKind() == "ArrayDeclarator") {
+    } else if (declared->getNodeKind() == NodeKind::ArrayDeclarator) {
         visitArrayDeclarator(declaredType, declared);
     } else {
         Error::semantic("Malformed declaration.", node->where());
@@ -31,7 +31,7 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
         internalError("Internal error: Declarator node has no children.", declarator);
     }
     Node* initializer = declarator->getChildren().back();
-    if (initializer->getKind() != "Initializer" || !initializer->hasChildren()) {
+    if (initializer->getNodeKind() != NodeKind::Initializer || !initializer->hasChildren()) {
         internalError("Internal error: Initializer node is malformed.");
     }
     const std::string actual = inferExpressionType(initializer->getChildren()[0]);
@@ -55,7 +55,7 @@ void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node
     checkArraySize(children[0]);
     if (elementType == "void") {
         reportVoidDeclaration("Array", array);
-    } else if (children.size() > 1 && children[1]->getKind() == "InitializationList") {
+    } else if (children.size() > 1 && children[1]->getNodeKind() == NodeKind::InitializationList) {
         checkInitializationList(elementType, array, children[1]);
     }
     checkDeclaredName(array);
@@ -85,7 +85,7 @@ void SemanticAnalyzer::checkArraySize(Node* size) {
         Error::semantic("Array size identifier must be of type 'int'.", size->where());
         return;
     }
-    if (size->getKind() != "Identifier") {
+    if (size->getNodeKind() != NodeKind::Identifier) {
         if (size->getIntValue() < 1) {
             Error::semantic("Array size must be a positive integer.", size->where());
         }

@@ -85,24 +85,24 @@ std::vector<const Node*> AssignmentWalk::run(const Node& function) {
 }
 
 void AssignmentWalk::statement(const Node& node) {
-    const std::string& kind = node.getKind();
+    const NodeKind kind = node.getNodeKind();
     const std::vector<Node*>& children = node.getChildren();
-    if (kind == "Block") {
+    if (kind == NodeKind::Block) {
         if (!children.empty()) {
             statementList(*children[0]);
         }
-    } else if (kind == "Declaration") {
+    } else if (kind == NodeKind::Declaration) {
         declaration(node);
-    } else if (kind == "Assignment") {
+    } else if (kind == NodeKind::Assignment) {
         reads(node);
-        if (!children.empty() && children[0]->getKind() == "Identifier") {
+        if (!children.empty() && children[0]->getNodeKind() == NodeKind::Identifier) {
             assign(children[0]->getStringValue());
         }
-    } else if (kind == "IfStatement") {
+    } else if (kind == NodeKind::IfStatement) {
         conditional(node);
-    } else if (kind == "WhileStatement" && children.size() == 2) {
+    } else if (kind == NodeKind::WhileStatement && children.size() == 2) {
         loop(node, children[0], *children[1], nullptr);
-    } else if (kind == "ForStatement" && children.size() == 4) {
+    } else if (kind == NodeKind::ForStatement && children.size() == 4) {
         for (const Node* init : children[0]->getChildren()) {
             statement(*init);
         }
@@ -110,7 +110,7 @@ void AssignmentWalk::statement(const Node& node) {
         const std::vector<Node*>& update = children[2]->getChildren();
         loop(node, condition.empty() ? nullptr : condition[0], *children[3],
              update.empty() ? nullptr : update[0]);
-    } else if (kind == "BreakStatement") {
+    } else if (kind == NodeKind::BreakStatement) {
         leaveLoop();
     } else {
         reads(node);
@@ -131,12 +131,12 @@ void AssignmentWalk::statementList(const Node& list) {
 void AssignmentWalk::declaration(const Node& node) {
     for (const Node* part : node.getChildren()) {
         const std::vector<const Node*> declarators =
-            part->getKind() == "DeclaratorList"
+            part->getNodeKind() == NodeKind::DeclaratorList
                 ? std::vector<const Node*>(part->getChildren().begin(), part->getChildren().end())
                 : std::vector<const Node*>{part};
         for (const Node* declarator : declarators) {
-            if (declarator->getKind() == "Declarator" ||
-                declarator->getKind() == "ArrayDeclarator") {
+            if (declarator->getNodeKind() == NodeKind::Declarator ||
+                declarator->getNodeKind() == NodeKind::ArrayDeclarator) {
                 reads(*declarator);
                 assign(declarator->getStringValue());
             }

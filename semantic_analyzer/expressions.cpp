@@ -19,9 +19,9 @@ namespace {
 // gets none, and its own rule reports it.
 std::span<Node* const> operandsOf(const Node* node) {
     const std::vector<Node*>& children = node->getChildren();
-    const std::string& kind = node->getKind();
-    if ((kind == "UnaryOp" && children.size() == 1) ||
-        (kind == "BinaryOp" && children.size() == 2)) {
+    const NodeKind kind = node->getNodeKind();
+    if ((kind == NodeKind::UnaryOp && children.size() == 1) ||
+        (kind == NodeKind::BinaryOp && children.size() == 2)) {
         return children;
     }
     return {};
@@ -41,49 +41,49 @@ std::string SemanticAnalyzer::inferExpressionType(Node* expression) {
 // The type of one node of an expression, given its operands' types if it is
 // an operator.
 std::string SemanticAnalyzer::inferNodeType(Node* node, OperandTypes operands) {
-    const std::string& kind = node->getKind();
+    const NodeKind kind = node->getNodeKind();
     if (isLiteralKind(kind)) {
         return inferLiteralType(node);
     }
-    if (kind == "ParenthesizedExpression") {
+    if (kind == NodeKind::ParenthesizedExpression) {
         return inferParenthesizedExpressionType(node);
     }
-    if (kind == "Identifier") {
+    if (kind == NodeKind::Identifier) {
         return inferIdentifierType(node);
     }
-    if (kind == "ArrayAccess") {
+    if (kind == NodeKind::ArrayAccess) {
         return inferArrayAccessType(node);
     }
-    if (kind == "CallStatement") {
+    if (kind == NodeKind::CallStatement) {
         return inferCallStatementType(node);
     }
-    if (kind == "UnaryOp") {
+    if (kind == NodeKind::UnaryOp) {
         return inferUnaryOpType(node, operands);
     }
-    if (kind == "BinaryOp") {
+    if (kind == NodeKind::BinaryOp) {
         return inferBinaryOpType(node, operands);
     }
-    if (kind == "CastExpression") {
+    if (kind == NodeKind::CastExpression) {
         return inferCastExpressionType(node);
     }
     return "";
 }
 
 std::string SemanticAnalyzer::inferLiteralType(Node* literal) {
-    const std::string& kind = literal->getKind();
-    if (kind == "IntLiteral") {
+    const NodeKind kind = literal->getNodeKind();
+    if (kind == NodeKind::IntLiteral) {
         return setExpressionType(literal, "int");
     }
-    if (kind == "DecimalLiteral") {
+    if (kind == NodeKind::DecimalLiteral) {
         return setExpressionType(literal, "double");
     }
-    if (kind == "CharacterLiteral") {
+    if (kind == NodeKind::CharacterLiteral) {
         return setExpressionType(literal, "character");
     }
-    if (kind == "StringLiteral") {
+    if (kind == NodeKind::StringLiteral) {
         return setExpressionType(literal, "string");
     }
-    if (kind == "BooleanLiteral") {
+    if (kind == NodeKind::BooleanLiteral) {
         return setExpressionType(literal, "boolean");
     }
     return "";
@@ -125,7 +125,7 @@ std::string SemanticAnalyzer::inferIdentifierType(Node* identifier) {
 // ArrayAccess: Identifier index
 // An element has the array's element type; there is no array type.
 std::string SemanticAnalyzer::inferArrayAccessType(Node* access) {
-    if (!access->hasChildren() || access->getChildren()[0]->getKind() != "Identifier") {
+    if (!access->hasChildren() || access->getChildren()[0]->getNodeKind() != NodeKind::Identifier) {
         internalError("Internal error: Array access has no array identifier.");
     }
     const std::string& name = access->getChildren()[0]->getStringValue();
@@ -163,7 +163,7 @@ bool SemanticAnalyzer::checkArrayIndex(Node* access, const Symbol* array) {
         return false;
     }
     const int size = array ? array->getArraySize() : 0;
-    const bool literal = index->getKind() == "IntLiteral";
+    const bool literal = index->getNodeKind() == NodeKind::IntLiteral;
     if (literal && size > 0 && (index->getIntValue() < 0 || index->getIntValue() >= size)) {
         Error::semantic("Array index " + std::to_string(index->getIntValue()) +
                             " out of bounds for array '" + array->getName() + "' of size " +
@@ -179,7 +179,7 @@ bool SemanticAnalyzer::checkArrayIndex(Node* access, const Symbol* array) {
 // can be called from any other, whatever their order in the file.
 std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
     const auto& children = call->getChildren();
-    if (children.empty() || children[0]->getKind() != "Identifier") {
+    if (children.empty() || children[0]->getNodeKind() != NodeKind::Identifier) {
         internalError("Internal error: Function call has no function name.");
     }
     const std::string& name = children[0]->getStringValue();
@@ -242,9 +242,10 @@ void SemanticAnalyzer::reportTypeMismatch(const std::string& expected,
                     where);
 }
 
-bool SemanticAnalyzer::isLiteralKind(const std::string& kind) const {
-    return kind == "IntLiteral" || kind == "DecimalLiteral" || kind == "CharacterLiteral" ||
-           kind == "StringLiteral" || kind == "BooleanLiteral";
+bool SemanticAnalyzer::isLiteralKind(NodeKind kind) const {
+    return kind == NodeKind::IntLiteral || kind == NodeKind::DecimalLiteral ||
+           kind == NodeKind::CharacterLiteral || kind == NodeKind::StringLiteral ||
+           kind == NodeKind::BooleanLiteral;
 }
 
 // A variable or array of the current function, once its declaration has

@@ -4,10 +4,10 @@ bool isAlwaysTrue(const Node* condition) {
     if (!condition) {
         return false;
     }
-    const std::string& kind = condition->getKind();
-    return (kind == "BooleanLiteral" && condition->getBoolValue()) ||
-           (kind == "IntLiteral" && condition->getIntValue() != 0) ||
-           (kind == "CharacterLiteral" && condition->getCharValue() != '\0');
+    const NodeKind kind = condition->getNodeKind();
+    return (kind == NodeKind::BooleanLiteral && condition->getBoolValue()) ||
+           (kind == NodeKind::IntLiteral && condition->getIntValue() != 0) ||
+           (kind == NodeKind::CharacterLiteral && condition->getCharValue() != '\0');
 }
 
 std::vector<IfBranch> ifBranches(const Node& ifStatement) {
@@ -17,13 +17,14 @@ std::vector<IfBranch> ifBranches(const Node& ifStatement) {
         branches.push_back({children[0], *children[1]});
     }
     for (std::size_t i = 2; i < children.size(); ++i) {
-        if (children[i]->getKind() == "ElseIfList") {
+        if (children[i]->getNodeKind() == NodeKind::ElseIfList) {
             for (const Node* clause : children[i]->getChildren()) {
                 if (clause->getChildren().size() == 2) {
                     branches.push_back({clause->getChildren()[0], *clause->getChildren()[1]});
                 }
             }
-        } else if (children[i]->getKind() == "ElseClause" && children[i]->hasChildren()) {
+        } else if (children[i]->getNodeKind() == NodeKind::ElseClause &&
+                   children[i]->hasChildren()) {
             branches.push_back({nullptr, *children[i]->getChildren()[0]});
         }
     }
@@ -33,23 +34,24 @@ std::vector<IfBranch> ifBranches(const Node& ifStatement) {
 FlowCompletion::FlowCompletion(const Node& body) { bodyCompletes_ = statement(body, true); }
 
 bool FlowCompletion::statement(const Node& node, bool reached) {
-    const std::string& kind = node.getKind();
+    const NodeKind kind = node.getNodeKind();
     const std::vector<Node*>& children = node.getChildren();
     bool completes = reached;
-    if (kind == "ReturnStatement" || kind == "ExitStatement") {
+    if (kind == NodeKind::ReturnStatement || kind == NodeKind::ExitStatement) {
         completes = false;
-    } else if (kind == "BreakStatement" || kind == "ContinueStatement") {
+    } else if (kind == NodeKind::BreakStatement || kind == NodeKind::ContinueStatement) {
         if (reached && !loops_.empty()) {
-            (kind == "BreakStatement" ? loops_.back().broken : loops_.back().continued) = true;
+            (kind == NodeKind::BreakStatement ? loops_.back().broken : loops_.back().continued) =
+                true;
         }
         completes = false;
-    } else if (kind == "Block" && !children.empty()) {
+    } else if (kind == NodeKind::Block && !children.empty()) {
         completes = statementList(*children[0], reached);
-    } else if (kind == "IfStatement") {
+    } else if (kind == NodeKind::IfStatement) {
         completes = conditional(node, reached);
-    } else if (kind == "WhileStatement" && children.size() == 2) {
+    } else if (kind == NodeKind::WhileStatement && children.size() == 2) {
         completes = loop(node, children[0], *children[1], reached);
-    } else if (kind == "ForStatement" && children.size() == 4) {
+    } else if (kind == NodeKind::ForStatement && children.size() == 4) {
         const std::vector<Node*>& condition = children[1]->getChildren();
         completes = loop(node, condition.empty() ? nullptr : condition[0], *children[3], reached);
     }

@@ -15,8 +15,8 @@ LocalVariables::LocalVariables(const Node& function) {
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
-        const std::string& kind = node->getKind();
-        if (kind == "Declarator" || kind == "ArrayDeclarator") {
+        const NodeKind kind = node->getNodeKind();
+        if (kind == NodeKind::Declarator || kind == NodeKind::ArrayDeclarator) {
             declare(*node, false);
         }
         pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());

@@ -28,7 +28,7 @@ void SemanticAnalyzer::checkDeclaredName(const Node* declaring) const {
     if (isTemporaryName(name)) {
         Error::semantic("Name '" + name + "' is reserved for compiler temporaries.",
                         declaring->where());
-    } else if (declaring->getKind() == "FunctionDeclaration" &&
+    } else if (declaring->getNodeKind() == NodeKind::FunctionDeclaration &&
                name.compare(0, 5, "vorn_") == 0) {
         Error::semantic("Function name '" + name + "' is reserved for the runtime.",
                         declaring->where());

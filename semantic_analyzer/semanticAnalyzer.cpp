@@ -30,33 +30,34 @@ void SemanticAnalyzer::visit(Node* node) {
     if (!node) {
         return;
     }
-    const std::string& kind = node->getKind();
-    if (kind == "Program") {
+    const NodeKind kind = node->getNodeKind();
+    if (kind == NodeKind::Program) {
         visitProgram(node);
-    } else if (kind == "FunctionDeclaration") {
+    } else if (kind == NodeKind::FunctionDeclaration) {
         visitFunctionDeclaration(node);
-    } else if (kind == "Declaration") {
+    } else if (kind == NodeKind::Declaration) {
         visitDeclaration(node);
-    } else if (kind == "Assignment") {
+    } else if (kind == NodeKind::Assignment) {
         visitAssignment(node);
-    } else if (kind == "ReturnStatement") {
+    } else if (kind == NodeKind::ReturnStatement) {
         visitReturnStatement(node);
-    } else if (kind == "CallStatement") {
+    } else if (kind == NodeKind::CallStatement) {
         visitCallStatement(node);
-    } else if (kind == "PrintStatement") {
+    } else if (kind == NodeKind::PrintStatement) {
         visitPrintStatement(node);
-    } else if (kind == "CompoundAssignment") {
+    } else if (kind == NodeKind::CompoundAssignment) {
         visitCompoundAssignment(node);
-    } else if (kind == "PreIncrement" || kind == "PostIncrement" || kind == "PreDecrement" ||
-               kind == "PostDecrement") {
+    } else if (kind == NodeKind::PreIncrement || kind == NodeKind::PostIncrement ||
+               kind == NodeKind::PreDecrement || kind == NodeKind::PostDecrement) {
         visitIncrementOrDecrement(node);
-    } else if (kind == "IfStatement" || kind == "ElseIfClause" || kind == "WhileStatement") {
+    } else if (kind == NodeKind::IfStatement || kind == NodeKind::ElseIfClause ||
+               kind == NodeKind::WhileStatement) {
         visitConditional(node);
-    } else if (kind == "ForStatement") {
+    } else if (kind == NodeKind::ForStatement) {
         visitForStatement(node);
-    } else if (kind == "ExitStatement") {
+    } else if (kind == NodeKind::ExitStatement) {
         visitExitStatement(node);
-    } else if (kind == "ParenthesizedExpression") {
+    } else if (kind == NodeKind::ParenthesizedExpression) {
         visitExpressionStatement(node);
     } else {
         for (Node* child : node->getChildren()) {
@@ -77,7 +78,7 @@ void SemanticAnalyzer::visitProgram(Node* node) {
 void SemanticAnalyzer::checkMainExists(const Node* program) const {
     for (const Node* list : program->getChildren()) {
         for (const Node* function : list->getChildren()) {
-            if (function->getKind() == "FunctionDeclaration" &&
+            if (function->getNodeKind() == NodeKind::FunctionDeclaration &&
                 function->getStringValue() == "main") {
                 return;
             }
@@ -92,7 +93,7 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     const std::string savedReturnType = currentReturnType;
     currentScope = node->getStringValue();
 
-    if (!node->hasChildren() || node->getChildren()[0]->getKind() != "Type") {
+    if (!node->hasChildren() || node->getChildren()[0]->getNodeKind() != NodeKind::Type) {
         internalError("Internal error: FunctionDeclaration node has no type child.");
     }
     currentReturnType = node->getChildren()[0]->getStringValue();

@@ -70,7 +70,7 @@ private:
     bool isAssignable(const std::string& expected, const std::string& actual) const;
     void reportTypeMismatch(const std::string& expected, const std::string& actual,
                             const SourceRange& where) const;
-    bool isLiteralKind(const std::string& kind) const;
+    bool isLiteralKind(NodeKind kind) const;
     const Symbol* lookupDeclared(const std::string& name, int line) const;
     void declare(const std::string& name) { declaredNames.insert(name); }
 

@@ -37,10 +37,10 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
     }
     Node* target = children[0];
     std::string name;
-    if (target->getKind() == "Identifier") {
+    if (target->getNodeKind() == NodeKind::Identifier) {
         name = target->getStringValue();
-    } else if (target->getKind() == "ArrayAccess" && target->hasChildren() &&
-               target->getChildren()[0]->getKind() == "Identifier") {
+    } else if (target->getNodeKind() == NodeKind::ArrayAccess && target->hasChildren() &&
+               target->getChildren()[0]->getNodeKind() == NodeKind::Identifier) {
         name = target->getChildren()[0]->getStringValue();
     }
 
@@ -64,7 +64,7 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
 // array: anything else has no slot of the declared type to store into.
 bool SemanticAnalyzer::checkAssignmentTarget(Node* target, const Symbol* symbol) {
     const std::string name = symbol->getName();
-    if (target->getKind() == "Identifier") {
+    if (target->getNodeKind() == NodeKind::Identifier) {
         if (symbol->isFunctionSymbol()) {
             Error::semantic("Function name '" + name + "' used as a variable.",
                             target->where());
@@ -154,7 +154,7 @@ void SemanticAnalyzer::visitCallStatement(Node* node) {
 // is wrapped in its conversion to string here.
 void SemanticAnalyzer::visitPrintStatement(Node* node) {
     const auto& children = node->getChildren();
-    if (children.size() != 1 || children[0]->getKind() != "ArgumentList") {
+    if (children.size() != 1 || children[0]->getNodeKind() != NodeKind::ArgumentList) {
         Error::semantic("Malformed print statement.", node->where());
         return;
     }

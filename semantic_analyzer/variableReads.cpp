@@ -9,14 +9,14 @@ namespace {
 // assignment writes its target, of an element reading only the index.
 void pushReadChildren(const Node& node, std::vector<const Node*>& pending) {
     const std::vector<Node*>& children = node.getChildren();
-    const std::string& kind = node.getKind();
+    const NodeKind kind = node.getNodeKind();
     for (std::size_t i = children.size(); i-- > 0;) {
         const Node* child = children[i];
-        if (i == 0 && kind == "CallStatement") {
+        if (i == 0 && kind == NodeKind::CallStatement) {
             continue;
         }
-        if (i == 0 && kind == "Assignment") {
-            if (child->getKind() == "ArrayAccess") {
+        if (i == 0 && kind == NodeKind::Assignment) {
+            if (child->getNodeKind() == NodeKind::ArrayAccess) {
                 const std::vector<Node*>& access = child->getChildren();
                 for (std::size_t j = access.size(); j-- > 1;) {
                     pending.push_back(access[j]);
@@ -35,7 +35,7 @@ void forEachRead(const Node& subtree, const std::function<void(const Node&)>& re
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
-        if (node->getKind() == "Identifier") {
+        if (node->getNodeKind() == NodeKind::Identifier) {
             read(*node);
         }
         pushReadChildren(*node, pending);

@@ -77,7 +77,7 @@ std::vector<Diagnostic> collectWarnings(const Node& program) {
     std::vector<Diagnostic> warnings;
     for (const Node* list : program.getChildren()) {
         for (const Node* function : list->getChildren()) {
-            if (function->getKind() == "FunctionDeclaration") {
+            if (function->getNodeKind() == NodeKind::FunctionDeclaration) {
                 addFunctionWarnings(*function, warnings);
             }
         }

@@ -3,59 +3,63 @@
 #include <unordered_set>
 #include <utility>
 
-Node::Node(const std::string& kind, ValueType valueType, int line)
-    : kind(interned(kind)), semanticType(interned("")), line(line), valueType(valueType) {}
+Node::Node(NodeKindName kind, ValueType valueType, int line)
+    : kind(kind.kind()), kindName(&kind.name()), semanticType(untyped()), line(line),
+      valueType(valueType) {}
+
+const std::string* Node::untyped() {
+    static const std::string* const none = interned("");
+    return none;
+}
 
 const std::string* Node::interned(const std::string& text) {
     static std::unordered_set<std::string> texts;
     return &*texts.insert(text).first;
 }
 
-Node::Node(const std::string& kind, int line) : Node(kind, ValueType::None, line) {}
+Node::Node(NodeKindName kind, int line) : Node(kind, ValueType::None, line) {}
 
-Node::Node(const std::string& kind, const std::string& value, int line)
+Node::Node(NodeKindName kind, const std::string& value, int line)
     : Node(kind, ValueType::String, line) {
     stringValue = value;
 }
 
-Node::Node(const std::string& kind, const char* value, int line)
-    : Node(kind, ValueType::String, line) {
+Node::Node(NodeKindName kind, const char* value, int line) : Node(kind, ValueType::String, line) {
     stringValue = value ? value : "";
 }
 
-Node::Node(const std::string& kind, int value, int line) : Node(kind, ValueType::Int, line) {
+Node::Node(NodeKindName kind, int value, int line) : Node(kind, ValueType::Int, line) {
     intValue = value;
 }
 
-Node::Node(const std::string& kind, double value, int line)
-    : Node(kind, ValueType::Double, line) {
+Node::Node(NodeKindName kind, double value, int line) : Node(kind, ValueType::Double, line) {
     doubleValue = value;
 }
 
-Node::Node(const std::string& kind, char value, int line) : Node(kind, ValueType::Char, line) {
+Node::Node(NodeKindName kind, char value, int line) : Node(kind, ValueType::Char, line) {
     charValue = value;
 }
 
-Node::Node(const std::string& kind, bool value, int line) : Node(kind, ValueType::Bool, line) {
+Node::Node(NodeKindName kind, bool value, int line) : Node(kind, ValueType::Bool, line) {
     boolValue = value;
 }
 
-Node::Node(const std::string& kind, Node* child, int line) : Node(kind, ValueType::None, line) {
+Node::Node(NodeKindName kind, Node* child, int line) : Node(kind, ValueType::None, line) {
     addChild(child);
 }
 
-Node::Node(const std::string& kind, const std::string& value, Node* child, int line)
+Node::Node(NodeKindName kind, const std::string& value, Node* child, int line)
     : Node(kind, value, line) {
     addChild(child);
 }
 
-Node::Node(const std::string& kind, Node* left, Node* right, int line)
+Node::Node(NodeKindName kind, Node* left, Node* right, int line)
     : Node(kind, ValueType::None, line) {
     addChild(left);
     addChild(right);
 }
 
-Node::Node(const std::string& kind, Node* a, Node* b, Node* c, int line)
+Node::Node(NodeKindName kind, Node* a, Node* b, Node* c, int line)
     : Node(kind, ValueType::None, line) {
     addChild(a);
     addChild(b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ast/nodeKind.h"
 #include "shared/error/diagnostic.h"
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// The one class of the syntax tree. Passes dispatch on the kind string; a node
+// The one class of the syntax tree. Passes dispatch on the kind; a node
 // carries at most one literal value, an optional semantic type, its source
 // line, the range of its token or name (for editors and warnings; messages
 // and dumps print the line) and the children it owns.
@@ -15,17 +16,17 @@ class Node {
 public:
     enum class ValueType { None = 0, String = 1, Int = 2, Double = 3, Char = 4, Bool = 5 };
 
-    Node(const std::string& kind, int line);
-    Node(const std::string& kind, const std::string& value, int line);
-    Node(const std::string& kind, const char* value, int line);
-    Node(const std::string& kind, int value, int line);
-    Node(const std::string& kind, double value, int line);
-    Node(const std::string& kind, char value, int line);
-    Node(const std::string& kind, bool value, int line);
-    Node(const std::string& kind, Node* child, int line);
-    Node(const std::string& kind, const std::string& value, Node* child, int line);
-    Node(const std::string& kind, Node* left, Node* right, int line);
-    Node(const std::string& kind, Node* a, Node* b, Node* c, int line);
+    Node(NodeKindName kind, int line);
+    Node(NodeKindName kind, const std::string& value, int line);
+    Node(NodeKindName kind, const char* value, int line);
+    Node(NodeKindName kind, int value, int line);
+    Node(NodeKindName kind, double value, int line);
+    Node(NodeKindName kind, char value, int line);
+    Node(NodeKindName kind, bool value, int line);
+    Node(NodeKindName kind, Node* child, int line);
+    Node(NodeKindName kind, const std::string& value, Node* child, int line);
+    Node(NodeKindName kind, Node* left, Node* right, int line);
+    Node(NodeKindName kind, Node* a, Node* b, Node* c, int line);
     ~Node();
 
     Node(const Node&) = delete;
@@ -39,9 +40,14 @@ public:
 
     bool hasSemanticType() const { return !semanticType->empty(); }
     void setSemanticType(const std::string& type) { semanticType = interned(type); }
-    void setKind(const std::string& newKind) { kind = interned(newKind); }
+    void setKind(NodeKindName newKind) {
+        kind = newKind.kind();
+        kindName = &newKind.name();
+    }
 
-    const std::string& getKind() const { return *kind; }
+    NodeKind getNodeKind() const { return kind; }
+    // The kind's name, as the dumps write it.
+    const std::string& getKind() const { return *kindName; }
     const std::string& getSemanticType() const { return *semanticType; }
     const std::string& getStringValue() const { return stringValue; }
     ValueType getValueType() const { return valueType; }
@@ -65,16 +71,17 @@ public:
     void printNode();
 
 private:
-    Node(const std::string& kind, ValueType valueType, int line);
+    Node(NodeKindName kind, ValueType valueType, int line);
 
     void writeJSON(std::ostream& out, int level) const;
 
-    // Kinds and semantic types come from a small vocabulary, and a large
-    // program has millions of nodes: each text is stored once, and a node
-    // points at it.
+    // Semantic types come from a small vocabulary, and a large program has
+    // millions of nodes: each text is stored once, and a node points at it.
     static const std::string* interned(const std::string& text);
+    static const std::string* untyped();
 
-    const std::string* kind;
+    NodeKind kind;
+    const std::string* kindName;
     const std::string* semanticType;
     std::string stringValue;
     std::vector<Node*> children;

@@ -16,9 +16,10 @@ namespace {
 // grow with the square of n.
 constexpr std::size_t DEEPEST_INDENTED_LEVEL = 64;
 
-bool usesNameKey(const std::string& kind) {
-    return kind == "Declarator" || kind == "ArrayDeclarator" || kind == "FunctionDeclaration" ||
-           kind == "Identifier" || kind == "Parameter";
+bool usesNameKey(NodeKind kind) {
+    return kind == NodeKind::Declarator || kind == NodeKind::ArrayDeclarator ||
+           kind == NodeKind::FunctionDeclaration || kind == NodeKind::Identifier ||
+           kind == NodeKind::Parameter;
 }
 
 std::string escapeJSON(const std::string& text) {
@@ -69,14 +70,15 @@ public:
         const std::size_t level = levelOf(step);
         indent(level) << "{\n";
         indent(level + 1) << "\"kind\": \"" << escapeJSON(node.getKind()) << "\",\n";
-        if (node.getKind() == "Program") {
+        if (node.getNodeKind() == NodeKind::Program) {
             indent(level + 1) << "\"sourceFile\": \"" << escapeJSON(Error::getSourceFile()) << '"';
         } else {
             indent(level + 1) << "\"sourceLine\": \"" << node.getLine() << '"';
         }
         if (node.hasValue()) {
             out << ",\n";
-            indent(level + 1) << '"' << (usesNameKey(node.getKind()) ? "name" : "value") << "\": ";
+            indent(level + 1) << '"' << (usesNameKey(node.getNodeKind()) ? "name" : "value")
+                              << "\": ";
             writeValue(out, node);
         }
         if (node.hasSemanticType()) {

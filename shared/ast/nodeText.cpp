@@ -37,7 +37,7 @@ std::string Node::typeAsString() const {
 }
 
 void Node::printNode() {
-    std::cout << "kind: " << *kind << std::endl;
+    std::cout << "kind: " << *kindName << std::endl;
     std::cout << "type: " << typeAsString() << std::endl;
     std::cout << "semantic type: " << *semanticType << std::endl;
     std::cout << "string value: " << stringValue << std::endl;
@@ -49,7 +49,7 @@ void Node::printNode() {
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Node* child = children[i];
         std::cout << "  child " << i << std::endl;
-        std::cout << "      kind: " << *child->kind << std::endl;
+        std::cout << "      kind: " << *child->kindName << std::endl;
         std::cout << "      string value: " << child->stringValue << std::endl;
         std::cout << "      integer value: " << child->intValue << std::endl;
         std::cout << "      double value: " << child->doubleValue << std::endl;

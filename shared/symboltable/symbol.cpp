@@ -15,43 +15,44 @@ namespace {
 } // namespace
 
 Symbol::Symbol(Node* typeNode, Node* decl) {
-    const std::string kind = decl ? decl->getKind() : "<null>";
-    if (kind != "Declarator" && kind != "FunctionDeclaration" && kind != "ArrayDeclarator" &&
-        kind != "Parameter") {
-        internalError("Symbol constructed from invalid node kind: " + kind);
+    const NodeKind kind = decl ? decl->getNodeKind() : NodeKind::Other;
+    if (kind != NodeKind::Declarator && kind != NodeKind::FunctionDeclaration &&
+        kind != NodeKind::ArrayDeclarator && kind != NodeKind::Parameter) {
+        internalError("Symbol constructed from invalid node kind: " +
+                      (decl ? decl->getKind() : std::string("<null>")));
     }
-    if (!typeNode || typeNode->getKind() != "Type") {
+    if (!typeNode || typeNode->getNodeKind() != NodeKind::Type) {
         internalError("Symbol constructed without a Type node.");
     }
     name = decl->getStringValue();
     type = typeNode->getStringValue();
     range = decl->getRange();
 
-    if (kind == "FunctionDeclaration") {
+    if (kind == NodeKind::FunctionDeclaration) {
         isFunction = true;
         scope = name;
         const auto& children = decl->getChildren();
-        if (children.size() < 2 || children[1]->getKind() != "ParameterList") {
+        if (children.size() < 2 || children[1]->getNodeKind() != NodeKind::ParameterList) {
             internalError("FunctionDeclaration node has no ParameterList child.");
         }
         for (Node* parameter : children[1]->getChildren()) {
-            if (parameter->getKind() == "Parameter") {
+            if (parameter->getNodeKind() == NodeKind::Parameter) {
                 Node* parameterType =
                     parameter->hasChildren() ? parameter->getChildren()[0] : nullptr;
                 parameters.push_back(new Symbol(parameterType, parameter));
             }
         }
-    } else if (kind == "Declarator") {
+    } else if (kind == NodeKind::Declarator) {
         const auto& children = decl->getChildren();
         if (!children.empty() && children[0]->hasChildren()) {
             recordInitialValue(children[0]->getChildren()[0]);
         }
-    } else if (kind == "ArrayDeclarator") {
+    } else if (kind == NodeKind::ArrayDeclarator) {
         isArray = true;
         const auto& children = decl->getChildren();
         if (!children.empty()) {
             const Node* size = children[0];
-            if (size->getKind() == "IntLiteral") {
+            if (size->getNodeKind() == NodeKind::IntLiteral) {
                 arraySizeValue = size->getIntValue();
             } else {
                 arraySizeSymbolName = size->getStringValue();

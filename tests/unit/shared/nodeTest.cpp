@@ -359,3 +359,39 @@ TEST(NodeText, PrintNodeShowsEveryFieldOfTheNodeAndItsChildren) {
 }
 
 } // namespace
+
+// The passes dispatch on the enumerator and the dumps write the name: the
+// two must name the same kind, whichever a node was built from.
+TEST(NodeKind, EachEnumeratedKindIsFoundByItsName) {
+    for (int i = 0; i < static_cast<int>(NodeKind::Conversion); ++i) {
+        const NodeKind kind = static_cast<NodeKind>(i);
+        const NodeKindName byKind(kind);
+        const NodeKindName byName(byKind.name());
+        EXPECT_EQ(byName.kind(), kind) << byKind.name();
+        EXPECT_EQ(&byName.name(), &byKind.name()) << byKind.name();
+    }
+    EXPECT_EQ(NodeKindName(NodeKind::ForStatement).name(), "ForStatement");
+    EXPECT_EQ(NodeKindName(NodeKind::BooleanLiteral).name(), "BooleanLiteral");
+}
+
+TEST(NodeKind, OtherNamesAreConversionsOrUnknown) {
+    const struct {
+        std::string name;
+        NodeKind kind;
+    } cases[] = {
+        {"inttodouble", NodeKind::Conversion},
+        {"chartostring", NodeKind::Conversion},
+        {"Mystery", NodeKind::Other},
+        {"identifier", NodeKind::Other},
+        {"", NodeKind::Other},
+    };
+    for (const auto& c : cases) {
+        const Node node(c.name, 1);
+        EXPECT_EQ(node.getNodeKind(), c.kind) << c.name;
+        EXPECT_EQ(node.getKind(), c.name);
+    }
+    Node cast("CastExpression", 1);
+    cast.setKind("inttodouble");
+    EXPECT_EQ(cast.getNodeKind(), NodeKind::Conversion);
+    EXPECT_EQ(cast.getKind(), "inttodouble");
+}
