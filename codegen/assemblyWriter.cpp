@@ -38,8 +38,8 @@ AssemblyWriter::ShortText shortText(std::string_view text) {
 
 // The most a line takes beyond its texts of unbounded length.
 std::size_t lineBound(const MachineInstruction& instruction, const EmittedFunction& function) {
-    return 256 + 2 * function.name.size() + instruction.operands[0].text.size() +
-           instruction.operands[1].text.size();
+    return 256 + 2 * function.name.size() + instruction.operands[0].textSize +
+           instruction.operands[1].textSize;
 }
 
 } // namespace
@@ -71,11 +71,11 @@ char* AssemblyWriter::putLabel(char* at, const Operand& operand, const EmittedFu
     case LabelKind::Function:
         return put(at, function.name);
     case LabelKind::Symbol:
-        return put(at, operand.text);
+        return put(at, operand.text());
     case LabelKind::PltSymbol:
-        return put(put(at, operand.text), "@PLT");
+        return put(put(at, operand.text()), "@PLT");
     case LabelKind::RuntimeFunction:
-        return put(put(put(at, "vorn_"), operand.text), "@PLT");
+        return put(put(put(at, "vorn_"), operand.text()), "@PLT");
     case LabelKind::StringPool:
         return put(put(at, ".LC"), operand.value);
     case LabelKind::DoublePool:
@@ -112,7 +112,7 @@ char* AssemblyWriter::putOperand(char* at, const Operand& operand,
         if (!directive) {
             *at++ = '$';
         }
-        return operand.text.empty() ? put(at, operand.value) : put(at, operand.text);
+        return operand.textSize == 0 ? put(at, operand.value) : put(at, operand.text());
     case OperandKind::FrameSlot:
         if (operand.value == 0 && operand.index == Register::None) {
             return put(at, slotTexts[operand.slot]);
@@ -245,6 +245,9 @@ void AssemblyWriter::startFunction(const EmittedFunction& function) {
     ownPrefix = ".L";
     ownPrefix += function.name;
     slotTexts.clear();
+    // As many as the function has: a long function's slots would otherwise
+    // leave the vector's doubled room in the peak.
+    slotTexts.reserve(function.slotOffsets.size());
     for (const int offset : function.slotOffsets) {
         char text[32];
         char* end = put(put(text, static_cast<std::int64_t>(offset)), "(%rbp)");

@@ -151,6 +151,15 @@ Operand readOperandText(std::string_view text) {
 
 } // namespace
 
+static_assert(sizeof(Operand) == 32, "the layout the header describes");
+
+bool Operand::operator==(const Operand& other) const {
+    return kind == other.kind && reg == other.reg && width == other.width &&
+           index == other.index && scale == other.scale && label == other.label &&
+           zeroWritten == other.zeroWritten && slot == other.slot && value == other.value &&
+           text() == other.text();
+}
+
 bool isXmm(Register reg) { return reg >= Register::Xmm0 && reg <= Register::Xmm15; }
 
 std::string_view registerName(Register reg, Width width) {

@@ -81,6 +81,10 @@ enum class OperandKind : std::uint8_t { None, Register, Immediate, FrameSlot, Me
 //              (slot)
 //   Label      label, number (value), index and line (slot) of an
 //              IndexExit, text (Symbol)
+// A function's code holds an operand pair per instruction, so the fields
+// are laid out without padding between them: the one-byte fields, then the
+// 32-bit ones, then the 64-bit value and the text's start (32 bytes in all;
+// a std::string_view alone would take 16).
 struct Operand {
     OperandKind kind = OperandKind::None;
     Register reg = Register::None;
@@ -92,12 +96,20 @@ struct Operand {
     // address arithmetic of x + 0 has it).
     bool zeroWritten = false;
     std::uint32_t slot = 0;
+    std::uint32_t textSize = 0;
     std::int64_t value = 0;
-    std::string_view text;
+    // The text views what the caller gave, which outlives the code.
+    const char* textData = nullptr;
 
+    std::string_view text() const { return {textData, textSize}; }
+    void setText(std::string_view newText) {
+        textData = newText.data();
+        textSize = static_cast<std::uint32_t>(newText.size());
+    }
     bool is(OperandKind other) const { return kind == other; }
     bool isRegister(Register other) const { return kind == OperandKind::Register && reg == other; }
-    bool operator==(const Operand&) const = default;
+    // Texts compare by what they say, not where they are.
+    bool operator==(const Operand& other) const;
 };
 
 // The constructors are small and made for every instruction: they are
@@ -120,7 +132,7 @@ inline Operand immediate(std::int64_t value) {
 // An integer literal as the program spelt it ("+5"), with its value.
 inline Operand immediate(std::int64_t value, std::string_view spelling) {
     Operand operand = immediate(value);
-    operand.text = spelling;
+    operand.setText(spelling);
     return operand;
 }
 
@@ -156,13 +168,13 @@ inline Operand label(LabelKind kind, std::int64_t number = 0) {
 
 inline Operand symbol(std::string_view name, bool throughPlt) {
     Operand operand = label(throughPlt ? LabelKind::PltSymbol : LabelKind::Symbol);
-    operand.text = name;
+    operand.setText(name);
     return operand;
 }
 
 inline Operand runtimeFunction(std::string_view name) {
     Operand operand = label(LabelKind::RuntimeFunction);
-    operand.text = name;
+    operand.setText(name);
     return operand;
 }
 

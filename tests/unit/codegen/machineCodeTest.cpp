@@ -119,6 +119,19 @@ TEST(MachineCodeShape, OperandsAnOpcodeDoesNotTakeAreRefused) {
     }
 }
 
+// An operand views its text where the caller keeps it: two copies of one
+// name are the same operand, a spelling is part of the immediate.
+TEST(MachineCodeShape, OperandsWithTextsAreEqualWhenTheTextsSayTheSame) {
+    const std::string name = "g";
+    const std::string copy = "g";
+    const std::string spelling = "+5";
+    EXPECT_EQ(symbol(name, false), symbol(copy, false));
+    EXPECT_NE(symbol(name, false), symbol("h", false));
+    EXPECT_NE(symbol(name, false), symbol(copy, true));
+    EXPECT_EQ(immediate(5, spelling), immediate(5, "+5"));
+    EXPECT_NE(immediate(5, spelling), immediate(5));
+}
+
 TEST(MachineCodeConditions, EachConditionHasAnOppositeThatUndoesIt) {
     const Condition conditions[] = {Condition::Equal,        Condition::NotEqual,
                                     Condition::Less,         Condition::GreaterOrEqual,
