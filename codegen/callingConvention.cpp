@@ -24,7 +24,7 @@ struct ArgumentRegister {
 // are handed out independently. Refuses the first argument past them.
 ArgumentRegister nextArgumentRegister(const IROperand& argument, std::size_t& integerIndex,
                                       std::size_t& doubleIndex) {
-    if (argument.type == "double") {
+    if (argument.valueType == IRValueType::Double) {
         if (doubleIndex == DOUBLE_ARGUMENT_REGISTERS.size()) {
             throw std::runtime_error("more than eight double call arguments are not implemented");
         }
@@ -64,7 +64,6 @@ void CodeGenerator::emitDoubleParameter(const StructuredInstruction& instruction
 void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionContext& context) {
     loadArguments(context);
     const std::string_view callee = instruction.callee;
-    const Callee& called = *context.callees[context.callsWritten++];
     // exit's status is its one argument, already in %edi, or else 0.
     if (callee == "exit" && context.pendingArguments.empty()) {
         emit(Opcode::Xorl, reg(Register::Rdi, Width::Long), reg(Register::Rdi, Width::Long));
@@ -80,7 +79,7 @@ void CodeGenerator::emitCall(const StructuredInstruction& instruction, FunctionC
     if (instruction.form != IRForm::CallWithResult) {
         return;
     }
-    if (called.resultType == "double") {
+    if (instruction.destination.valueType == IRValueType::Double) {
         moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
@@ -159,23 +158,4 @@ void CodeGenerator::loadArgumentsInParallel(FunctionContext& context) {
         }
         loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(next));
     }
-}
-
-// A function's own symbol is filed in the scope that bears its name. Each
-// callee is looked up once per module: calls repeat.
-const CodeGenerator::Callee& CodeGenerator::lookUpCallee(std::string_view name) {
-    if (const auto known = callees.find(name); known != callees.end()) {
-        return known->second;
-    }
-    const std::string key(name);
-    const Symbol* symbol = symbolTable.lookup(key, key, 0);
-    const std::string_view type = symbol ? typeName(symbol->getType()) : std::string_view();
-    return callees.emplace(key, Callee{symbol, type}).first->second;
-}
-
-std::string_view CodeGenerator::typeName(std::string_view type) {
-    if (const auto known = typeNames.find(type); known != typeNames.end()) {
-        return *known;
-    }
-    return *typeNames.emplace(type).first;
 }

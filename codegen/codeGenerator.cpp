@@ -22,7 +22,6 @@ void CodeGenerator::generate(const IRProgram& program, std::ostream& output) {
         ~FlushOnExit() { writer.flush(); }
     } flushOnExit{writer};
     pools.clear();
-    callees.clear();
     lines.clear();
     debugFunctions.clear();
     writer.write("\t.text\n");
@@ -142,7 +141,6 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
         readFunction(function, context);
         context.frame = FramePlan(function, symbolTable);
         placeOperands(function, context);
-        typeOperands(context);
         ValueMovement movement(*this, context);
         struct Unset {
             ValueMovement*& moves;

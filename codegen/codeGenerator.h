@@ -31,6 +31,11 @@
 
 struct LiveInterval;
 
+// The code path an operand's type takes: doubles through the xmm registers,
+// strings through the runtime's concatenation.
+inline bool isDouble(const IROperand& operand) { return operand.valueType == IRValueType::Double; }
+inline bool isString(const IROperand& operand) { return operand.valueType == IRValueType::String; }
+
 // Turns a VornIR program into one AT&T-syntax x86-64 assembly module. Every
 // value lives in an 8-byte slot of its function's frame; instructions load
 // their operands into fixed registers, compute, and store the result back.
@@ -69,12 +74,6 @@ public:
     void setSourceName(std::string name) { sourceName = std::move(name); }
 
 private:
-    // A called function's symbol, if it has one, and its result type.
-    struct Callee {
-        const Symbol* symbol;
-        std::string_view resultType;
-    };
-
     // A block: its number and its instructions' range in `instructions`.
     struct Block {
         int number = 0;
@@ -101,10 +100,6 @@ private:
         std::vector<const IROperand*> pendingArguments;
         std::size_t parameterIndex = 0;
         std::size_t doubleParameterIndex = 0;
-        // The callee of each call, in the order of the calls: typing looks
-        // each one up, and the calls are written in the same order.
-        std::vector<const Callee*> callees;
-        std::size_t callsWritten = 0;
         // The optimizing back end only. By slot: the register that holds
         // the name, or None where it lives in its slot (always empty for
         // the plain back end).
@@ -176,13 +171,8 @@ private:
 
     // Each operand's slot from its name's, and the string pool's entries.
     void placeOperands(const IRFunction& function, FunctionContext& context);
-    // Operand typing.
-    void typeOperands(FunctionContext& context);
-    class OperandTyping;
     // The largest frame whose aligned size still fits a 32-bit immediate.
     static constexpr std::int64_t MAX_FRAME_SIZE = 0x7ffffff0;
-    // A view of a symbol's type name that lasts as long as the generator.
-    std::string_view typeName(std::string_view type);
 
     // Instruction selection, one handler per form.
     void emitInstruction(const StructuredInstruction& instruction, FunctionContext& context);
@@ -285,7 +275,6 @@ private:
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
     void loadArgumentsInParallel(FunctionContext& context);
-    const Callee& lookUpCallee(std::string_view name);
 
     // Moves values between their places (a literal, a name's register or
     // slot, an element) and registers, and checks element indexes
@@ -331,9 +320,6 @@ private:
     // By slot: its offset, for the writer.
     std::vector<int> slotOffsets;
     LiteralPools pools;
-    // Callees, each looked up once per module.
-    NameTable<Callee> callees;
-    std::set<std::string, std::less<>> typeNames;
     // The structured instructions of the function being written, block
     // after block; the vector is kept from one function to the next.
     std::vector<StructuredInstruction> instructions;

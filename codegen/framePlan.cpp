@@ -169,14 +169,11 @@ private:
         const auto number = static_cast<std::uint32_t>(plan.frameSlots.size());
         FrameSlot& slot = plan.frameSlots.emplace_back();
         slot.name = name;
-        if (symbol) {
-            slot.declaredType = typeNamed(symbol->getType());
-            if (symbol->isArraySymbol()) {
-                slot.arrayLength = symbol->getArraySize();
-                if (slot.arrayLength < 1) {
-                    throw std::runtime_error("array has no positive compile-time size: " +
-                                             std::string(name));
-                }
+        if (symbol && symbol->isArraySymbol()) {
+            slot.arrayLength = symbol->getArraySize();
+            if (slot.arrayLength < 1) {
+                throw std::runtime_error("array has no positive compile-time size: " +
+                                         std::string(name));
             }
         }
         return number;

@@ -23,8 +23,6 @@ struct FrameSlot {
     int offset = 0;
     // The element count of an array, else 0.
     int arrayLength = 0;
-    // The type of the name's symbol in the function; None if it has none.
-    IRValueType declaredType = IRValueType::None;
 };
 
 class FramePlan {

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool isDouble(std::string_view type) { return type == "double"; }
-bool isString(std::string_view type) { return type == "string"; }
 
 } // namespace
 
@@ -129,7 +127,7 @@ void CodeGenerator::emitReturnValue(const StructuredInstruction& instruction,
     if (instruction.left.slot && context.takenOver.size() > *instruction.left.slot &&
         context.takenOver[*instruction.left.slot]) {
         // Computed in place already (with -O).
-    } else if (isDouble(instruction.left.type)) {
+    } else if (isDouble(instruction.left)) {
         moves->loadDouble(instruction.left, Register::Xmm0);
     } else {
         moves->loadValue(instruction.left, Register::Rax);
@@ -168,11 +166,12 @@ void CodeGenerator::emitConversion(const StructuredInstruction& instruction) {
 // dest = left op right: the double path if either side is a double, then
 // string concatenation for "+" with a string side, else the integer path.
 void CodeGenerator::emitBinaryOperation(const StructuredInstruction& instruction) {
-    const std::string_view leftType = instruction.left.type;
-    const std::string_view rightType = instruction.right.type;
-    if (isDouble(leftType) || isDouble(rightType)) {
+    const IROperand& left = instruction.left;
+    const IROperand& right = instruction.right;
+    if (isDouble(left) || isDouble(right)) {
         emitDoubleOperation(instruction);
-    } else if (instruction.op == "+" && (isString(leftType) || isString(rightType))) {
+    } else if (instruction.operatorRow == binaryRow(IROperation::Add) &&
+               (isString(left) || isString(right))) {
         emitConcatenation(instruction);
     } else {
         emitIntegerOperation(instruction);
@@ -192,7 +191,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     }
     emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
     if (!op.doubleComparison) {
-        throw std::runtime_error("unsupported double operator: " + std::string(instruction.op));
+        throw std::runtime_error("unsupported double operator: " + std::string(instruction.operatorRow->spelling));
     }
     emitCode(binaryCode(&op).doubleCode);
     emit(Opcode::Movzbq, reg(Register::Rax, Width::Byte), reg(Register::Rax));
@@ -227,7 +226,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
     const Operators::Operator& op = *instruction.operatorRow;
     moves->loadValue(instruction.left, Register::Rax);
     moves->loadValue(instruction.right, Register::Rcx);
-    if (op.spelling == "/") {
+    if (&op == binaryRow(IROperation::Divide)) {
         emitDivision();
     } else {
         emitCode(binaryCode(&op).integerCode);
@@ -238,7 +237,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
 // dest = op value
 void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction) {
     const Operators::Operator& op = *instruction.operatorRow;
-    if (isDouble(instruction.left.type)) {
+    if (isDouble(instruction.left)) {
         moves->loadDouble(instruction.left, Register::Xmm0);
         emitCode(unaryCode(&op).doubleCode);
         moves->storeDouble(instruction.destination, Register::Xmm0);
@@ -252,7 +251,7 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction)
 // dest = value and name[index] = value — also element loads, literals and
 // names. The destination's type or the source's picks the register class.
 void CodeGenerator::emitStore(const StructuredInstruction& instruction) {
-    if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
+    if (isDouble(instruction.destination) || isDouble(instruction.left)) {
         moves->loadDouble(instruction.left, Register::Xmm0);
         moves->storeDouble(instruction.destination, Register::Xmm0);
         return;

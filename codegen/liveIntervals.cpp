@@ -359,9 +359,11 @@ bool callsOut(const StructuredInstruction& instruction) {
                instruction.conversionRow->code != Operators::ConversionCode::Copy &&
                instruction.conversionRow->code != Operators::ConversionCode::IntegerToDouble;
     case IRForm::BinaryOperation:
-        return instruction.op == "+" &&
-               (instruction.left.type == "string" || instruction.right.type == "string") &&
-               instruction.left.type != "double" && instruction.right.type != "double";
+        return instruction.operatorRow == binaryRow(IROperation::Add) &&
+               (instruction.left.valueType == IRValueType::String ||
+                instruction.right.valueType == IRValueType::String) &&
+               instruction.left.valueType != IRValueType::Double &&
+               instruction.right.valueType != IRValueType::Double;
     default:
         return false;
     }

@@ -49,7 +49,6 @@ void forEachOperand(const StructuredInstruction& instruction, Visit visit) {
     forEachOperand(instruction.right, visit);
 }
 
-bool isDouble(std::string_view type) { return type == "double"; }
 
 // How the plain back end's handlers move a name: through an xmm register
 // (loadDouble, storeDouble) or a general one. A name moved only through xmm
@@ -75,12 +74,12 @@ bool readsAsDouble(const StructuredInstruction& instruction) {
     case IRForm::ReturnValue:
     case IRForm::UnaryOperation:
     case IRForm::DoubleToString:
-        return isDouble(instruction.left.type);
+        return isDouble(instruction.left);
     case IRForm::BinaryOperation:
-        return isDouble(instruction.left.type) || isDouble(instruction.right.type);
+        return isDouble(instruction.left) || isDouble(instruction.right);
     case IRForm::Copy:
     case IRForm::ElementStore:
-        return isDouble(instruction.destination.type) || isDouble(instruction.left.type);
+        return isDouble(instruction.destination) || isDouble(instruction.left);
     default:
         return false;
     }
@@ -119,7 +118,7 @@ std::vector<Register> preferredRegisters(std::span<const StructuredInstruction> 
                 freeFrom.emplace_back(INTEGER_PARAMETER_REGISTERS[index], at);
             }
             prefer(instruction.destination, index);
-        } else if (instruction.form == IRForm::Argument && !isDouble(instruction.left.type)) {
+        } else if (instruction.form == IRForm::Argument && !isDouble(instruction.left)) {
             prefer(instruction.left, arguments++);
         } else if (instruction.form == IRForm::Call || instruction.form == IRForm::CallWithResult) {
             arguments = 0;
@@ -190,7 +189,7 @@ bool CodeGenerator::writesAsDouble(const StructuredInstruction& instruction) {
     case IRForm::IntegerToDouble:
         return true;
     case IRForm::CallWithResult:
-        return isDouble(lookUpCallee(instruction.callee).resultType);
+        return instruction.destination.valueType == IRValueType::Double;
     case IRForm::BinaryOperation:
         return readsAsDouble(instruction) && !instruction.operatorRow->doubleComparison;
     case IRForm::UnaryOperation:

@@ -16,7 +16,6 @@
 
 namespace {
 
-bool isDouble(std::string_view type) { return type == "double"; }
 
 // An integer literal that fits a sign-extended 32-bit immediate.
 std::optional<long long> immediateValue(std::string_view text) {
@@ -153,8 +152,8 @@ bool CodeGenerator::isReturnOfResult(const StructuredInstruction& operation,
            ret.left.kind == IROperandKind::Name && ret.left.slot == result.slot &&
            context.readCounts[*result.slot] == 1 &&
            binaryCode(operation.operatorRow).integerTwoAddress &&
-           !isDouble(operation.left.type) && !isDouble(operation.right.type) &&
-           operation.left.type != "string" && operation.right.type != "string";
+           !isDouble(operation.left) && !isDouble(operation.right) &&
+           !isString(operation.left) && !isString(operation.right);
 }
 
 // _t = a op b; x = _t, with _t read nowhere else: the operation can write x.
@@ -195,7 +194,7 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
         return false;
     }
     const Operand target = label(LabelKind::Block, jump.target);
-    if (isDouble(comparison.left.type) || isDouble(comparison.right.type)) {
+    if (isDouble(comparison.left) || isDouble(comparison.right)) {
         moves->loadDouble(comparison.left, Register::Xmm0);
         moves->loadDouble(comparison.right, Register::Xmm1);
         emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
@@ -236,8 +235,8 @@ bool CodeGenerator::opensWithIntegerTest(std::size_t block, const FunctionContex
     }
     const StructuredInstruction& comparison = instructions[opened.begin];
     return isFusedComparison(comparison, instructions[opened.begin + 1], context) &&
-           !isDouble(comparison.left.type) && !isDouble(comparison.right.type) &&
-           comparison.left.type != "string" && comparison.right.type != "string";
+           !isDouble(comparison.left) && !isDouble(comparison.right) &&
+           !isString(comparison.left) && !isString(comparison.right);
 }
 
 // The loops' headers: blocks that open with an integer test and that a
@@ -292,9 +291,9 @@ bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruc
     const Register destination = resultRegister == Register::None
                                      ? registerOf(instruction.destination, context)
                                      : resultRegister;
-    if (!opcode || isXmm(destination) || isDouble(instruction.left.type) ||
-        isDouble(instruction.right.type) || instruction.left.type == "string" ||
-        instruction.right.type == "string") {
+    if (!opcode || isXmm(destination) || isDouble(instruction.left) ||
+        isDouble(instruction.right) || isString(instruction.left) ||
+        isString(instruction.right)) {
         return false;
     }
     if (destination == Register::None) {
@@ -385,7 +384,7 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
     const std::optional<Opcode> opcode = binaryCode(instruction.operatorRow).doubleTwoAddress;
     const Register destination = registerOf(instruction.destination, context);
     if (!isXmm(destination) || instruction.operatorRow->doubleComparison || !opcode ||
-        !(isDouble(instruction.left.type) || isDouble(instruction.right.type))) {
+        !(isDouble(instruction.left) || isDouble(instruction.right))) {
         return false;
     }
     const IROperand& right = instruction.right;
@@ -413,7 +412,7 @@ bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& i
 // dest = value of the integer kinds, with one move where one will do.
 bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
                                    FunctionContext& context) {
-    if (isDouble(instruction.destination.type) || isDouble(instruction.left.type) ||
+    if (isDouble(instruction.destination) || isDouble(instruction.left) ||
         instruction.destination.kind != IROperandKind::Name || !instruction.destination.slot) {
         return false;
     }
@@ -440,7 +439,7 @@ bool CodeGenerator::emitDirectCopy(const StructuredInstruction& instruction,
 // name[index] = value from a general register or an immediate.
 bool CodeGenerator::emitDirectElementStore(const StructuredInstruction& instruction,
                                            FunctionContext& context) {
-    if (isDouble(instruction.destination.type) || isDouble(instruction.left.type)) {
+    if (isDouble(instruction.destination) || isDouble(instruction.left)) {
         return false;
     }
     const std::optional<Operand> source = directOperand(instruction.left, context);

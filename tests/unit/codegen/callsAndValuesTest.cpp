@@ -102,10 +102,16 @@ TEST_F(CallsAndValues, PrintAndExitMapToTheRuntimeAndTheCLibrary) {
                      "movq -8(%rbp), %rdi", "call exit@PLT"}));
 }
 
-TEST_F(CallsAndValues, ResultsAreStoredByTheCalleesReturnType) {
+// A result is stored by its type, which the lowering gives it from the
+// callee's; a result without a type takes the integer path.
+TEST_F(CallsAndValues, ResultsAreStoredByTheirType) {
     declareFunction("f", "void");
     declareFunction("half", "double");
     declareFunction("name", "string");
+    typeName("f", "_t0", "double");
+    typeName("f", "_t1", "string");
+    typeName("f", "_t2", "string");
+    typeName("f", "_t4", "double");
     // Slots: _t0 -8, _t1 -16, _t2 -24, _t3 -32, _t4 -40, half, name, unknown.
     addFunction("f", {{1, {"_t0 = call half, 0", "_t1 = call name, 0", "_t2 = _t1 + _t1",
                            "_t3 = call unknown, 0", "_t4 = _t0 + _t3"}}});
@@ -119,10 +125,9 @@ TEST_F(CallsAndValues, ResultsAreStoredByTheCalleesReturnType) {
                      "movsd %xmm0, -40(%rbp)"}));
 }
 
-// Typing remembers the first callees a function calls: a repeated callee,
-// one whose name is as long as another's and one first called after many
-// others each keep their own result type.
-TEST_F(CallsAndValues, RepeatedCallsKeepTheirCalleesReturnType) {
+// A repeated callee, one whose name is as long as another's and one first
+// called after many others: each result is stored by its own type.
+TEST_F(CallsAndValues, RepeatedCallsStoreEachResultByItsType) {
     declareFunction("f", "void");
     declareFunction("half", "double");
     declareFunction("name", "string");
@@ -145,6 +150,7 @@ TEST_F(CallsAndValues, RepeatedCallsKeepTheirCalleesReturnType) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const std::string result = (i < 10 ? "r0" : "r") + std::to_string(i);
         instructions.push_back(result + " = call " + calls[i].callee + ", 0");
+        typeName("f", result, calls[i].doubleResult ? "double" : "int");
         expected.push_back("call " + calls[i].callee + "@PLT");
         expected.push_back((calls[i].doubleResult ? "movsd %xmm0, " : "movq %rax, ") +
                            std::to_string(-8 * (callees + static_cast<int>(i) + 1)) + "(%rbp)");

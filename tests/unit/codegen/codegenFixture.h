@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,10 +29,13 @@ public:
         symbols.insertSymbol(name, 1, new Symbol(declaration->getChildren()[0], declaration));
     }
 
+    // A variable's name has its declared type in the IR, as the lowering
+    // gives it.
     void declareVariable(const std::string& function, const std::string& name,
                          const std::string& variableType) {
         Node* declarator = keep(new Node("Declarator", name, 1));
         symbols.insertSymbol(function, new Symbol(type(variableType), declarator));
+        typeName(function, name, variableType);
     }
 
     void declareArray(const std::string& function, const std::string& name,
@@ -39,10 +43,23 @@ public:
         Node* declarator =
             keep(new Node("ArrayDeclarator", name, new Node("IntLiteral", length, 1), 1));
         symbols.insertSymbol(function, new Symbol(type(elementType), declarator));
+        typeName(function, name, elementType);
+    }
+
+    // The type of a name in a function's IR that IR text does not tell: a
+    // temporary's, a call result's. Names left untyped take the integer path.
+    void typeName(const std::string& function, const std::string& name,
+                  const std::string& valueType) {
+        nameTypes[function].emplace_back(name, typeNamed(valueType));
     }
 
     void addFunction(const std::string& name, const std::vector<BlockText>& blocks) {
         IRFunction& function = program.addFunction(name);
+        for (const auto& [typed, valueType] : nameTypes[name]) {
+            const IRNameKind kind =
+                isTemporarySpelling(typed) ? IRNameKind::Temporary : IRNameKind::Local;
+            function.names().number(typed, kind, valueType);
+        }
         for (const BlockText& text : blocks) {
             IRBasicBlock& block = function.addBlock(text.number);
             for (const std::string& instruction : text.instructions) {
@@ -109,6 +126,8 @@ private:
     }
 
     std::vector<std::unique_ptr<Node>> nodes;
+    // By function: the types its names are given before its IR is read.
+    std::map<std::string, std::vector<std::pair<std::string, IRValueType>>> nameTypes;
 };
 
 class CodegenTest : public ::testing::Test, public ProgramBuilder {};

@@ -113,12 +113,19 @@ TEST_F(InstructionSelection, PlusWithAStringSideConcatenates) {
                      "sete %al", "movzbq %al, %rax", "movq %rax, -24(%rbp)"}));
 }
 
-// A new temporary takes the left operand's type; a typed destination keeps
-// its type; comparisons make booleans.
-TEST_F(InstructionSelection, RecordedTypesSteerLaterInstructions) {
+// Each operand's type, as the lowering gives it, picks the path of the
+// instructions that read it: a double's, a string's concatenation, and a
+// boolean's integer path.
+TEST_F(InstructionSelection, OperandTypesSteerTheInstructionsThatReadThem) {
     declareFunction("f", "void");
     declareVariable("f", "d", "double");
     declareVariable("f", "s", "string");
+    typeName("f", "_t0", "double");
+    typeName("f", "_t1", "double");
+    typeName("f", "_t2", "boolean");
+    typeName("f", "_t3", "string");
+    typeName("f", "_t4", "string");
+    typeName("f", "_t5", "string");
     addFunction("f", {{1, {"_t0 = d", "_t1 = _t0 + 1", "_t2 = _t1 < d", "_t3 = _t2 + \"x\"",
                            "_t4 = inttostring _t2", "_t5 = _t4 + _t4"}}});
     const std::string body = bodyOf(generate());
