@@ -30,13 +30,6 @@ const char* const DECREMENT_TARGET_MESSAGE =
     "Invalid increment/decrement target: expressions like --(x + 1) or (x + 1)-- are not "
     "allowed.";
 
-// The scanner hands over heap copies of lexemes; a node keeps its own copy.
-std::string takeLexeme(char* lexeme) {
-    std::string text = lexeme;
-    std::free(lexeme);
-    return text;
-}
-
 Node* stringLiteral(char* lexeme, int line) {
     Node* literal = new Node(NodeKind::StringLiteral, decodeQuotedLiteral(lexeme), line);
     std::free(lexeme);
@@ -54,6 +47,8 @@ Node* characterLiteral(char* lexeme, int line) {
 
 %code requires {
 #include "shared/error/diagnostic.h"
+
+#include <string>
 
 class Node;
 
@@ -104,8 +99,8 @@ Node* located(Node* node, const VornLocation& where) {
 // An operation is on its left operand's line and points at its operator.
 Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& start,
                const VornLocation& operatorToken) {
-    Node* operation = new Node(NodeKind::BinaryOp, std::string(op), left, start.first_line);
-    return located(operation, operatorToken)->addChild(right);
+    Node* operation = new Node(NodeKind::BinaryOp, op, left, right, start.first_line);
+    return located(operation, operatorToken);
 }
 
 } // namespace
@@ -115,7 +110,10 @@ Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& star
 
 %union {
     int ival;
+    // A literal as written, a heap copy the action frees.
     char* sval;
+    // A name, stored by the scanner for the whole parse.
+    const std::string* name;
     double fval;
     Node* node;
 }
@@ -127,7 +125,8 @@ Node* binaryOp(const char* op, Node* left, Node* right, const VornLocation& star
 %expect 0
 
 %token <ival> T_INT_LITERAL
-%token <sval> T_ID T_STRING_LITERAL T_CHARACTER_LITERAL
+%token <name> T_ID
+%token <sval> T_STRING_LITERAL T_CHARACTER_LITERAL
 %token <fval> T_DECIMAL_LITERAL
 %token T_PLUS T_MINUS T_TIMES T_DIVIDE
 %token T_LPAREN T_RPAREN T_LBRACE T_RBRACE T_LBRACKET T_RBRACKET T_SEMICOLON T_COMMA
@@ -195,7 +194,7 @@ external_decl
 function_decl
     : type T_ID T_LPAREN param_list_opt T_RPAREN block
         {
-            const std::string name = takeLexeme($2);
+            const std::string& name = *$2;
             $$ = located(new Node(NodeKind::FunctionDeclaration, name, $1, @1.first_line), @2);
             $$->addChild($4)->addChild($6);
             fileFunctionSymbols($$, name, @1.first_line);
@@ -225,7 +224,7 @@ param_list
 
 param
     : type T_ID
-        { $$ = located(new Node(NodeKind::Parameter, takeLexeme($2), $1, @1.first_line), @2); }
+        { $$ = located(new Node(NodeKind::Parameter, *$2, $1, @1.first_line), @2); }
     ;
 
 block
@@ -282,14 +281,14 @@ declarator_list
         { $$ = $1->addChild($3); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET init_array
         {
-            Node* array = new Node(NodeKind::ArrayDeclarator, takeLexeme($1), $3, @1.first_line);
+            Node* array = new Node(NodeKind::ArrayDeclarator, *$1, $3, @1.first_line);
             $$ = located(array, @1)->addChild($5);
         }
     ;
 
 declarator
     : T_ID init_var
-        { $$ = located(new Node(NodeKind::Declarator, takeLexeme($1), $2, @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Declarator, *$1, $2, @1.first_line), @1); }
     ;
 
 init_var
@@ -316,13 +315,13 @@ assignment
         { $$ = located(new Node(NodeKind::Assignment, $1, $3, @1.first_line), @1); }
     | opvalue T_PLUS_ASSIGN expression
         {
-            Node* assignment = new Node(NodeKind::CompoundAssignment, "+=", $1, @1.first_line);
-            $$ = located(assignment, @1)->addChild($3);
+            Node* assignment = new Node(NodeKind::CompoundAssignment, "+=", $1, $3, @1.first_line);
+            $$ = located(assignment, @1);
         }
     | opvalue T_MINUS_ASSIGN expression
         {
-            Node* assignment = new Node(NodeKind::CompoundAssignment, "-=", $1, @1.first_line);
-            $$ = located(assignment, @1)->addChild($3);
+            Node* assignment = new Node(NodeKind::CompoundAssignment, "-=", $1, $3, @1.first_line);
+            $$ = located(assignment, @1);
         }
     ;
 
@@ -416,7 +415,7 @@ for_update_opt
 call_stmt
     : T_ID T_LPAREN argument_list_opt T_RPAREN
         {
-            Node* callee = new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line);
+            Node* callee = new Node(NodeKind::Identifier, *$1, @1.first_line);
             located(callee, @1);
             $$ = located(new Node(NodeKind::CallStatement, callee, $3, @1.first_line), @1);
         }
@@ -482,10 +481,10 @@ decrement_stmt
 
 opvalue
     : T_ID
-        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Identifier, *$1, @1.first_line), @1); }
     | T_ID T_LBRACKET bracket_value T_RBRACKET
         {
-            Node* array = new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line);
+            Node* array = new Node(NodeKind::Identifier, *$1, @1.first_line);
             located(array, @1);
             $$ = located(new Node(NodeKind::ArrayAccess, array, $3, @1.first_line), @1);
         }
@@ -493,7 +492,7 @@ opvalue
 
 bracket_value
     : T_ID
-        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Identifier, *$1, @1.first_line), @1); }
     | T_INT_LITERAL { $$ = located(new Node(NodeKind::IntLiteral, $1, @1.first_line), @1); }
     ;
 
@@ -528,7 +527,7 @@ cast_expression
 
 cast_value
     : T_ID
-        { $$ = located(new Node(NodeKind::Identifier, takeLexeme($1), @1.first_line), @1); }
+        { $$ = located(new Node(NodeKind::Identifier, *$1, @1.first_line), @1); }
     | T_INT_LITERAL
         { $$ = located(new Node(NodeKind::IntLiteral, $1, @1.first_line), @1); }
     | T_DECIMAL_LITERAL

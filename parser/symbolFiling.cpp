@@ -19,29 +19,28 @@ void queueDeclaredSymbols(Node* type, Node* declarators) {
 
 namespace {
 
-void fileParameters(Node* parameterList, const std::string& name) {
+void fileParameters(Node* parameterList, const std::string& name, SymbolTable::Scope& scope) {
     for (Node* parameter : parameterList->getChildren()) {
         if (parameter->getNodeKind() != NodeKind::Parameter) {
             continue;
         }
         Symbol* symbol = new Symbol(parameter->getChildren()[0], parameter);
         symbol->updateScope(name);
-        symbolTable.insertSymbol(name, symbol);
+        symbolTable.insertSymbol(scope, symbol);
     }
 }
 
 // An array sized by a name resolves against what is already filed in the
 // scope, that is against names declared before it.
-void fileQueuedSymbols(const std::string& name, int line) {
+void fileQueuedSymbols(const std::string& name, SymbolTable::Scope& scope) {
     while (!symbols.empty()) {
         Symbol* symbol = symbols.front();
         symbols.pop();
         symbol->updateScope(name);
         if (symbol->isArraySymbol()) {
-            symbol->updateArraySizeSymbol(
-                symbolTable.lookup(name, symbol->getArraySizeSymbolName(), line));
+            symbol->updateArraySizeSymbol(scope.find(symbol->getArraySizeSymbolName()));
         }
-        symbolTable.insertSymbol(name, symbol);
+        symbolTable.insertSymbol(scope, symbol);
     }
 }
 
@@ -50,7 +49,8 @@ void fileQueuedSymbols(const std::string& name, int line) {
 // function_decl : type T_ID T_LPAREN param_list_opt T_RPAREN block
 void fileFunctionSymbols(Node* function, const std::string& name, int line) {
     const std::vector<Node*>& children = function->getChildren();
-    symbolTable.insertSymbol(name, line, new Symbol(children[0], function));
-    fileParameters(children[1], name);
-    fileQueuedSymbols(name, line);
+    SymbolTable::Scope& scope =
+        symbolTable.insertSymbol(name, line, new Symbol(children[0], function));
+    fileParameters(children[1], name, scope);
+    fileQueuedSymbols(name, scope);
 }

@@ -109,8 +109,7 @@ void SemanticAnalyzer::checkInitializationList(const std::string& elementType, N
         }
     }
 
-    const Symbol* symbol = symbolTable.lookup(currentScope, array->getStringValue(),
-                                              array->getLine());
+    const Symbol* symbol = findInScope(array->getStringValue());
     const int size = symbol ? symbol->getArraySize() : 0;
     const int count = static_cast<int>(list->getChildren().size());
     if (size > 0 && count > size) {

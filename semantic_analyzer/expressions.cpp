@@ -199,7 +199,7 @@ std::string SemanticAnalyzer::inferCallStatementType(Node* call) {
         inferExpressionType(argument);
     }
 
-    const std::vector<Symbol*> parameters = function->getParameters();
+    const std::vector<Symbol*>& parameters = function->getParameters();
     if (parameters.size() != arguments.size()) {
         Error::semantic("Argument count mismatch in function call to '" + name + "'." +
                             " Expected " + std::to_string(parameters.size()) +
@@ -251,10 +251,23 @@ bool SemanticAnalyzer::isLiteralKind(NodeKind kind) const {
 // A variable or array of the current function, once its declaration has
 // been passed; the function itself and its parameters are declared from the
 // start of the body.
-const Symbol* SemanticAnalyzer::lookupDeclared(const std::string& name, int line) const {
-    const Symbol* symbol = symbolTable.lookup(currentScope, name, line);
-    if (symbol && !declaredNames.count(name)) {
+const Symbol* SemanticAnalyzer::lookupDeclared(const std::string& name, int /*line*/) const {
+    const Symbol* symbol = findInScope(name);
+    if (symbol && !declaredSymbols.count(symbol)) {
         return nullptr;
     }
     return symbol;
+}
+
+// The current function's first symbol of the name, declared yet or not.
+const Symbol* SemanticAnalyzer::findInScope(const std::string& name) const {
+    return currentSymbols ? currentSymbols->find(name) : nullptr;
+}
+
+// A name is declared by its first symbol; a name the scope does not hold
+// is never found, declared or not.
+void SemanticAnalyzer::declare(const std::string& name) {
+    if (const Symbol* symbol = findInScope(name)) {
+        declaredSymbols.insert(symbol);
+    }
 }

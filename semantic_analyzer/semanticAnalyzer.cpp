@@ -90,14 +90,17 @@ void SemanticAnalyzer::checkMainExists(const Node* program) const {
 // FunctionDeclaration(name): Type ParameterList Block
 void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     const std::string savedScope = currentScope;
+    const SymbolTable::Scope* savedSymbols = currentSymbols;
     const std::string savedReturnType = currentReturnType;
     currentScope = node->getStringValue();
+    currentSymbols = symbolTable.scope(currentScope);
 
     if (!node->hasChildren() || node->getChildren()[0]->getNodeKind() != NodeKind::Type) {
         internalError("Internal error: FunctionDeclaration node has no type child.");
     }
     currentReturnType = node->getChildren()[0]->getStringValue();
-    declaredNames = {currentScope};
+    declaredSymbols.clear();
+    declare(currentScope);
     checkDeclaredName(node);
     const auto& children = node->getChildren();
     if (children.size() > 1) {
@@ -126,5 +129,6 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
         visit(child);
     }
     currentScope = savedScope;
+    currentSymbols = savedSymbols;
     currentReturnType = savedReturnType;
 }

@@ -3,9 +3,9 @@
 #include "shared/ast/node.h"
 #include "shared/symboltable/symbolTable.h"
 
-#include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 // Checks the rules the grammar cannot express, types every expression and
 // rewrites casts and print arguments into conversion nodes, in place.
@@ -72,7 +72,8 @@ private:
                             const SourceRange& where) const;
     bool isLiteralKind(NodeKind kind) const;
     const Symbol* lookupDeclared(const std::string& name, int line) const;
-    void declare(const std::string& name) { declaredNames.insert(name); }
+    const Symbol* findInScope(const std::string& name) const;
+    void declare(const std::string& name);
 
     // Operators (operators.cpp).
     std::string inferUnaryOpType(Node* node, OperandTypes operands);
@@ -88,9 +89,11 @@ private:
 
     SymbolTable& symbolTable;
     std::string currentScope;
+    // The current function's symbols, found once for its whole body.
+    const SymbolTable::Scope* currentSymbols = nullptr;
     std::string currentReturnType;
-    // Names of the current function declared so far in source order: the
+    // Symbols of the current function declared so far in source order: the
     // function, its parameters and the locals already passed. A local used
     // before its declaration would read a slot nothing has written.
-    std::set<std::string> declaredNames;
+    std::unordered_set<const Symbol*> declaredSymbols;
 };

@@ -1,6 +1,7 @@
 #include "shared/ast/node.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 Node::Node(NodeKindName kind, ValueType valueType, int line)
@@ -12,9 +13,12 @@ const std::string* Node::untyped() {
     return none;
 }
 
+// The vocabulary is a handful of type names: a look along it costs less than
+// hashing the text. A deque never moves what it holds.
 const std::string* Node::interned(const std::string& text) {
-    static std::unordered_set<std::string> texts;
-    return &*texts.insert(text).first;
+    static std::deque<std::string> texts;
+    const auto found = std::find(texts.begin(), texts.end(), text);
+    return found != texts.end() ? &*found : &texts.emplace_back(text);
 }
 
 Node::Node(NodeKindName kind, int line) : Node(kind, ValueType::None, line) {}
@@ -53,14 +57,23 @@ Node::Node(NodeKindName kind, const std::string& value, Node* child, int line)
     addChild(child);
 }
 
+Node::Node(NodeKindName kind, const std::string& value, Node* left, Node* right, int line)
+    : Node(kind, value, line) {
+    children.reserve(2);
+    addChild(left);
+    addChild(right);
+}
+
 Node::Node(NodeKindName kind, Node* left, Node* right, int line)
     : Node(kind, ValueType::None, line) {
+    children.reserve(2);
     addChild(left);
     addChild(right);
 }
 
 Node::Node(NodeKindName kind, Node* a, Node* b, Node* c, int line)
     : Node(kind, ValueType::None, line) {
+    children.reserve(3);
     addChild(a);
     addChild(b);
     addChild(c);

@@ -25,6 +25,7 @@ public:
     Node(NodeKindName kind, bool value, int line);
     Node(NodeKindName kind, Node* child, int line);
     Node(NodeKindName kind, const std::string& value, Node* child, int line);
+    Node(NodeKindName kind, const std::string& value, Node* left, Node* right, int line);
     Node(NodeKindName kind, Node* left, Node* right, int line);
     Node(NodeKindName kind, Node* a, Node* b, Node* c, int line);
     ~Node();

@@ -16,10 +16,10 @@ public:
     Symbol(const Symbol&) = delete;
     Symbol& operator=(const Symbol&) = delete;
 
-    std::string getName() const { return name; }
-    std::string getType() const { return type; }
-    std::string getScope() const { return scope; }
-    std::string getArraySizeSymbolName() const { return arraySizeSymbolName; }
+    const std::string& getName() const { return name; }
+    const std::string& getType() const { return type; }
+    const std::string& getScope() const { return scope; }
+    const std::string& getArraySizeSymbolName() const { return arraySizeSymbolName; }
     int getIntValue() const { return intValue; }
     int getLine() const { return line; }
     // The range of the declaring name.
@@ -28,7 +28,7 @@ public:
     SourceRange where() const { return rangeOnLine(range, line); }
     bool isArraySymbol() const { return isArray; }
     bool isFunctionSymbol() const { return isFunction; }
-    std::vector<Symbol*> getParameters() const { return parameters; }
+    const std::vector<Symbol*>& getParameters() const { return parameters; }
 
     void updateScope(const std::string& newScope) { scope = newScope; }
     void updateArraySizeSymbol(const Symbol* symbol) { arraySizeSymbol = symbol; }

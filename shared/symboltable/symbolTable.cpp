@@ -28,14 +28,18 @@ void SymbolTable::clear() {
     symbolTable.clear();
 }
 
-void SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbol) {
-    if (symbolTable.count(scope)) {
+SymbolTable::Scope& SymbolTable::insertSymbol(const std::string& scope, int line, Symbol* symbol) {
+    const auto [found, added] = symbolTable.try_emplace(scope);
+    Scope& filed = found->second;
+    if (!added) {
         Error::semantic("Function '" + scope + "' already exists.",
                         rangeOnLine(symbol->getRange(), line));
         delete symbol;
-        return;
+        return filed;
     }
-    symbolTable[scope].add(symbol);
+    filed.name = &found->first;
+    filed.add(symbol);
+    return filed;
 }
 
 void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
@@ -47,14 +51,18 @@ void SymbolTable::insertSymbol(const std::string& scope, Symbol* symbol) {
         delete symbol;
         return;
     }
-    if (found->second.find(symbol->name)) {
-        Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" + scope +
-                            "'.",
+    insertSymbol(found->second, symbol);
+}
+
+void SymbolTable::insertSymbol(Scope& scope, Symbol* symbol) {
+    if (scope.find(symbol->name)) {
+        Error::semantic("Symbol '" + symbol->getName() + "' already exists in scope '" +
+                            *scope.name + "'.",
                         symbol->where());
         delete symbol;
         return;
     }
-    found->second.add(symbol);
+    scope.add(symbol);
 }
 
 const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& name,
@@ -64,6 +72,11 @@ const Symbol* SymbolTable::lookup(const std::string& scope, const std::string& n
         return nullptr;
     }
     return found->second.find(name);
+}
+
+const SymbolTable::Scope* SymbolTable::scope(const std::string& name) const {
+    const auto found = symbolTable.find(name);
+    return found == symbolTable.end() ? nullptr : &found->second;
 }
 
 const std::vector<Symbol*>* SymbolTable::symbolsOf(const std::string& scope) const {

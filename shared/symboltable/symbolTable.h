@@ -18,11 +18,36 @@ public:
     SymbolTable(const SymbolTable&) = delete;
     SymbolTable& operator=(const SymbolTable&) = delete;
 
-    // Files a function symbol and creates its scope.
-    void insertSymbol(const std::string& scope, int line, Symbol* symbol);
+    // One function's symbols. The list keeps the filing order for printing
+    // and symbolsOf; the index finds a name without a walk over the list.
+    // Its keys view the names of the listed symbols, which the scope owns
+    // and never renames.
+    class Scope {
+    public:
+        // The first symbol filed under the name, or none.
+        const Symbol* find(std::string_view name) const;
+
+    private:
+        friend class SymbolTable;
+
+        void add(Symbol* symbol);
+
+        const std::string* name = nullptr;
+        std::vector<Symbol*> symbols;
+        std::unordered_map<std::string_view, const Symbol*> byName;
+    };
+
+    // Files a function symbol and creates its scope. Gives the scope of that
+    // name, which is an earlier function's if the name was taken: what the
+    // function declares is filed there.
+    Scope& insertSymbol(const std::string& scope, int line, Symbol* symbol);
     // Files a parameter, variable or array into an existing scope.
     void insertSymbol(const std::string& scope, Symbol* symbol);
+    void insertSymbol(Scope& scope, Symbol* symbol);
     const Symbol* lookup(const std::string& scope, const std::string& name, int line) const;
+    // The scope of a function, or none: for a reader that asks about many
+    // names of one scope.
+    const Scope* scope(const std::string& name) const;
     // Every symbol of a scope in filing order (lookup gives the first of a
     // name), or none if there is no such scope: for a reader that asks
     // about many names of one scope.
@@ -33,16 +58,5 @@ public:
     void clear();
 
 private:
-    // The list keeps the filing order for printing and symbolsOf; the index
-    // finds a name without a walk over the list. Its keys view the names of
-    // the listed symbols, which the scope owns and never renames.
-    struct Scope {
-        std::vector<Symbol*> symbols;
-        std::unordered_map<std::string_view, const Symbol*> byName;
-
-        void add(Symbol* symbol);
-        const Symbol* find(std::string_view name) const;
-    };
-
     std::map<std::string, Scope> symbolTable;
 };

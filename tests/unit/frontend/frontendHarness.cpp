@@ -79,7 +79,7 @@ std::string tokenValue(int code) {
     switch (code) {
     case T_INT_LITERAL: return std::to_string(yylval.ival);
     case T_DECIMAL_LITERAL: return formatGeneral15(yylval.fval);
-    case T_ID:
+    case T_ID: return *yylval.name;
     case T_STRING_LITERAL:
     case T_CHARACTER_LITERAL: {
         std::string text = yylval.sval;

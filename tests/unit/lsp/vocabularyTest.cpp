@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -19,9 +18,6 @@ int firstToken(const std::string& text) {
     yylex_destroy();
     yyin = input;
     const int token = yylex();
-    if (token == T_ID) {
-        std::free(yylval.sval);
-    }
     yylex_destroy();
     std::fclose(input);
     yyin = nullptr;

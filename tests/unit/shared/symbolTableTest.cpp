@@ -106,6 +106,31 @@ TEST_F(SymbolTableTest, FilingConflictsAreReportedAndDiscarded) {
               "variable 'y'.\n");
 }
 
+// The parser files a function's members through the scope its filing gives
+// back. A second function of a taken name gets the first one's scope, so
+// its members meet the first one's, as filing by the scope's name does.
+TEST_F(SymbolTableTest, AFunctionsFilingGivesTheScopeItsMembersGoTo) {
+    SymbolTable::Scope& first =
+        table.insertSymbol("f", 1, new Symbol(tree.type("int"), tree.function("f", {}, 1)));
+    table.insertSymbol(first, new Symbol(tree.type("int"), tree.scalar("x", nullptr, 2)));
+    EXPECT_EQ(first.find("x"), table.lookup("f", "x", 0));
+    EXPECT_EQ(table.scope("f"), &first);
+    EXPECT_EQ(table.scope("g"), nullptr);
+
+    testing::internal::CaptureStderr();
+    SymbolTable::Scope& again =
+        table.insertSymbol("f", 7, new Symbol(tree.type("int"), tree.function("f", {}, 7)));
+    table.insertSymbol(again, new Symbol(tree.type("double"), tree.scalar("x", nullptr, 8)));
+    table.insertSymbol(again, new Symbol(tree.type("double"), tree.scalar("y", nullptr, 9)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Semantic error in prog.vn at line 7: Function 'f' already exists.\n"
+              "Semantic error in prog.vn at line 8: Symbol 'x' already exists in scope 'f'.\n");
+    EXPECT_EQ(&again, &first);
+    EXPECT_EQ(first.find("x")->getType(), "int");
+    EXPECT_EQ(first.find("y")->getType(), "double");
+    EXPECT_EQ(table.symbolsOf("f")->size(), 3u);
+}
+
 // Many names in two scopes, the same names in both, then a second filing of
 // each: every lookup finds its own scope's first symbol, refusals change
 // nothing, and the scope lists keep the filing order.
