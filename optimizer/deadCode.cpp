@@ -4,9 +4,10 @@
 // size however long the chain. Before that, within each block, a write
 // that the block writes over before anything reads it goes too.
 #include "optimizer/loops.h"
-#include "optimizer/nameFacts.h"
+#include "optimizer/operands.h"
 #include "optimizer/passes.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Optimizer {
@@ -72,43 +73,33 @@ private:
 // The block walked backwards: a name written further on, with no read
 // between, holds here a value nothing will see. A jump may leave for a
 // block that reads any name, so nothing is known past one.
-class Overwrites {
-public:
-    explicit Overwrites(std::size_t nameCount) : writtenLater(nameCount) {}
-
-    bool markInBlock(Block& block) {
-        writtenLater.clear();
-        bool changed = false;
-        for (std::size_t i = block.instructions.size(); i-- > 0;) {
-            Instruction& instruction = block.instructions[i];
-            const StructuredInstruction& code = instruction.code;
-            if (isJump(code.form)) {
-                writtenLater.clear();
-            }
-            const IROperand* name = writtenName(code);
-            if (name && !hasEffect(code) && writtenLater.find(numberOf(*name))) {
-                instruction.removed = true;
-                changed = true;
-                continue;
-            }
-            if (name) {
-                writtenLater.at(numberOf(*name)) = i;
-            }
-            forEachNameRead(code, [&](NameNumber read) { writtenLater.erase(read); });
+bool markOverwrites(Block& block) {
+    std::unordered_set<NameNumber> writtenLater;
+    bool changed = false;
+    for (std::size_t i = block.instructions.size(); i-- > 0;) {
+        Instruction& instruction = block.instructions[i];
+        const StructuredInstruction& code = instruction.code;
+        if (isJump(code.form)) {
+            writtenLater.clear();
         }
-        return changed;
+        const IROperand* name = writtenName(code);
+        if (name && !hasEffect(code) && writtenLater.count(numberOf(*name)) != 0) {
+            instruction.removed = true;
+            changed = true;
+            continue;
+        }
+        if (name) {
+            writtenLater.insert(numberOf(*name));
+        }
+        forEachNameRead(code, [&](NameNumber read) { writtenLater.erase(read); });
     }
-
-private:
-    // For each such name, where the block writes it next.
-    NameFacts<std::size_t> writtenLater;
-};
+    return changed;
+}
 
 bool removeOverwrites(Function& function) {
-    Overwrites overwrites(function.nameCount);
     bool changed = false;
     for (Block& block : function.blocks) {
-        if (overwrites.markInBlock(block)) {
+        if (markOverwrites(block)) {
             removeMarked(block);
             changed = true;
         }
