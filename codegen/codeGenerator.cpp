@@ -1,5 +1,6 @@
 // Module and function emission: the order of the whole assembly module, and
-// each function's header, prologue, block labels and epilogue.
+// each function's parts in order (codegen/functionFrame.h writes the code
+// around its blocks).
 #include "codegen/codeGenerator.h"
 
 #include "codegen/definiteAssignment.h"
@@ -113,24 +114,6 @@ void CodeGenerator::placeOperands(const IRFunction& function, FunctionContext& c
     }
 }
 
-// The function's label and what comes before it; then the call-frame and
-// line information, if -g asked for them, open.
-void CodeGenerator::emitFunctionHeader(const FunctionContext& context) {
-    // Only main is seen by the C library's start-up code. Every other
-    // function stays local, so one named like a library function (strlen,
-    // malloc, write) cannot replace the one the runtime calls.
-    if (context.name == "main") {
-        emit(Opcode::Globl, label(LabelKind::Function));
-    }
-    emit(Opcode::TypeFunction, label(LabelKind::Function));
-    if (optimize) {
-        emitCodeAlignment();
-    }
-    emitLabel(label(LabelKind::Function));
-    frameInfo.start();
-    lines.startFunction(functionLine(context));
-}
-
 // What a failure leaves of the function's code is still written out, as the
 // code before it is.
 void CodeGenerator::emitFunction(const IRFunction& function) {
@@ -159,18 +142,14 @@ void CodeGenerator::emitFunction(const IRFunction& function) {
     writeFunction(context);
 }
 
-// The frame is 16-byte aligned after the prologue and nothing is pushed
-// later, so every call is made on an aligned stack.
+// Every value in its slot, and one epilogue that each return jumps to.
 void CodeGenerator::emitPlainFunction(FunctionContext& context) {
-    emitFunctionHeader(context);
-    emit(Opcode::Pushq, reg(Register::Rbp));
-    frameInfo.pushed();
-    emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
-    frameInfo.set();
-    if (context.frame.frameSize() != 0) {
-        emit(Opcode::Subq, immediate(context.frame.frameSize()), reg(Register::Rsp));
-        emitFrameClearing(context, slotsReadFirst(context));
-    }
+    frameCode.start(context.frame.frameSize(), true, true, {});
+    frameCode.writeHeader(context.name == "main", false, functionLine(context));
+    // Without slots nothing is read first.
+    frameCode.writePlainPrologue(context.frame, context.frame.frameSize() != 0
+                                                    ? slotsReadFirst(context)
+                                                    : std::vector<ReadFirst>());
     for (const Block& block : context.blocks) {
         emitLabel(label(LabelKind::Block, block.number));
         for (std::size_t at = block.begin; at < block.end; ++at) {
@@ -180,11 +159,7 @@ void CodeGenerator::emitPlainFunction(FunctionContext& context) {
     }
     emitFallOffResult(context);
     emitLabel(label(LabelKind::Return));
-    frameInfo.leaving(true);
-    emit(Opcode::Leave);
-    frameInfo.left(true);
-    emit(Opcode::Ret);
-    frameInfo.returned(true);
+    frameCode.writePlainEpilogue();
     moves->emitIndexErrorExits();
     emitFrameEnd(context);
     emit(Opcode::Size, label(LabelKind::Function));
@@ -205,7 +180,7 @@ void CodeGenerator::emitFrameEnd(const FunctionContext& context) {
         slots.push_back({context.frame[slot].name, context.frame[slot].offset, inRegister});
     }
     debugFunctions.push_back(describeFunction(symbolTable, context.name, slots,
-                                              context.hasFrame && context.framePointer,
+                                              frameCode.slotsThroughFramePointer(),
                                               ".L" + context.name + "_end"));
 }
 
@@ -245,84 +220,6 @@ std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
     return slotsReadBeforeWritten(flowBlocks(context), arrayLengths(context));
-}
-
-// A slot that some path reads before writing starts at zero: a variable
-// declared in a branch that did not run, or an array element never stored,
-// reads as 0, 0.0, false or the empty string instead of whatever the stack
-// held. A few slots are stored one by one, a longer run of adjacent ones in a
-// loop. %r10 and %r11 are free here; the argument registers still hold the
-// parameters.
-void CodeGenerator::emitFrameClearing(const FunctionContext& context,
-                                      const std::vector<ReadFirst>& reads) {
-    // Runs of 8-byte slots as (offset, count), adjacent runs joined.
-    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-    for (const ReadFirst& read : reads) {
-        const FrameSlot& slot = context.frame[read.slot];
-        if (read.element == WHOLE_ARRAY) {
-            runs.emplace_back(slot.offset, slot.arrayLength);
-        } else {
-            runs.emplace_back(slot.offset + std::int64_t{8} * read.element, 1);
-        }
-    }
-    std::sort(runs.begin(), runs.end());
-    int loops = 0;
-    for (std::size_t start = 0; start < runs.size();) {
-        auto [offset, count] = runs[start];
-        std::size_t next = start + 1;
-        for (; next < runs.size() && runs[next].first == offset + 8 * count; ++next) {
-            count += runs[next].second;
-        }
-        emitClearedRun(offset, count, loops);
-        start = next;
-    }
-}
-
-// `count` adjacent slots from `offset` upward.
-void CodeGenerator::emitClearedRun(std::int64_t offset, std::int64_t count, int& loops) {
-    constexpr std::int64_t LONGEST_STORES = 4;
-    if (count <= LONGEST_STORES) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            emit(Opcode::Movq, immediate(0), memory(Register::Rbp, offset + 8 * i));
-        }
-        return;
-    }
-    const Operand loop = label(LabelKind::ClearLoop, loops);
-    ++loops;
-    if (optimize) {
-        emitWideClearedRun(offset, count, loop);
-        return;
-    }
-    emit(Opcode::Leaq, memory(Register::Rbp, offset), reg(Register::R10));
-    emit(Opcode::Movq, immediate(count), reg(Register::R11));
-    emitLabel(loop);
-    emit(Opcode::Movq, immediate(0), memory(Register::R10));
-    emit(Opcode::Addq, immediate(8), reg(Register::R10));
-    emit(Opcode::Decq, reg(Register::R11));
-    emitConditional(Opcode::Jcc, Condition::NotZero, loop);
-}
-
-// With -O a long run is cleared 32 bytes a round through %xmm15, which no
-// parameter arrives in and no name holds yet; an odd slot is stored alone.
-void CodeGenerator::emitWideClearedRun(std::int64_t offset, std::int64_t count,
-                                       const Operand& loop) {
-    if (count % 2 != 0) {
-        emit(Opcode::Movq, immediate(0), memory(Register::Rbp, offset + 8 * (count - 1)));
-    }
-    emit(Opcode::Pxor, reg(Register::Xmm15), reg(Register::Xmm15));
-    emit(Opcode::Leaq, memory(Register::Rbp, offset), reg(Register::R10));
-    emit(Opcode::Movq, immediate(count / 2), reg(Register::R11));
-    if (count / 2 % 2 != 0) {
-        emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10));
-        emit(Opcode::Addq, immediate(16), reg(Register::R10));
-        emit(Opcode::Decq, reg(Register::R11));
-    }
-    emitLabel(loop);
-    emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10));
-    emit(Opcode::Movups, reg(Register::Xmm15), memory(Register::R10, 16));
-    emit(Opcode::Addq, immediate(32), reg(Register::R10));
-    emit(Opcode::Subq, immediate(2), reg(Register::R11));
-    emitConditional(Opcode::Jcc, Condition::NotZero, loop);
 }
 
 // A function with a result that can reach the end of its last block falls

@@ -5,6 +5,7 @@
 #include "codegen/debugInfo.h"
 #include "codegen/framePlan.h"
 #include "codegen/functionDescription.h"
+#include "codegen/functionFrame.h"
 #include "codegen/literalPools.h"
 #include "codegen/machineCode.h"
 #include "codegen/nameTable.h"
@@ -106,12 +107,6 @@ private:
         std::vector<Register> registers;
         // Callee-saved registers in use, saved just below the slots.
         std::vector<Register> savedRegisters;
-        // Whether the function has a frame of its own (a leaf that keeps
-        // everything in registers has none).
-        bool hasFrame = true;
-        // Whether the frame is reached through %rbp. With -O a frame with no
-        // slot in memory is only the pushed callee-saved registers.
-        bool framePointer = true;
         // The number of the block written after the current one, or -1.
         int nextBlockNumber = -1;
         // With -O, by block number: the index of the block whose opening
@@ -141,9 +136,6 @@ private:
     // slot's array length (0 for a scalar): what the flow analyses take.
     std::vector<FlowBlock> flowBlocks(const FunctionContext& context) const;
     static std::vector<int> arrayLengths(const FunctionContext& context);
-    void emitFrameClearing(const FunctionContext& context, const std::vector<ReadFirst>& reads);
-    void emitClearedRun(std::int64_t offset, std::int64_t count, int& loops);
-    void emitWideClearedRun(std::int64_t offset, std::int64_t count, const Operand& loop);
     void emitFallOffResult(const FunctionContext& context);
     // The function's code grows one instruction at a time; it is written
     // out when the function is complete.
@@ -206,12 +198,6 @@ private:
     bool writesAsDouble(const StructuredInstruction& instruction);
     bool emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                        FunctionContext& context);
-    void emitFunctionHeader(const FunctionContext& context);
-    void emitOptimizedPrologue(FunctionContext& context, const std::vector<ReadFirst>& reads);
-    void emitCodeAlignment();
-    void emitOptimizedEpilogue(const FunctionContext& context);
-    void emitPushedFrame(const FunctionContext& context);
-    void emitPoppedFrame(const FunctionContext& context);
     std::size_t emitOptimizedInstruction(std::size_t at, std::size_t end,
                                          FunctionContext& context);
     static bool isFusedComparison(const StructuredInstruction& comparison,
@@ -317,6 +303,8 @@ private:
     MachineCode code;
     CallFrameInfo frameInfo{code};
     SourceLines lines{code};
+    // The header, prologue and epilogues of the function being written.
+    FunctionFrame frameCode{code, frameInfo, lines};
     // By slot: its offset, for the writer.
     std::vector<int> slotOffsets;
     LiteralPools pools;

@@ -1,6 +1,6 @@
-// The optimizing back end's function level: which names get registers, the
-// frame they leave (none for a leaf that keeps everything in registers),
-// the callee-saved registers saved below the slots, and the epilogue.
+// The optimizing back end's function level: which names get registers, and
+// the frame they leave (none for a leaf that keeps everything in registers,
+// the callee-saved registers saved below the slots).
 #include "codegen/codeGenerator.h"
 
 #include "codegen/filledArrays.h"
@@ -337,10 +337,12 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     }
     planTestsOnJumpBack(context);
     packFrame(context);
-    context.hasFrame = needsFrame(context);
-    context.framePointer = context.hasFrame && context.frame.frameSize() > 0;
+    const bool hasFrame = needsFrame(context);
+    frameCode.start(context.frame.frameSize(), hasFrame,
+                    hasFrame && context.frame.frameSize() > 0, context.savedRegisters);
     context.indexesInRange = provenIndexes(context);
-    emitOptimizedPrologue(context, readsToClear(context, reads));
+    frameCode.writeHeader(context.name == "main", true, functionLine(context));
+    frameCode.writeOptimizedPrologue(context.frame, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
         const Block& block = context.blocks[i];
         context.nextBlockNumber = i + 1 < context.blocks.size() ? context.blocks[i + 1].number : -1;
@@ -351,7 +353,7 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
             context.currentInstruction = at;
             at += emitOptimizedInstruction(at, block.end, context);
             if (at == block.begin + 2 && testedOnJumpBack) {
-                emitCodeAlignment();
+                frameCode.writeCodeAlignment();
                 emitLabel(label(LabelKind::BlockBody, block.number));
             }
         }
@@ -360,7 +362,7 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     if (!endsInTransfer(context)) {
         emitFallOffResult(context);
         emitLabel(label(LabelKind::Return));
-        emitOptimizedEpilogue(context);
+        frameCode.writeOptimizedEpilogue();
     }
     moves->emitIndexErrorExits();
     emitFrameEnd(context);
@@ -392,95 +394,4 @@ bool CodeGenerator::endsInTransfer(const FunctionContext& context) const {
     }
     const IRForm last = instructions[context.blocks.back().end - 1].form;
     return last == IRForm::Jump || last == IRForm::Return || last == IRForm::ReturnValue;
-}
-
-// Saved register i lives at -(frameSize + 8 * (i + 1))(%rbp).
-static Operand saveAddress(int frameSize, std::size_t index) {
-    return memory(Register::Rbp, -(frameSize + 8 * static_cast<std::int64_t>(index + 1)));
-}
-
-// Where a function or a loop's round starts (its body, when the test is
-// made at the jump back), on a 16-byte boundary: the processor fetches and
-// decodes code in such pieces, and a hot loop or a recursive function that
-// straddled one was measured up to 15% slower.
-void CodeGenerator::emitCodeAlignment() { emit(Opcode::P2Align, immediate(4)); }
-
-void CodeGenerator::emitOptimizedPrologue(FunctionContext& context,
-                                          const std::vector<ReadFirst>& reads) {
-    emitFunctionHeader(context);
-    if (context.hasFrame && !context.framePointer) {
-        emitPushedFrame(context);
-    } else if (context.hasFrame) {
-        emit(Opcode::Pushq, reg(Register::Rbp));
-        frameInfo.pushed();
-        emit(Opcode::Movq, reg(Register::Rsp), reg(Register::Rbp));
-        frameInfo.set();
-        const int size =
-            alignTo(context.frame.frameSize() + 8 * static_cast<int>(context.savedRegisters.size()), 16);
-        if (size != 0) {
-            emit(Opcode::Subq, immediate(size), reg(Register::Rsp));
-        }
-        for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-            emit(Opcode::Movq, reg(context.savedRegisters[i]), saveAddress(context.frame.frameSize(), i));
-            frameInfo.saved(context.savedRegisters[i],
-                           -(context.frame.frameSize() + 8 * static_cast<int>(i + 1)));
-        }
-    }
-    emitFrameClearing(context, reads);
-}
-
-void CodeGenerator::emitOptimizedEpilogue(const FunctionContext& context) {
-    if (context.hasFrame && !context.framePointer) {
-        emitPoppedFrame(context);
-        return;
-    }
-    frameInfo.leaving(context.hasFrame);
-    for (std::size_t i = 0; i < context.savedRegisters.size(); ++i) {
-        emit(Opcode::Movq, saveAddress(context.frame.frameSize(), i), reg(context.savedRegisters[i]));
-    }
-    if (context.hasFrame) {
-        emit(Opcode::Leave);
-    }
-    frameInfo.left(context.hasFrame);
-    emit(Opcode::Ret);
-    frameInfo.returned(context.hasFrame);
-}
-
-// A frame with no slot in memory needs no frame pointer: the callee-saved
-// registers are pushed, and 8 bytes more keep %rsp 16-byte aligned at
-// calls when their count is even. The CFA is then %rsp plus
-// framePushBytes.
-static int framePushBytes(const std::vector<Register>& saved) {
-    const int pushed = 8 + 8 * static_cast<int>(saved.size());
-    return pushed % 16 == 0 ? pushed : pushed + 8;
-}
-
-void CodeGenerator::emitPushedFrame(const FunctionContext& context) {
-    int offset = 8;
-    for (Register saved : context.savedRegisters) {
-        emit(Opcode::Pushq, reg(saved));
-        offset += 8;
-        frameInfo.pushedRegister(saved, offset);
-    }
-    if (framePushBytes(context.savedRegisters) != offset) {
-        emit(Opcode::Subq, immediate(8), reg(Register::Rsp));
-        frameInfo.offset(offset + 8);
-    }
-}
-
-void CodeGenerator::emitPoppedFrame(const FunctionContext& context) {
-    frameInfo.leaving(true);
-    int offset = 8 + 8 * static_cast<int>(context.savedRegisters.size());
-    if (framePushBytes(context.savedRegisters) != offset) {
-        emit(Opcode::Addq, immediate(8), reg(Register::Rsp));
-        frameInfo.offset(offset);
-    }
-    for (auto saved = context.savedRegisters.rbegin(); saved != context.savedRegisters.rend();
-         ++saved) {
-        emit(Opcode::Popq, reg(*saved));
-        offset -= 8;
-        frameInfo.offset(offset);
-    }
-    emit(Opcode::Ret);
-    frameInfo.returned(true);
 }

@@ -83,7 +83,7 @@ std::size_t CodeGenerator::emitOptimizedInstruction(std::size_t at, std::size_t 
         }
         if (at + 1 < end && isReturnOfResult(instruction, instructions[at + 1], context)) {
             emitTwoAddressOperation(instruction, context, Register::Rax);
-            emitOptimizedEpilogue(context);
+            frameCode.writeOptimizedEpilogue();
             return 2;
         }
         emitBinary(instruction, context);
@@ -92,11 +92,11 @@ std::size_t CodeGenerator::emitOptimizedInstruction(std::size_t at, std::size_t 
     // ret) rather than a jump to a shared one.
     case IRForm::Return:
         emitReturn(context, true);
-        emitOptimizedEpilogue(context);
+        frameCode.writeOptimizedEpilogue();
         return 1;
     case IRForm::ReturnValue:
         emitReturnValue(instruction, context, true);
-        emitOptimizedEpilogue(context);
+        frameCode.writeOptimizedEpilogue();
         return 1;
     case IRForm::Jump:
         // Into the block written next: nothing to do.
