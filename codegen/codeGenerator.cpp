@@ -9,9 +9,7 @@
 #include <filesystem>
 
 CodeGenerator::CodeGenerator(const SymbolTable& symbolTable)
-    : symbolTable(symbolTable),
-      binaryOperatorCode(formatOperators(Operators::binaryOperators())),
-      unaryOperatorCode(formatOperators(Operators::unaryOperators())) {}
+    : symbolTable(symbolTable) {}
 
 // .text, every function, the read-only pools, the source tables, then the
 // note that marks the stack as not executable.

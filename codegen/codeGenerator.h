@@ -8,6 +8,7 @@
 #include "codegen/functionFrame.h"
 #include "codegen/literalPools.h"
 #include "codegen/machineCode.h"
+#include "codegen/operatorCode.h"
 #include "codegen/nameTable.h"
 #include "codegen/sourceLines.h"
 #include "codegen/textHelpers.h"
@@ -238,25 +239,6 @@ private:
         }
         return context.registers[*operand.slot];
     }
-    // An operator row's code as machine instructions, read once per
-    // generator from the text operators.h keeps, and what selection asks
-    // of it.
-    struct OperatorCode {
-        std::vector<MachineInstruction> integerCode;
-        std::vector<MachineInstruction> doubleCode;
-        // The opcode of code that is one instruction from %rcx into %rax
-        // (from %xmm1 into %xmm0), which may take other operands instead.
-        std::optional<Opcode> integerTwoAddress;
-        std::optional<Opcode> doubleTwoAddress;
-        // The condition of the set instruction of a comparison.
-        std::optional<Condition> integerCondition;
-        std::optional<Condition> doubleCondition;
-    };
-    static std::vector<OperatorCode> formatOperators(std::span<const Operators::Operator> rows);
-    // The code of a row of the binary or of the unary table.
-    const OperatorCode& binaryCode(const Operators::Operator* row) const;
-    const OperatorCode& unaryCode(const Operators::Operator* row) const;
-
     // Calls.
     void emitCall(const StructuredInstruction& instruction, FunctionContext& context);
     void loadArguments(FunctionContext& context);
@@ -295,9 +277,7 @@ private:
     ValueMovement* moves = nullptr;
 
     const SymbolTable& symbolTable;
-    // By row of Operators::binaryOperators() and of unaryOperators().
-    const std::vector<OperatorCode> binaryOperatorCode;
-    const std::vector<OperatorCode> unaryOperatorCode;
+    const OperatorCodeTable operatorCode;
     AssemblyWriter writer;
     // The code of the function being written; kept from one to the next.
     MachineCode code;

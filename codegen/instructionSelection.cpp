@@ -57,53 +57,6 @@ void CodeGenerator::emitInstruction(const StructuredInstruction& instruction,
     }
 }
 
-namespace {
-
-// The opcode of code that is one instruction from `source` into
-// `destination`.
-std::optional<Opcode> twoAddressOpcode(const std::vector<MachineInstruction>& code,
-                                       Register source, Register destination) {
-    if (code.size() != 1 || !code[0].operands[0].isRegister(source) ||
-        !code[0].operands[1].isRegister(destination)) {
-        return std::nullopt;
-    }
-    return code[0].opcode;
-}
-
-std::optional<Condition> setCondition(const std::vector<MachineInstruction>& code) {
-    for (const MachineInstruction& instruction : code) {
-        if (instruction.opcode == Opcode::Setcc) {
-            return instruction.condition;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::vector<CodeGenerator::OperatorCode> CodeGenerator::formatOperators(
-    std::span<const Operators::Operator> rows) {
-    std::vector<OperatorCode> code;
-    for (const Operators::Operator& row : rows) {
-        OperatorCode& made = code.emplace_back();
-        made.integerCode = readInstructionLines(row.integerLines);
-        made.doubleCode = readInstructionLines(row.doubleLines);
-        made.integerTwoAddress = twoAddressOpcode(made.integerCode, Register::Rcx, Register::Rax);
-        made.doubleTwoAddress = twoAddressOpcode(made.doubleCode, Register::Xmm1, Register::Xmm0);
-        made.integerCondition = setCondition(made.integerCode);
-        made.doubleCondition = setCondition(made.doubleCode);
-    }
-    return code;
-}
-
-const CodeGenerator::OperatorCode& CodeGenerator::binaryCode(const Operators::Operator* row) const {
-    return binaryOperatorCode[static_cast<std::size_t>(row - Operators::binaryOperators().data())];
-}
-
-const CodeGenerator::OperatorCode& CodeGenerator::unaryCode(const Operators::Operator* row) const {
-    return unaryOperatorCode[static_cast<std::size_t>(row - Operators::unaryOperators().data())];
-}
-
 // if value goto Bn: only the true case jumps; false falls through.
 void CodeGenerator::emitConditionalJump(const StructuredInstruction& instruction) {
     moves->loadValue(instruction.left, Register::Rax);
@@ -185,7 +138,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     moves->loadDouble(instruction.left, Register::Xmm0);
     moves->loadDouble(instruction.right, Register::Xmm1);
     if (!op.doubleComparison && !op.doubleLines.empty()) {
-        emitCode(binaryCode(&op).doubleCode);
+        emitCode(operatorCode.binary(op).doubleCode);
         moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
@@ -193,7 +146,7 @@ void CodeGenerator::emitDoubleOperation(const StructuredInstruction& instruction
     if (!op.doubleComparison) {
         throw std::runtime_error("unsupported double operator: " + std::string(instruction.operatorRow->spelling));
     }
-    emitCode(binaryCode(&op).doubleCode);
+    emitCode(operatorCode.binary(op).doubleCode);
     emit(Opcode::Movzbq, reg(Register::Rax, Width::Byte), reg(Register::Rax));
     moves->storeValue(instruction.destination, Register::Rax);
 }
@@ -229,7 +182,7 @@ void CodeGenerator::emitIntegerOperation(const StructuredInstruction& instructio
     if (&op == binaryRow(IROperation::Divide)) {
         emitDivision();
     } else {
-        emitCode(binaryCode(&op).integerCode);
+        emitCode(operatorCode.binary(op).integerCode);
     }
     moves->storeValue(instruction.destination, Register::Rax);
 }
@@ -239,12 +192,12 @@ void CodeGenerator::emitUnaryOperation(const StructuredInstruction& instruction)
     const Operators::Operator& op = *instruction.operatorRow;
     if (isDouble(instruction.left)) {
         moves->loadDouble(instruction.left, Register::Xmm0);
-        emitCode(unaryCode(&op).doubleCode);
+        emitCode(operatorCode.unary(op).doubleCode);
         moves->storeDouble(instruction.destination, Register::Xmm0);
         return;
     }
     moves->loadValue(instruction.left, Register::Rax);
-    emitCode(unaryCode(&op).integerCode);
+    emitCode(operatorCode.unary(op).integerCode);
     moves->storeValue(instruction.destination, Register::Rax);
 }
 

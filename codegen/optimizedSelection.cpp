@@ -151,7 +151,7 @@ bool CodeGenerator::isReturnOfResult(const StructuredInstruction& operation,
            result.kind == IROperandKind::Name && result.slot &&
            ret.left.kind == IROperandKind::Name && ret.left.slot == result.slot &&
            context.readCounts[*result.slot] == 1 &&
-           binaryCode(operation.operatorRow).integerTwoAddress &&
+           operatorCode.binary(*operation.operatorRow).integerTwoAddress &&
            !isDouble(operation.left) && !isDouble(operation.right) &&
            !isString(operation.left) && !isString(operation.right);
 }
@@ -198,7 +198,7 @@ bool CodeGenerator::emitFusedBranch(const StructuredInstruction& comparison,
         moves->loadDouble(comparison.left, Register::Xmm0);
         moves->loadDouble(comparison.right, Register::Xmm1);
         emit(Opcode::Ucomisd, reg(Register::Xmm1), reg(Register::Xmm0));
-        emitConditional(Opcode::Jcc, *binaryCode(comparison.operatorRow).doubleCondition, target);
+        emitConditional(Opcode::Jcc, *operatorCode.binary(*comparison.operatorRow).doubleCondition, target);
         return true;
     }
     emitConditional(Opcode::Jcc, emitIntegerComparison(comparison, context), target);
@@ -223,7 +223,7 @@ Condition CodeGenerator::emitIntegerComparison(const StructuredInstruction& comp
         right = reg(Register::Rcx);
     }
     emit(Opcode::Cmpq, *right, *left);
-    return *binaryCode(comparison.operatorRow).integerCondition;
+    return *operatorCode.binary(*comparison.operatorRow).integerCondition;
 }
 
 // Whether the block opens with an integer comparison and the conditional
@@ -287,7 +287,7 @@ bool CodeGenerator::emitTestOnJumpBack(const StructuredInstruction& jump,
 // apply op with b as it is.
 bool CodeGenerator::emitTwoAddressOperation(const StructuredInstruction& instruction,
                                             FunctionContext& context, Register resultRegister) {
-    const std::optional<Opcode> opcode = binaryCode(instruction.operatorRow).integerTwoAddress;
+    const std::optional<Opcode> opcode = operatorCode.binary(*instruction.operatorRow).integerTwoAddress;
     const Register destination = resultRegister == Register::None
                                      ? registerOf(instruction.destination, context)
                                      : resultRegister;
@@ -381,7 +381,7 @@ bool CodeGenerator::emitAddressArithmetic(Opcode opcode, Register left, const Op
 // be a register, a slot or a pooled literal.
 bool CodeGenerator::emitDoubleTwoAddressOperation(const StructuredInstruction& instruction,
                                                   FunctionContext& context) {
-    const std::optional<Opcode> opcode = binaryCode(instruction.operatorRow).doubleTwoAddress;
+    const std::optional<Opcode> opcode = operatorCode.binary(*instruction.operatorRow).doubleTwoAddress;
     const Register destination = registerOf(instruction.destination, context);
     if (!isXmm(destination) || instruction.operatorRow->doubleComparison || !opcode ||
         !(isDouble(instruction.left) || isDouble(instruction.right))) {
