@@ -70,8 +70,12 @@ int runStages(FILE* source, const std::string& sourcePath, StageHooks& hooks,
     if (yyparse() != 0 || Error::hasErrors() || !ast || !hooks.parsed(*ast)) {
         return 1;
     }
-    SemanticAnalyzer analyzer(symbolTable);
-    analyzer.analyze(ast);
+    {
+        // The analyzer's own tables (the names declared so far) serve the
+        // analysis only: they go before lowering builds the IR beside the tree.
+        SemanticAnalyzer analyzer(symbolTable);
+        analyzer.analyze(ast);
+    }
     if (Error::hasErrors() || !hooks.analysed(*ast)) {
         return 1;
     }
