@@ -117,6 +117,7 @@ void CodeGenerator::placeOperands(const IRFunction& function, FunctionContext& c
 void CodeGenerator::emitFunction(const IRFunction& function) {
     FunctionContext context;
     context.name = function.getName();
+    context.function = &function;
     code.clear();
     try {
         readFunction(function, context);
@@ -217,7 +218,7 @@ std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
 }
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
-    return slotsReadBeforeWritten(flowBlocks(context), arrayLengths(context));
+    return slotsReadBeforeWritten(*context.function, instructions, arrayLengths(context));
 }
 
 // A function with a result that can reach the end of its last block falls

@@ -96,6 +96,8 @@ private:
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
+        // The function being written, which outlives its context.
+        const IRFunction* function = nullptr;
         std::vector<Block> blocks;
         FramePlan frame;
         // Arguments of the call being put together.

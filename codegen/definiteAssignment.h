@@ -1,22 +1,23 @@
 #pragma once
 
 // Which frame slots can be read before anything is written to them, on some
-// path through a function: only those need to start at zero. A must-analysis
-// over the blocks: a slot is assigned at a block's entry when it is assigned
-// at the end of every path that reaches it.
+// path through a function: only those need to start at zero. The names are
+// found by the shared analysis (shared/vornir-cfg/read-before-written.h);
+// here they become the slots frame planning gave them.
+#include "shared/vornir-cfg/ir-function.h"
 #include "shared/vornir-cfg/ir-structured.h"
+#include "shared/vornir-cfg/read-before-written.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+// A block of structured instructions, as the back end's other flow
+// analyses take it.
 struct FlowBlock {
     int number = 0;
     std::span<const StructuredInstruction> instructions;
 };
-
-// Arrays longer than this are tracked as a whole: always zeroed.
-constexpr int MAX_TRACKED_ARRAY = 64;
 
 // A slot, or one element of an array, that may be read before it is written.
 struct ReadFirst {
@@ -24,10 +25,12 @@ struct ReadFirst {
     // The element; WHOLE_ARRAY for every element of an array too long to track.
     int element;
 };
-constexpr int WHOLE_ARRAY = -1;
 
 // What may be read before it is written, by slot then element
-// (arrayLengths[slot] is 0 for a scalar). The operands' slots must be
-// resolved. Blocks run in order when one falls into the next.
-std::vector<ReadFirst> slotsReadBeforeWritten(std::span<const FlowBlock> blocks,
+// (arrayLengths[slot] is 0 for a scalar). `instructions` are the function's
+// structured instructions, one for each of its instructions in order, with
+// their operands' slots resolved. Blocks run in order when one falls into
+// the next, and on after a call of exit, as the back end lays them out.
+std::vector<ReadFirst> slotsReadBeforeWritten(const IRFunction& function,
+                                              std::span<const StructuredInstruction> instructions,
                                               const std::vector<int>& arrayLengths);

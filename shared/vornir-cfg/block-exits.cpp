@@ -6,36 +6,57 @@ namespace {
 
 // exit() ends the program; only the call without a result is the exit
 // statement's.
-bool endsProgram(const IRBasicBlock& block, const IRInstruction& instruction) {
-    return instruction.operation == IROperation::Call &&
-           instruction.result.kind == IRRefKind::None &&
-           block.calleeOf(instruction) == "exit";
+bool endsProgram(const IRInstruction& instruction, const IRSpellings& spellings,
+                 ExitCall exitCall) {
+    return exitCall == ExitCall::EndsBlock && instruction.operation == IROperation::Call &&
+           instruction.result.kind == IRRefKind::None && spellings[instruction.callee] == "exit";
 }
 
-BlockExit& exitTo(std::vector<BlockExit>& exits, int target) {
+bool endsBlock(const IRInstruction& instruction, const IRSpellings& spellings,
+               ExitCall exitCall) {
+    return instruction.operation == IROperation::Return ||
+           instruction.operation == IROperation::Jump ||
+           endsProgram(instruction, spellings, exitCall);
+}
+
+BlockExit& exitTo(std::vector<BlockExit>& exits, int target, std::uint32_t at) {
     auto found = std::find_if(exits.begin(), exits.end(),
                               [target](const BlockExit& exit) { return exit.target == target; });
-    return found != exits.end() ? *found : exits.emplace_back(BlockExit{target});
+    return found != exits.end() ? *found : exits.emplace_back(BlockExit{target, false, false, at});
 }
 
 } // namespace
 
 std::vector<BlockExit> blockExits(const IRBasicBlock& block, std::optional<int> next) {
+    return blockExits(block.getInstructions(), next, block.spellings());
+}
+
+std::vector<BlockExit> blockExits(std::span<const IRInstruction> instructions,
+                                  std::optional<int> next, const IRSpellings& spellings,
+                                  ExitCall exitCall) {
     std::vector<BlockExit> exits;
-    for (const IRInstruction& instruction : block.getInstructions()) {
-        if (instruction.operation == IROperation::Return || endsProgram(block, instruction)) {
-            return exits;
-        }
+    const std::uint32_t length = runningLength(instructions, spellings, exitCall);
+    for (std::uint32_t at = 0; at < length; ++at) {
+        const IRInstruction& instruction = instructions[at];
         if (instruction.operation == IROperation::Jump) {
-            exitTo(exits, instruction.target);
-            return exits;
-        }
-        if (instruction.operation == IROperation::ConditionalJump) {
-            exitTo(exits, instruction.target).taken = true;
+            exitTo(exits, instruction.target, at);
+        } else if (instruction.operation == IROperation::ConditionalJump) {
+            exitTo(exits, instruction.target, at).taken = true;
         }
     }
-    if (next) {
-        exitTo(exits, *next).fallsThrough = true;
+    const bool ended = length > 0 && endsBlock(instructions[length - 1], spellings, exitCall);
+    if (next && !ended) {
+        exitTo(exits, *next, length).fallsThrough = true;
     }
     return exits;
+}
+
+std::uint32_t runningLength(std::span<const IRInstruction> instructions,
+                            const IRSpellings& spellings, ExitCall exitCall) {
+    for (std::uint32_t at = 0; at < instructions.size(); ++at) {
+        if (endsBlock(instructions[at], spellings, exitCall)) {
+            return at + 1;
+        }
+    }
+    return static_cast<std::uint32_t>(instructions.size());
 }

@@ -24,6 +24,7 @@ public:
     std::string_view calleeOf(const IRInstruction& call) const {
         return tables->spellings[call.callee];
     }
+    const IRSpellings& spellings() const { return tables->spellings; }
 
     void addInstruction(const IRInstruction& instruction) { instructions.push_back(instruction); }
     // Reads an instruction text into the block, its names and spellings into

@@ -1,159 +1,45 @@
+// The names some path reads first, as the slots frame planning gave them.
 #include "codegen/definiteAssignment.h"
-#include "flowFunction.h"
+#include "shared/functionText.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using Names = std::vector<std::string>;
-
-struct FlowCase {
-    const char* what;
-    std::vector<FlowBlockText> blocks;
-    Names readFirst;
-};
-
-TEST(DefiniteAssignment, FindsTheSlotsSomePathReadsFirst) {
-    const std::vector<FlowCase> cases = {
-        {"parameters and temporaries are written first",
-         {{1, {"param int n", "_t0 = n + 1", "return _t0"}}},
-         {}},
-        {"a read of a never-written variable",
-         {{1, {"_t0 = x + 1", "return _t0"}}},
-         {"x"}},
-        {"written on one branch only",
-         {{1, {"if c goto B3"}}, {2, {"x = 1"}}, {3, {"return x"}}},
-         {"c", "x"}},
-        {"written on both branches",
-         {{1, {"c = true", "if c goto B3"}}, {2, {"x = 1", "goto B4"}}, {3, {"x = 2"}},
-          {4, {"return x"}}},
-         {}},
-        {"read in a loop condition before the body writes it",
-         {{1, {"goto B3"}}, {2, {"x = 1"}}, {3, {"_t0 = x < 3", "if _t0 goto B2"}},
-          {4, {"return"}}},
-         {"x"}},
-        {"code after a jump or a return is not reached from it",
-         {{1, {"x = 1", "goto B3", "y = 2"}}, {2, {"return y"}}, {3, {"return x"}}},
-         {}},
-        {"a jump in the middle of a block is an edge",
-         {{1, {"c = true", "if c goto B3", "x = 1"}}, {2, {"goto B4"}}, {3, {"x = 2"}},
-          {4, {"y = x", "if c goto B6"}}, {5, {"z = 1"}}, {6, {"return z"}}},
-         {"z"}},
-        {"read in a loop body before the body writes it",
-         {{1, {"goto B2"}}, {2, {"_t0 = x + 1", "x = 2", "if c goto B2"}}, {3, {"return"}}},
-         {"x", "c"}},
-        {"written after a jump in the middle of its block",
-         {{1, {"c = true", "if c goto B3", "x = 1", "_t0 = x"}}, {2, {"return"}},
-          {3, {"return x"}}},
-         {"x"}},
-        {"read again after a write and a jump in the middle of its block",
-         {{1, {"c = true", "_t0 = x", "x = 1", "if c goto B2", "_t1 = x"}}, {2, {"return x"}}},
-         {"x"}},
-        {"written before a jump in the middle of its block",
-         {{1, {"c = true", "x = 1", "if c goto B3", "_t0 = x"}}, {2, {"return"}},
-          {3, {"return x"}}},
-         {}},
-        {"a block no path reaches reads nothing",
-         {{1, {"return"}}, {2, {"return x"}}},
-         {}},
-        {"the result of a call and a conversion are writes",
-         {{1, {"x = call f, 0", "s = inttostring x", "arg s", "call print, 1"}}},
-         {}},
-        {"reads come out by slot, not in the order the blocks show them",
-         {{1, {"if c goto B3"}}, {2, {"x = 1", "goto B4"}}, {3, {"_t0 = y"}}, {4, {"return x"}}},
-         {"c", "x", "y"}},
-        {"a block reached first with the scalar written, later without",
-         {{1, {"if c goto B3"}}, {2, {"goto B4"}}, {3, {"x = 1", "goto B5"}}, {4, {"goto B5"}},
-          {5, {"_t0 = x", "return"}}},
-         {"c", "x"}},
-        {"a write in an earlier block counts for a scalar read first later",
-         {{1, {"x = 1", "if c goto B3"}}, {2, {"_t0 = x + 1"}}, {3, {"return x"}}},
-         {"c"}},
-        {"a jump finds its block by number when the numbers have gaps",
-         {{1, {"if c goto B7"}}, {4, {"x = 1"}}, {7, {"return x"}}},
-         {"c", "x"}},
-        {"a jump to a number no block has goes nowhere",
-         {{1, {"if c goto B0"}}, {2, {"if c goto B9"}}, {3, {"x = 1"}}, {4, {"return x"}}},
-         {"c"}},
-        {"of blocks that share a number, a jump goes to the first",
-         {{1, {"if c goto B2"}}, {2, {"x = 1"}}, {2, {"return x"}}},
-         {"c"}},
-        {"a write stops only the walk of its own cell",
-         {{1, {"c = true"}}, {2, {"x = 1"}}, {3, {"_t0 = x", "_t1 = y", "return"}}},
-         {"y"}},
-        {"unassigned by a path several blocks back",
-         {{1, {"x = 0", "if c goto B3"}}, {2, {"y = 1"}}, {3, {"if c goto B5"}}, {4, {"z = 1"}},
-          {5, {"_t0 = x", "_t1 = y", "return z"}}},
-         {"c", "y", "z"}},
-    };
-    for (const FlowCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(FlowFunction(c.blocks).readFirst(), c.readFirst);
+TEST(DefiniteAssignment, GivesWhatIsReadFirstByTheSlotsOfItsNames) {
+    const IRFunction function = functionOf({{1, {"if c goto B3"}},
+                                            {2, {"x = 1", "goto B4"}},
+                                            {3, {"arg 1", "call exit, 1", "_t0 = a[1]"}},
+                                            {4, {"_t1 = big[0]", "return x"}}});
+    // Slots in another order than the names' numbers.
+    const std::map<std::string_view, std::uint32_t> slotOf = {
+        {"x", 0}, {"a", 1}, {"big", 2}, {"c", 3}, {"_t0", 4}, {"_t1", 5}};
+    const std::vector<int> arrayLengths = {0, 3, MAX_TRACKED_ARRAY + 1, 0, 0, 0};
+    std::vector<StructuredInstruction> instructions;
+    for (const IRBasicBlock& block : function.getBlocks()) {
+        for (const IRInstruction& instruction : block.getInstructions()) {
+            StructuredInstruction& structured = instructions.emplace_back();
+            structuredInstruction(function.getTables(), instruction, structured);
+            for (IROperand* operand : {&structured.destination, &structured.left}) {
+                if (const auto found = slotOf.find(operand->slotName()); found != slotOf.end()) {
+                    operand->slot = found->second;
+                }
+            }
+        }
     }
-}
-
-TEST(DefiniteAssignment, TracksTheElementsOfShortArrays) {
-    const std::vector<FlowCase> cases = {
-        {"an initialiser list that writes every element",
-         {{1, {"a[0] = 1", "a[1] = 2", "a[2] = 3", "_t0 = a[i]"}}},
-         {"i"}},
-        {"elements the initialiser leaves out",
-         {{1, {"a[0] = 1", "_t0 = a[2]", "i = 0", "_t1 = a[i]"}}},
-         {"a[1]", "a[2]"}},
-        {"a store at a computed index writes no element",
-         {{1, {"i = 1", "a[i] = 5", "_t0 = a[1]"}}},
-         {"a[1]"}},
-        {"an index is read where the element is stored",
-         {{1, {"a[j] = 5"}}},
-         {"j"}},
-    };
-    for (const FlowCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(FlowFunction(c.blocks, {{"a", 3}}).readFirst(), c.readFirst);
+    std::vector<std::pair<std::uint32_t, int>> found;
+    for (const ReadFirst& read : slotsReadBeforeWritten(function, instructions, arrayLengths)) {
+        found.emplace_back(read.slot, read.element);
     }
-}
-
-// With the longest tracked array and a scalar, some cells lie past the first
-// 64: merges and writes must keep each cell's own state.
-TEST(DefiniteAssignment, CellsPastTheFirstSixtyFourKeepTheirOwnState) {
-    const std::string last = std::to_string(MAX_TRACKED_ARRAY - 1);
-    const std::string beforeLast = std::to_string(MAX_TRACKED_ARRAY - 2);
-    std::vector<FlowCase> cases = {
-        {"written on one branch only",
-         {{1, {"if c goto B3"}},
-          {2, {"a[" + beforeLast + "] = 1", "a[" + last + "] = 2"}},
-          {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
-         {"c", "a[" + beforeLast + "]", "a[" + last + "]"}},
-        {"the last element written on both branches",
-         {{1, {"a[" + last + "] = 0", "if c goto B3"}},
-          {2, {"a[" + last + "] = 1"}},
-          {3, {"_t0 = a[" + beforeLast + "]", "_t1 = a[" + last + "]", "return"}}},
-         {"a[" + beforeLast + "]", "c"}},
-    };
-    // The scalar c takes the first cell, so the array's cells span two words.
-    Names acrossTwoWords = {"c"};
-    for (int element = 1; element < MAX_TRACKED_ARRAY - 1; ++element) {
-        acrossTwoWords.push_back("a[" + std::to_string(element) + "]");
-    }
-    acrossTwoWords.push_back("i");
-    cases.push_back({"a read of every element, its cells in two words",
-                     {{1, {"_t0 = c", "a[0] = 1", "a[" + last + "] = 2", "goto B2"}},
-                      {2, {"_t1 = a[i]", "return"}}},
-                     acrossTwoWords});
-    for (const FlowCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(FlowFunction(c.blocks, {{"a", MAX_TRACKED_ARRAY}}).readFirst(), c.readFirst);
-    }
-}
-
-TEST(DefiniteAssignment, LongArraysAreZeroedWhole) {
-    const int length = MAX_TRACKED_ARRAY + 1;
-    EXPECT_EQ(FlowFunction({{1, {"big[0] = 1", "return"}}}, {{"big", length}}).readFirst(),
-              Names{"big[*]"});
+    // The back end lets a block run on after a call of exit: x is read
+    // first on the way through B3.
+    EXPECT_EQ(found, (std::vector<std::pair<std::uint32_t, int>>{
+                         {0, 0}, {1, 1}, {2, WHOLE_ARRAY}, {3, 0}}));
 }
 
 } // namespace

@@ -37,20 +37,6 @@ public:
         }
     }
 
-    // The names whose slot (an array: whose element, as name[i]) may be
-    // read before it is written.
-    std::vector<std::string> readFirst() const {
-        std::vector<std::string> found;
-        for (const ReadFirst& read : slotsReadBeforeWritten(blocks, lengths)) {
-            const std::string& name = names[read.slot];
-            found.push_back(read.element == WHOLE_ARRAY ? name + "[*]"
-                            : lengths[read.slot] == 0
-                                ? name
-                                : name + "[" + std::to_string(read.element) + "]");
-        }
-        return found;
-    }
-
     const std::vector<FlowBlock>& flowBlocks() const { return blocks; }
     const std::vector<std::string>& slotNames() const { return names; }
     const std::vector<int>& arrayLengths() const { return lengths; }

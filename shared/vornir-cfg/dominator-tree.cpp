@@ -3,7 +3,7 @@
 // whatever the shape. The iterative scheme that walks up the tree from each
 // predecessor would walk a long chain of conditions once per clause that
 // joins at its end.
-#include "codegen/dominatorTree.h"
+#include "shared/vornir-cfg/dominator-tree.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +13,7 @@ namespace {
 // The state of the algorithm, by preorder number of a depth-first walk.
 class LengauerTarjan {
 public:
-    LengauerTarjan(std::span<const std::uint32_t> start, std::span<const std::uint32_t> successors)
-        : start(start), successors(successors) {
+    explicit LengauerTarjan(const FlowGraph& graph) : graph(graph) {
         numberBlocks();
         gatherPredecessors();
     }
@@ -49,7 +48,7 @@ public:
                 dominator[w] = dominator[dominator[w]];
             }
         }
-        std::vector<std::uint32_t> idom(start.size() - 1, DominatorTree::NONE);
+        std::vector<std::uint32_t> idom(graph.size(), DominatorTree::NONE);
         for (std::uint32_t w = 0; w < count; ++w) {
             idom[vertex[w]] = vertex[dominator[w]];
         }
@@ -61,46 +60,41 @@ private:
 
     // Preorder numbers from the entry, each block's parent in the walk.
     void numberBlocks() {
-        preorder.assign(start.size() - 1, NONE);
+        preorder.assign(graph.size(), NONE);
         // (block, next successor to visit)
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, start[0]}};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
         preorder[0] = 0;
         vertex.push_back(0);
         parent.push_back(0);
         while (!stack.empty()) {
             auto& [block, next] = stack.back();
-            if (next == start[block + 1]) {
+            const std::span<const FlowEdge> out = graph.successors(block);
+            if (next == out.size()) {
                 stack.pop_back();
                 continue;
             }
-            const std::uint32_t to = successors[next++];
+            const std::uint32_t to = out[next++].block;
             if (preorder[to] == NONE) {
                 preorder[to] = static_cast<std::uint32_t>(vertex.size());
                 vertex.push_back(to);
                 parent.push_back(preorder[block]);
-                stack.push_back({to, start[to]});
+                stack.push_back({to, 0});
             }
         }
     }
 
-    // The reached blocks' predecessors, by preorder number, in rows.
+    // The reached blocks' reached predecessors, by preorder number, in rows.
     void gatherPredecessors() {
-        firstPredecessor.assign(vertex.size() + 1, 0);
-        for (const std::uint32_t from : vertex) {
-            for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
-                ++firstPredecessor[preorder[successors[at]] + 1];
+        firstPredecessor.reserve(vertex.size() + 1);
+        for (const std::uint32_t block : vertex) {
+            firstPredecessor.push_back(static_cast<std::uint32_t>(predecessors.size()));
+            for (const FlowEdge& edge : graph.predecessors(block)) {
+                if (preorder[edge.block] != NONE) {
+                    predecessors.push_back(preorder[edge.block]);
+                }
             }
         }
-        for (std::size_t w = 0; w < vertex.size(); ++w) {
-            firstPredecessor[w + 1] += firstPredecessor[w];
-        }
-        predecessors.resize(firstPredecessor.back());
-        std::vector<std::uint32_t> next(firstPredecessor.begin(), firstPredecessor.end() - 1);
-        for (const std::uint32_t from : vertex) {
-            for (std::uint32_t at = start[from]; at < start[from + 1]; ++at) {
-                predecessors[next[preorder[successors[at]]]++] = preorder[from];
-            }
-        }
+        firstPredecessor.push_back(static_cast<std::uint32_t>(predecessors.size()));
     }
 
     // The vertex of least semidominator on the path up from v in the forest
@@ -125,8 +119,7 @@ private:
         return label[v];
     }
 
-    std::span<const std::uint32_t> start;
-    std::span<const std::uint32_t> successors;
+    const FlowGraph& graph;
     // By block: its preorder number; by number: the block, its parent's.
     std::vector<std::uint32_t> preorder;
     std::vector<std::uint32_t> vertex;
@@ -145,12 +138,12 @@ private:
 
 } // namespace
 
-DominatorTree::DominatorTree(std::span<const std::uint32_t> start,
-                             std::span<const std::uint32_t> successors) {
-    if (start.size() > 1) {
-        idom = LengauerTarjan(start, successors).immediateDominators();
+DominatorTree::DominatorTree(const FlowGraph& graph) {
+    if (graph.size() > 0) {
+        idom = LengauerTarjan(graph).immediateDominators();
     }
     gatherChildren();
+    numberWalk();
 }
 
 void DominatorTree::gatherChildren() {
@@ -170,4 +163,12 @@ void DominatorTree::gatherChildren() {
             children[next[idom[block]]++] = block;
         }
     }
+}
+
+void DominatorTree::numberWalk() {
+    enter.assign(idom.size(), NONE);
+    leave.assign(idom.size(), NONE);
+    std::uint32_t clock = 0;
+    walk([&](std::uint32_t block) { enter[block] = clock++; },
+         [&](std::uint32_t block) { leave[block] = clock++; });
 }
