@@ -28,35 +28,29 @@ BlockExit& exitTo(std::vector<BlockExit>& exits, int target, std::uint32_t at) {
 } // namespace
 
 std::vector<BlockExit> blockExits(const IRBasicBlock& block, std::optional<int> next) {
-    return blockExits(block.getInstructions(), next, block.spellings());
+    std::vector<BlockExit> exits;
+    blockExits(block.getInstructions(), next, block.spellings(), ExitCall::EndsBlock, exits);
+    return exits;
 }
 
-std::vector<BlockExit> blockExits(std::span<const IRInstruction> instructions,
-                                  std::optional<int> next, const IRSpellings& spellings,
-                                  ExitCall exitCall) {
-    std::vector<BlockExit> exits;
-    const std::uint32_t length = runningLength(instructions, spellings, exitCall);
-    for (std::uint32_t at = 0; at < length; ++at) {
+std::uint32_t blockExits(std::span<const IRInstruction> instructions, std::optional<int> next,
+                         const IRSpellings& spellings, ExitCall exitCall,
+                         std::vector<BlockExit>& exits) {
+    exits.clear();
+    for (std::uint32_t at = 0; at < instructions.size(); ++at) {
         const IRInstruction& instruction = instructions[at];
         if (instruction.operation == IROperation::Jump) {
             exitTo(exits, instruction.target, at);
         } else if (instruction.operation == IROperation::ConditionalJump) {
             exitTo(exits, instruction.target, at).taken = true;
         }
-    }
-    const bool ended = length > 0 && endsBlock(instructions[length - 1], spellings, exitCall);
-    if (next && !ended) {
-        exitTo(exits, *next, length).fallsThrough = true;
-    }
-    return exits;
-}
-
-std::uint32_t runningLength(std::span<const IRInstruction> instructions,
-                            const IRSpellings& spellings, ExitCall exitCall) {
-    for (std::uint32_t at = 0; at < instructions.size(); ++at) {
-        if (endsBlock(instructions[at], spellings, exitCall)) {
+        if (endsBlock(instruction, spellings, exitCall)) {
             return at + 1;
         }
     }
-    return static_cast<std::uint32_t>(instructions.size());
+    const auto length = static_cast<std::uint32_t>(instructions.size());
+    if (next) {
+        exitTo(exits, *next, length).fallsThrough = true;
+    }
+    return length;
 }

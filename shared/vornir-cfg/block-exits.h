@@ -28,12 +28,10 @@ enum class ExitCall : std::uint8_t { EndsBlock, RunsOn };
 // exit (nothing after that runs), and the next block, if there is one and
 // none of those ends the block.
 std::vector<BlockExit> blockExits(const IRBasicBlock& block, std::optional<int> next);
-// The same over a block's instructions; `spellings` names their callees.
-std::vector<BlockExit> blockExits(std::span<const IRInstruction> instructions,
-                                  std::optional<int> next, const IRSpellings& spellings,
-                                  ExitCall exitCall = ExitCall::EndsBlock);
-// The number of instructions of the block that can run: up to and including
-// the first goto, return or (where it ends the block) call of exit.
-std::uint32_t runningLength(std::span<const IRInstruction> instructions,
-                            const IRSpellings& spellings,
-                            ExitCall exitCall = ExitCall::EndsBlock);
+// The same over a block's instructions, into `exits` (a list kept for its
+// room from block to block); `spellings` names their callees. The number of
+// the block's instructions that can run: up to and including the first
+// goto, return or (where it ends the block) call of exit.
+std::uint32_t blockExits(std::span<const IRInstruction> instructions, std::optional<int> next,
+                         const IRSpellings& spellings, ExitCall exitCall,
+                         std::vector<BlockExit>& exits);

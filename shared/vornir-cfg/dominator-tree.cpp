@@ -13,44 +13,36 @@ namespace {
 // The state of the algorithm, by preorder number of a depth-first walk.
 class LengauerTarjan {
 public:
-    explicit LengauerTarjan(const FlowGraph& graph) : graph(graph) {
-        numberBlocks();
-        gatherPredecessors();
-    }
+    explicit LengauerTarjan(const FlowGraph& graph) : graph(graph) { numberBlocks(); }
 
     // By block: its immediate dominator, NONE where the entry does not reach.
     std::vector<std::uint32_t> immediateDominators() {
-        const auto count = static_cast<std::uint32_t>(vertex.size());
-        semi.resize(count);
-        label.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            semi[i] = label[i] = i;
-        }
-        ancestor.assign(count, NONE);
-        dominator.assign(count, 0);
-        bucketHead.assign(count, NONE);
-        bucketNext.assign(count, NONE);
+        const auto count = static_cast<std::uint32_t>(vertices.size());
         for (std::uint32_t w = count; w-- > 1;) {
-            for (std::uint32_t at = firstPredecessor[w]; at < firstPredecessor[w + 1]; ++at) {
-                semi[w] = std::min(semi[w], semi[eval(predecessors[at])]);
+            Vertex& vertex = vertices[w];
+            for (const FlowEdge& edge : graph.predecessors(vertex.block)) {
+                if (preorder[edge.block] != NONE) {
+                    vertex.semi = std::min(vertex.semi, vertices[eval(preorder[edge.block])].semi);
+                }
             }
-            bucketNext[w] = bucketHead[semi[w]];
-            bucketHead[semi[w]] = w;
-            ancestor[w] = parent[w];
-            for (std::uint32_t v = bucketHead[parent[w]]; v != NONE; v = bucketNext[v]) {
+            vertex.bucketNext = vertices[vertex.semi].bucketHead;
+            vertices[vertex.semi].bucketHead = w;
+            vertex.ancestor = vertex.parent;
+            Vertex& parent = vertices[vertex.parent];
+            for (std::uint32_t v = parent.bucketHead; v != NONE; v = vertices[v].bucketNext) {
                 const std::uint32_t u = eval(v);
-                dominator[v] = semi[u] < semi[v] ? u : parent[w];
+                vertices[v].dominator = vertices[u].semi < vertices[v].semi ? u : vertex.parent;
             }
-            bucketHead[parent[w]] = NONE;
+            parent.bucketHead = NONE;
         }
-        for (std::uint32_t w = 1; w < count; ++w) {
-            if (dominator[w] != semi[w]) {
-                dominator[w] = dominator[dominator[w]];
+        for (Vertex& vertex : vertices) {
+            if (vertex.dominator != vertex.semi) {
+                vertex.dominator = vertices[vertex.dominator].dominator;
             }
         }
         std::vector<std::uint32_t> idom(graph.size(), DominatorTree::NONE);
-        for (std::uint32_t w = 0; w < count; ++w) {
-            idom[vertex[w]] = vertex[dominator[w]];
+        for (const Vertex& vertex : vertices) {
+            idom[vertex.block] = vertices[vertex.dominator].block;
         }
         return idom;
     }
@@ -58,14 +50,28 @@ public:
 private:
     static constexpr std::uint32_t NONE = DominatorTree::NONE;
 
+    // What the algorithm knows of one vertex, by preorder number: its block,
+    // its parent in the walk, its semidominator, the forest linked so far
+    // (ancestor, and the label of least semidominator on the way up), and
+    // the vertices waiting by semidominator, as lists through bucketNext.
+    struct Vertex {
+        std::uint32_t block;
+        std::uint32_t parent;
+        std::uint32_t semi;
+        std::uint32_t label;
+        std::uint32_t ancestor = NONE;
+        std::uint32_t dominator = 0;
+        std::uint32_t bucketHead = NONE;
+        std::uint32_t bucketNext = NONE;
+    };
+
     // Preorder numbers from the entry, each block's parent in the walk.
     void numberBlocks() {
         preorder.assign(graph.size(), NONE);
         // (block, next successor to visit)
         std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
         preorder[0] = 0;
-        vertex.push_back(0);
-        parent.push_back(0);
+        vertices.push_back({0, 0, 0, 0});
         while (!stack.empty()) {
             auto& [block, next] = stack.back();
             const std::span<const FlowEdge> out = graph.successors(block);
@@ -75,64 +81,41 @@ private:
             }
             const std::uint32_t to = out[next++].block;
             if (preorder[to] == NONE) {
-                preorder[to] = static_cast<std::uint32_t>(vertex.size());
-                vertex.push_back(to);
-                parent.push_back(preorder[block]);
+                const auto number = static_cast<std::uint32_t>(vertices.size());
+                preorder[to] = number;
+                vertices.push_back({to, preorder[block], number, number});
                 stack.push_back({to, 0});
             }
         }
-    }
-
-    // The reached blocks' reached predecessors, by preorder number, in rows.
-    void gatherPredecessors() {
-        firstPredecessor.reserve(vertex.size() + 1);
-        for (const std::uint32_t block : vertex) {
-            firstPredecessor.push_back(static_cast<std::uint32_t>(predecessors.size()));
-            for (const FlowEdge& edge : graph.predecessors(block)) {
-                if (preorder[edge.block] != NONE) {
-                    predecessors.push_back(preorder[edge.block]);
-                }
-            }
-        }
-        firstPredecessor.push_back(static_cast<std::uint32_t>(predecessors.size()));
     }
 
     // The vertex of least semidominator on the path up from v in the forest
     // linked so far, compressing the path; no recursion, as paths may be as
     // long as the function.
     std::uint32_t eval(std::uint32_t v) {
-        if (ancestor[v] == NONE) {
+        if (vertices[v].ancestor == NONE) {
             return v;
         }
         path.clear();
-        for (std::uint32_t x = v; ancestor[ancestor[x]] != NONE; x = ancestor[x]) {
+        for (std::uint32_t x = v; vertices[vertices[x].ancestor].ancestor != NONE;
+             x = vertices[x].ancestor) {
             path.push_back(x);
         }
         for (std::size_t k = path.size(); k-- > 0;) {
-            const std::uint32_t y = path[k];
-            const std::uint32_t a = ancestor[y];
-            if (semi[label[a]] < semi[label[y]]) {
-                label[y] = label[a];
+            Vertex& y = vertices[path[k]];
+            const Vertex& a = vertices[y.ancestor];
+            if (vertices[a.label].semi < vertices[y.label].semi) {
+                y.label = a.label;
             }
-            ancestor[y] = ancestor[a];
+            y.ancestor = a.ancestor;
         }
-        return label[v];
+        return vertices[v].label;
     }
 
     const FlowGraph& graph;
-    // By block: its preorder number; by number: the block, its parent's.
+    // By block: its preorder number, NONE where the entry does not reach.
     std::vector<std::uint32_t> preorder;
-    std::vector<std::uint32_t> vertex;
-    std::vector<std::uint32_t> parent;
-    std::vector<std::uint32_t> firstPredecessor;
-    std::vector<std::uint32_t> predecessors;
-    std::vector<std::uint32_t> semi;
-    std::vector<std::uint32_t> label;
-    std::vector<std::uint32_t> ancestor;
-    std::vector<std::uint32_t> dominator;
-    // The vertices waiting by semidominator, as lists through bucketNext.
-    std::vector<std::uint32_t> bucketHead;
-    std::vector<std::uint32_t> bucketNext;
+    std::vector<Vertex> vertices;
     std::vector<std::uint32_t> path;
 };
 
@@ -166,9 +149,8 @@ void DominatorTree::gatherChildren() {
 }
 
 void DominatorTree::numberWalk() {
-    enter.assign(idom.size(), NONE);
-    leave.assign(idom.size(), NONE);
+    steps.resize(idom.size());
     std::uint32_t clock = 0;
-    walk([&](std::uint32_t block) { enter[block] = clock++; },
-         [&](std::uint32_t block) { leave[block] = clock++; });
+    walk([&](std::uint32_t block) { steps[block].first = clock++; },
+         [&](std::uint32_t block) { steps[block].second = clock++; });
 }

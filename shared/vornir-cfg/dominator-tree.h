@@ -21,7 +21,8 @@ public:
     // Whether a dominates b; a block dominates itself, and no block the
     // entry does not reach dominates or is dominated.
     bool dominates(std::uint32_t a, std::uint32_t b) const {
-        return reachable(a) && reachable(b) && enter[a] <= enter[b] && leave[b] <= leave[a];
+        return reachable(a) && reachable(b) && steps[a].first <= steps[b].first &&
+               steps[b].second <= steps[a].second;
     }
 
     // A depth-first walk of the tree from the entry: `enter` sees a block
@@ -56,7 +57,6 @@ private:
     // Each block's children in the tree, from childStart[block].
     std::vector<std::uint32_t> children;
     std::vector<std::uint32_t> childStart;
-    // Each block's steps in the walk, NONE where the entry does not reach.
-    std::vector<std::uint32_t> enter;
-    std::vector<std::uint32_t> leave;
+    // Each block's steps in the walk, as (enter, leave).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;
 };

@@ -17,9 +17,12 @@ FlowGraph::FlowGraph(std::span<const BlockSpan> blocks, const IRSpellings& spell
     indexBlocks();
     lengths.reserve(blocks.size());
     successorStart.reserve(blocks.size() + 1);
+    // Rarely more than two ways out of a block.
+    successorEdges.reserve(2 * blocks.size());
+    std::vector<BlockExit> exits;
     for (std::uint32_t block = 0; block < size(); ++block) {
         successorStart.push_back(static_cast<std::uint32_t>(successorEdges.size()));
-        addEdges(block, spellings, exitCall);
+        addEdges(block, spellings, exitCall, exits);
     }
     successorStart.push_back(static_cast<std::uint32_t>(successorEdges.size()));
     gatherPredecessors();
@@ -57,9 +60,8 @@ std::uint32_t FlowGraph::index(int number) const {
 
 // The fall-through goes to the next block by its place, whatever its number;
 // a jump and the fall-through to one block are one edge, left by the jump.
-void FlowGraph::addEdges(std::uint32_t block, const IRSpellings& spellings, ExitCall exitCall) {
-    const std::span<const IRInstruction> instructions = blocks_[block].instructions;
-    lengths.push_back(::runningLength(instructions, spellings, exitCall));
+void FlowGraph::addEdges(std::uint32_t block, const IRSpellings& spellings, ExitCall exitCall,
+                         std::vector<BlockExit>& exits) {
     const std::optional<int> next =
         block + 1 < size() ? std::optional<int>(blocks_[block + 1].number) : std::nullopt;
     const std::size_t first = successorEdges.size();
@@ -71,7 +73,8 @@ void FlowGraph::addEdges(std::uint32_t block, const IRSpellings& spellings, Exit
             successorEdges.push_back({to, at});
         }
     };
-    for (const BlockExit& exit : blockExits(instructions, next, spellings, exitCall)) {
+    lengths.push_back(blockExits(blocks_[block].instructions, next, spellings, exitCall, exits));
+    for (const BlockExit& exit : exits) {
         if (exit.taken || !exit.fallsThrough) {
             add(index(exit.target), exit.at);
         }

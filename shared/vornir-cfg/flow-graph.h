@@ -66,7 +66,8 @@ private:
         return std::span(edges).subspan(start[block], start[block + 1] - start[block]);
     }
     void indexBlocks();
-    void addEdges(std::uint32_t block, const IRSpellings& spellings, ExitCall exitCall);
+    void addEdges(std::uint32_t block, const IRSpellings& spellings, ExitCall exitCall,
+                  std::vector<BlockExit>& exits);
     void gatherPredecessors();
 
     std::span<const BlockSpan> blocks_;

@@ -82,6 +82,7 @@ private:
     }
 
     void scan() {
+        seenIn.assign(arrayLengths.size(), 0);
         eventStart.reserve(graph.size() + 1);
         for (std::uint32_t block = 0; block < graph.size(); ++block) {
             eventStart.push_back(static_cast<std::uint32_t>(events.size()));
@@ -172,6 +173,7 @@ private:
     // A short array's elements get cells, a scalar its cell where some
     // block reads it first: one only ever written first needs none.
     void giveCells() {
+        cellOf.assign(seenIn.size(), NO_CELL);
         for (const Event& event : events) {
             if (event.name >= cellOf.size()) {
                 cellOf.resize(event.name + 1, NO_CELL);
