@@ -218,7 +218,7 @@ std::vector<int> CodeGenerator::arrayLengths(const FunctionContext& context) {
 }
 
 std::vector<ReadFirst> CodeGenerator::slotsReadFirst(const FunctionContext& context) const {
-    return slotsReadBeforeWritten(*context.function, instructions, arrayLengths(context));
+    return slotsReadBeforeWritten(*context.function, context.frame);
 }
 
 // A function with a result that can reach the end of its last block falls

@@ -4,6 +4,7 @@
 // path through a function: only those need to start at zero. The names are
 // found by the shared analysis (shared/vornir-cfg/read-before-written.h);
 // here they become the slots frame planning gave them.
+#include "codegen/framePlan.h"
 #include "shared/vornir-cfg/ir-function.h"
 #include "shared/vornir-cfg/ir-structured.h"
 #include "shared/vornir-cfg/read-before-written.h"
@@ -26,11 +27,8 @@ struct ReadFirst {
     int element;
 };
 
-// What may be read before it is written, by slot then element
-// (arrayLengths[slot] is 0 for a scalar). `instructions` are the function's
-// structured instructions, one for each of its instructions in order, with
-// their operands' slots resolved. Blocks run in order when one falls into
-// the next, and on after a call of exit, as the back end lays them out.
-std::vector<ReadFirst> slotsReadBeforeWritten(const IRFunction& function,
-                                              std::span<const StructuredInstruction> instructions,
-                                              const std::vector<int>& arrayLengths);
+// What may be read before it is written, by slot then element, with the
+// slots the frame plan gives the function's names. Blocks run in order when
+// one falls into the next, and on after a call of exit, as the back end
+// lays them out.
+std::vector<ReadFirst> slotsReadBeforeWritten(const IRFunction& function, const FramePlan& frame);
