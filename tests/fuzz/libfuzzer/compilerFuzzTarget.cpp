@@ -6,11 +6,16 @@
 #include "driver/stageStack.h"
 #include "semantic_analyzer/warnings.h"
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -42,6 +47,32 @@ bool warningsOf(std::uint8_t first) {
     return (first & 4) != 0;
 }
 
+// Inputs and compile time per mode, written to the log when the process
+// ends: the only way to see how a run's time fell on the modes, since
+// libFuzzer's own counts do not tell them apart.
+struct ModeTally {
+    unsigned long long inputs = 0;
+    double seconds = 0;
+};
+std::array<ModeTally, 8> modeTallies;
+
+std::string modeName(unsigned mode) {
+    std::string name;
+    for (const auto& [bit, flag] : {std::pair{1u, " -O"}, {2u, " -g"}, {4u, " -W"}}) {
+        if (mode & bit) {
+            name += flag;
+        }
+    }
+    return name.empty() ? "plain" : name.substr(1);
+}
+
+void printModeTallies() {
+    for (unsigned mode = 0; mode < modeTallies.size(); ++mode) {
+        std::fprintf(stderr, "vorn_fuzz mode %s: %llu inputs, %.1f s\n", modeName(mode).c_str(),
+                     modeTallies[mode].inputs, modeTallies[mode].seconds);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -49,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     // drops them unformatted. The sanitizers write to the descriptor, not
     // through this stream, so their reports still show.
     std::cerr.rdbuf(nullptr);
+    std::atexit(printModeTallies);
     return 0;
 }
 
@@ -66,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // input made the whole run about a fifth slower.
     static CompilerDriver::StageThread stageThread;
     InMemoryAssembly hooks(warningsOf(data[0]));
+    const auto start = std::chrono::steady_clock::now();
     stageThread.run(
         [&] { return CompilerDriver::compileInProcess(source, "fuzz.vn", hooks, options); });
     std::fclose(source);
+    ModeTally& tally = modeTallies[data[0] & 7];
+    ++tally.inputs;
+    tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return 0;
 }
