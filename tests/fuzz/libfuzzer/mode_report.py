@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Tells how a run of the fuzz target fell on the four code modes (plain, -O,
 -g, -O -g): inputs and compile time from the workers' logs, corpus entries,
-the coverage each mode's corpus entries reach on their own, and the failing
-inputs. -W is not a code mode; its share of the inputs is given apart.
+the coverage each mode's corpus entries reach on their own (a replay, which
+also checks an older corpus on a newer build), and the failing inputs. -W is not a code mode; its share of the inputs is given apart.
 
   mode_report.py build-fuzz [--logs DIR] [--corpus DIR] [--crashes DIR] [--no-coverage]
 """
@@ -57,16 +57,20 @@ def by_code_mode(directory, names=None):
 
 
 def coverage(target, paths):
-    """The edges and features the inputs reach, replayed without mutation."""
+    """The edges and features the inputs reach, replayed without mutation,
+    and the end of the target's log if an input failed on the replay (the
+    corpus of an older build replayed on a newer one)."""
     if not paths:
-        return 0, 0
+        return 0, 0, ''
     with tempfile.TemporaryDirectory(prefix='vorn-mode-corpus-') as scratch:
         for path in paths:
             shutil.copy(path, scratch)
         done = subprocess.run([str(target), '-runs=0', scratch], stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True, errors='replace', cwd=scratch)
     found = COVERAGE.findall(done.stderr)
-    return tuple(map(int, found[-1])) if found else (0, 0)
+    edges, features = map(int, found[-1]) if found else (0, 0)
+    failed = '\n'.join(done.stderr.splitlines()[-40:]) if done.returncode else ''
+    return edges, features, failed
 
 
 def main(argv):
@@ -86,9 +90,13 @@ def main(argv):
     print('%d jobs, %d runs, %d s (%.2f CPU-hours)' % (jobs, runs, seconds, seconds / 3600))
     print('%-6s %10s %6s %10s %7s %7s %8s %9s' % ('mode', 'inputs', 'share', 'compile s', 'corpus', 'edges',
                                                    'features', 'failures'))
+    replay_failures = []
     for mode, name in CODE_MODES.items():
         inputs, spent = tallies[mode]
-        edges, features = (0, 0) if args.no_coverage else coverage(args.build / 'vorn_fuzz', corpus[mode])
+        edges, features, failed = (0, 0, '') if args.no_coverage else coverage(args.build / 'vorn_fuzz',
+                                                                                corpus[mode])
+        if failed:
+            replay_failures.append('replaying the %s corpus failed:\n%s' % (name, failed))
         print('%-6s %10d %5.1f%% %10.1f %7d %7d %8d %9d' % (name, inputs, 100 * inputs / total, spent,
                                                            len(corpus[mode]), edges, features,
                                                            len(failures[mode])))
@@ -96,7 +104,9 @@ def main(argv):
     for mode in CODE_MODES:
         for path in failures[mode]:
             print('failure (%s): %s' % (CODE_MODES[mode], path))
-    return 0
+    for failure in replay_failures:
+        print(failure)
+    return 1 if replay_failures else 0
 
 
 if __name__ == '__main__':
