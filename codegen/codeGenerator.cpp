@@ -61,12 +61,18 @@ void CodeGenerator::readFunction(const IRFunction& function, FunctionContext& co
     instructions.clear();
     instructions.shrink_to_fit();
     instructions.resize(count);
+    if (optimize) {
+        context.indexesInRange.assign(count, 0);
+    }
     std::size_t at = 0;
     for (const IRBasicBlock& irBlock : function.getBlocks()) {
         Block& block = context.blocks.emplace_back();
         block.number = irBlock.getNumber();
         block.begin = at;
         for (const IRInstruction& instruction : irBlock.getInstructions()) {
+            if (optimize) {
+                readMarks(instruction, at, context);
+            }
             structuredInstruction(function.getTables(), instruction, instructions[at++]);
         }
         block.end = at;

@@ -93,6 +93,13 @@ private:
         auto operator<=>(const IndexExit&) const = default;
     };
 
+    // Which element operands of an instruction need no bounds check.
+    enum IndexInRange : std::uint8_t {
+        DESTINATION_IN_RANGE = 1,
+        LEFT_IN_RANGE = 2,
+        RIGHT_IN_RANGE = 4,
+    };
+
     // What the back end knows about the function being written.
     struct FunctionContext {
         std::string name;
@@ -117,10 +124,14 @@ private:
         // conditional jump a round; the rest of that block starts at its
         // body label.
         std::unordered_map<int, std::size_t> testedOnJumpBack;
-        // With -O, by instruction: which element operands have an index
-        // proven in range (codegen/indexRanges.h); and the instruction
-        // being written, whose operands those flags are looked up for.
+        // With -O, by instruction: which element operands the optimiser
+        // marked as having an index in range (IRRef::indexInRange), as
+        // IndexInRange flags; and the instruction being written, whose
+        // operands those flags are looked up for.
         std::vector<std::uint8_t> indexesInRange;
+        // With -O: the instructions that store into an array which the
+        // optimiser marked as filled before it is read (IRRef::fillsArray).
+        std::vector<std::size_t> fillingStores;
         std::size_t currentInstruction = 0;
         // By slot: how many operands read the name.
         std::vector<std::uint32_t> readCounts;
@@ -194,7 +205,9 @@ private:
                               const std::vector<LiveInterval>& intervals) const;
     void packFrame(FunctionContext& context) const;
     bool endsInTransfer(const FunctionContext& context) const;
-    std::vector<std::uint8_t> provenIndexes(const FunctionContext& context) const;
+    // With -O: the optimiser's marks on the instruction at `at`.
+    static void readMarks(const IRInstruction& instruction, std::size_t at,
+                          FunctionContext& context);
     std::vector<ReadFirst> readsToClear(const FunctionContext& context,
                                         const std::vector<ReadFirst>& reads) const;
     bool needsFrame(const FunctionContext& context) const;

@@ -3,8 +3,6 @@
 // the callee-saved registers saved below the slots).
 #include "codegen/codeGenerator.h"
 
-#include "codegen/filledArrays.h"
-#include "codegen/indexRanges.h"
 #include "codegen/registerAllocation.h"
 
 #include <algorithm>
@@ -340,7 +338,6 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     const bool hasFrame = needsFrame(context);
     frameCode.start(context.frame.frameSize(), hasFrame,
                     hasFrame && context.frame.frameSize() > 0, context.savedRegisters);
-    context.indexesInRange = provenIndexes(context);
     frameCode.writeHeader(context.name == "main", true, functionLine(context));
     frameCode.writeOptimizedPrologue(context.frame, readsToClear(context, reads));
     for (std::size_t i = 0; i < context.blocks.size(); ++i) {
@@ -369,11 +366,29 @@ void CodeGenerator::emitOptimizedFunction(FunctionContext& context) {
     emit(Opcode::Size, label(LabelKind::Function));
 }
 
+void CodeGenerator::readMarks(const IRInstruction& instruction, std::size_t at,
+                              FunctionContext& context) {
+    const auto inRange = [](const IRRef& operand, IndexInRange flag) {
+        return operand.indexInRange ? flag : 0;
+    };
+    context.indexesInRange[at] = static_cast<std::uint8_t>(
+        inRange(instruction.result, DESTINATION_IN_RANGE) |
+        inRange(instruction.left, LEFT_IN_RANGE) | inRange(instruction.right, RIGHT_IN_RANGE));
+    if (instruction.result.fillsArray) {
+        context.fillingStores.push_back(at);
+    }
+}
+
 // What the prologue clears: the slots read first, less the arrays a loop
 // fills before any read.
 std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& context,
                                                    const std::vector<ReadFirst>& reads) const {
-    const std::vector<bool> filled = arraysFilledFirst(flowBlocks(context), arrayLengths(context));
+    std::vector<bool> filled(context.frame.size(), false);
+    for (const std::size_t at : context.fillingStores) {
+        if (const std::optional<std::uint32_t> slot = instructions[at].destination.slot) {
+            filled[*slot] = true;
+        }
+    }
     std::vector<ReadFirst> kept;
     for (const ReadFirst& read : reads) {
         if (!filled[read.slot]) {
@@ -381,10 +396,6 @@ std::vector<ReadFirst> CodeGenerator::readsToClear(const FunctionContext& contex
         }
     }
     return kept;
-}
-
-std::vector<std::uint8_t> CodeGenerator::provenIndexes(const FunctionContext& context) const {
-    return indexesInRange(flowBlocks(context), arrayLengths(context));
 }
 
 // Whether the last block ends in a jump or a return: nothing falls off.

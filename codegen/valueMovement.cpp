@@ -3,7 +3,6 @@
 // Element addresses use %r10 (the array's base) and %r11 (the index).
 #include "codegen/codeGenerator.h"
 
-#include "codegen/indexRanges.h"
 #include "codegen/textHelpers.h"
 
 #include <algorithm>
@@ -164,8 +163,8 @@ Operand CodeGenerator::ValueMovement::elementAddress(const IROperand& element) {
     return memory(Register::R10, 0, Register::R11, 8);
 }
 
-// With -O: whether the range analysis proved this access of the
-// instruction being written in range. The access may be a copy of the
+// With -O: whether the optimiser marked this access of the instruction
+// being written as in range. The access may be a copy of the
 // instruction's operand (selection rewrites pairs): the same text at the
 // same point reads the same index.
 bool CodeGenerator::ValueMovement::isProvenInRange(const IROperand& element) const {

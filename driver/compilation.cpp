@@ -43,7 +43,7 @@ int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
     returnFreedPages();
     IRProgram optimized;
     if (options.optimize) {
-        optimized = Optimizer::optimizeProgram(*program);
+        optimized = Optimizer::optimizeProgram(*program, symbolTable);
         program = &optimized;
         irGenerator.reset();
         returnFreedPages();

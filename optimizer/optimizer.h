@@ -3,10 +3,14 @@
 // The IR optimizer behind -O: it reads each function of a lowered program,
 // runs the passes over it a few rounds, and writes the result back as IR
 // text, which the dump and the back end read as they read the lowering's.
+// Last, it marks the element accesses the back end need not check and the
+// arrays it need not clear (elementMarks.h); the symbols give the arrays'
+// lengths.
+#include "shared/symboltable/symbolTable.h"
 #include "shared/vornir-cfg/ir-program.h"
 
 namespace Optimizer {
 
-IRProgram optimizeProgram(const IRProgram& program);
+IRProgram optimizeProgram(const IRProgram& program, const SymbolTable& symbols);
 
 } // namespace Optimizer

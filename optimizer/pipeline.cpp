@@ -2,6 +2,7 @@
 // the round limit. Each pass is linear in the function's size, and so is a
 // round.
 #include "optimizer/optimizer.h"
+#include "optimizer/elementMarks.h"
 #include "optimizer/passes.h"
 #include "shared/vornir-cfg/ir-verifier.h"
 
@@ -92,12 +93,13 @@ void optimizeFunction(Function& function) {
     }
 }
 
-IRProgram optimizeProgram(const IRProgram& program) {
+IRProgram optimizeProgram(const IRProgram& program, const SymbolTable& symbols) {
     IRProgram optimized;
     for (const IRFunction& irFunction : program.getFunctions()) {
         Function function = readFunction(irFunction);
         optimizeFunction(function);
         writeFunction(function, optimized);
+        markElementAccesses(optimized.lastFunction(), symbols);
     }
     return optimized;
 }

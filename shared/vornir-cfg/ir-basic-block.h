@@ -3,6 +3,7 @@
 #include "shared/vornir-cfg/ir-instruction.h"
 #include "shared/vornir-cfg/ir-names.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ public:
 
     int getNumber() const { return number; }
     const std::vector<IRInstruction>& getInstructions() const { return instructions; }
+    // The instructions in place, for the analyses that mark them; what they
+    // do and what they name stays as it is.
+    std::span<IRInstruction> instructionsToMark() { return instructions; }
     // Valid after IRFunction::rebuildCFG.
     const std::vector<int>& getSuccessors() const { return successors; }
 

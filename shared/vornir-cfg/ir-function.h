@@ -4,6 +4,7 @@
 #include "shared/vornir-cfg/ir-names.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -23,6 +24,8 @@ public:
 
     const std::string& getName() const { return name; }
     const std::vector<IRBasicBlock>& getBlocks() const { return blocks; }
+    // The blocks in place, for the analyses that mark their instructions.
+    std::span<IRBasicBlock> blocksToMark() { return blocks; }
     IRNameTable& names() { return tables->names; }
     const IRNameTable& names() const { return tables->names; }
     IRSpellings& spellings() { return tables->spellings; }

@@ -73,6 +73,13 @@ struct IRRef {
     IRValueType type = IRValueType::None;
     // Element: the index's kind, Name or Integer.
     IRRefKind indexKind = IRRefKind::None;
+    // Marks the optimiser sets on an element for the back end; the text
+    // shows neither. They sit in the byte the fields above leave free.
+    // The index is proven to lie in [0, length): no bounds check.
+    bool indexInRange : 1 = false;
+    // An element store through which the function's first loop fills the
+    // whole array before anything reads it: the prologue need not clear it.
+    bool fillsArray : 1 = false;
     // Name: its number; Element: its array's; a literal: its spelling's.
     std::uint32_t number = 0;
     // Element: the index's number (a name's, or an integer's spelling's).

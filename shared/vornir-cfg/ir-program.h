@@ -14,6 +14,9 @@ public:
     // The reference stays valid only until the next addFunction.
     IRFunction& addFunction(const std::string& name) { return functions.emplace_back(name); }
     const std::vector<IRFunction>& getFunctions() const { return functions; }
+    // The function added last, for a stage that marks its instructions once
+    // it is complete.
+    IRFunction& lastFunction() { return functions.back(); }
 
     void print(std::ostream& out) const;
     std::string toString() const;

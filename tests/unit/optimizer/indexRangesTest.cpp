@@ -1,7 +1,7 @@
 // The range analysis that lets -O drop bounds checks: the accesses it
 // proves, and those it must not.
-#include "codegen/indexRanges.h"
-#include "flowFunction.h"
+#include "markedFunction.h"
+#include "optimizer/indexRanges.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +11,19 @@
 namespace {
 
 // The accesses proven in range, as "instruction text".
-std::vector<std::string> proven(const std::vector<FlowBlockText>& blocks, int length = 5) {
-    const FlowFunction function(blocks, {{"a", length}});
-    const std::vector<std::uint8_t> flags =
-        indexesInRange(function.flowBlocks(), function.arrayLengths());
-    std::vector<std::string> found;
-    std::size_t at = 0;
-    for (const FlowBlockText& block : blocks) {
-        for (const std::string& text : block.instructions) {
-            if (flags[at++] != 0) {
-                found.push_back(text);
-            }
-        }
-    }
-    return found;
+std::vector<std::string> proven(const std::vector<BlockText>& blocks, int length = 5) {
+    MarkedFunction marked(blocks, {{"a", length}});
+    Optimizer::markIndexesInRange(marked.function, marked.lengths);
+    return marked.textsWhere([](const IRFunction&, const IRInstruction& instruction) {
+        return instruction.result.indexInRange || instruction.left.indexInRange ||
+               instruction.right.indexInRange;
+    });
 }
 
 // for (i = start; i < bound; i = i + step) body, as the lowering writes it.
-std::vector<FlowBlockText> loop(const std::string& start, const std::string& bound,
-                                const std::string& step,
-                                const std::vector<std::string>& body = {"a[i] = 1"}) {
+std::vector<BlockText> loop(const std::string& start, const std::string& bound,
+                            const std::string& step,
+                            const std::vector<std::string>& body = {"a[i] = 1"}) {
     std::vector<std::string> header = {"_t0 = i >= " + bound, "if _t0 goto B3"};
     header.insert(header.end(), body.begin(), body.end());
     header.insert(header.end(), {"_t1 = i + " + step, "i = _t1", "goto B2"});
@@ -40,7 +33,7 @@ std::vector<FlowBlockText> loop(const std::string& start, const std::string& bou
 TEST(IndexRanges, ACounterFromZeroBelowTheLengthIsInRange) {
     EXPECT_EQ(proven(loop("0", "5", "1")), std::vector<std::string>{"a[i] = 1"});
     // Bounded by a name that holds the length.
-    std::vector<FlowBlockText> named = loop("0", "k", "1");
+    std::vector<BlockText> named = loop("0", "k", "1");
     named[0].instructions.push_back("k = 5");
     EXPECT_EQ(proven(named), std::vector<std::string>{"a[i] = 1"});
     // Read on the taken side of i < 5.
@@ -51,7 +44,7 @@ TEST(IndexRanges, ACounterFromZeroBelowTheLengthIsInRange) {
 }
 
 TEST(IndexRanges, ASieveStepFromASquareBelowTheLengthIsInRange) {
-    const std::vector<FlowBlockText> sieve = {
+    const std::vector<BlockText> sieve = {
         {1, {"p = 2"}},
         {2, {"_t0 = p >= 100", "if _t0 goto B9", "_t1 = p * p", "j = _t1"}},
         {3, {"_t2 = j >= 100", "if _t2 goto B8", "a[j] = true", "_t3 = j + p", "j = _t3",
@@ -64,7 +57,7 @@ TEST(IndexRanges, ASieveStepFromASquareBelowTheLengthIsInRange) {
 TEST(IndexRanges, WhatIsNotProvenKeepsItsCheck) {
     struct Case {
         const char* what;
-        std::vector<FlowBlockText> blocks;
+        std::vector<BlockText> blocks;
     };
     const std::vector<Case> cases = {
         {"an index from outside", {{1, {"param int n", "x = a[n]", "return x"}}}},
@@ -93,10 +86,10 @@ TEST(IndexRanges, WhatIsNotProvenKeepsItsCheck) {
 // k from 0 below `bound` by `kStep`, and r from `start` by `rStep` right
 // after it, as strength reduction leaves a product k * 4 + 3; the body
 // reads a[r] first.
-std::vector<FlowBlockText> strided(const std::string& start, const std::string& rStep,
-                                   const std::string& kStep = "1",
-                                   const std::string& tested = "k",
-                                   const std::vector<std::string>& body = {}) {
+std::vector<BlockText> strided(const std::string& start, const std::string& rStep,
+                               const std::string& kStep = "1",
+                               const std::string& tested = "k",
+                               const std::vector<std::string>& body = {}) {
     std::vector<std::string> header = {"_t0 = " + tested + " >= 5", "if _t0 goto B3", "y = r",
                                        "x = a[y]"};
     header.insert(header.end(), body.begin(), body.end());
@@ -108,7 +101,7 @@ TEST(IndexRanges, ANameSteppedWithABoundedCounterIsInRange) {
     // r = 4 * k + 3 with k < 5: at most 19.
     EXPECT_EQ(proven(strided("3", "4"), 20), std::vector<std::string>{"x = a[y]"});
     // The start of r from a bounded name; k steps in place.
-    std::vector<FlowBlockText> fromName = strided("c", "4");
+    std::vector<BlockText> fromName = strided("c", "4");
     fromName[0].instructions.insert(fromName[0].instructions.begin() + 1, "c = 3");
     std::vector<std::string>& header = fromName[1].instructions;
     header.erase(header.end() - 4, header.end() - 2);
@@ -119,7 +112,7 @@ TEST(IndexRanges, ANameSteppedWithABoundedCounterIsInRange) {
 TEST(IndexRanges, ASteppedNameNotProvenKeepsItsCheck) {
     struct Case {
         const char* what;
-        std::vector<FlowBlockText> blocks;
+        std::vector<BlockText> blocks;
     };
     const std::vector<Case> cases = {
         {"a step of r that differs", strided("3", "5")},

@@ -1,13 +1,16 @@
 // The range analysis behind the removed bounds checks (see indexRanges.h).
 // Only names that can flow into an index are tracked, and a function too
 // large for the tables keeps all its checks.
-#include "codegen/indexRanges.h"
+#include "optimizer/indexRanges.h"
+
+#include "optimizer/modelRefs.h"
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
+#include <span>
 #include <unordered_map>
 
+namespace Optimizer {
 namespace {
 
 // No bound: the value may be anything up to the largest integer.
@@ -34,29 +37,35 @@ Fact literalFact(std::int64_t value) {
 }
 
 // Whether a comparison x op y holds, written with x on the left.
-std::string_view swapped(std::string_view op) {
-    if (op == "<") return ">";
-    if (op == ">") return "<";
-    if (op == "<=") return ">=";
-    if (op == ">=") return "<=";
-    return op;
+IROperation swapped(IROperation op) {
+    switch (op) {
+    case IROperation::Less: return IROperation::Greater;
+    case IROperation::Greater: return IROperation::Less;
+    case IROperation::LessEqual: return IROperation::GreaterEqual;
+    case IROperation::GreaterEqual: return IROperation::LessEqual;
+    default: return op;
+    }
 }
 
-std::string_view negated(std::string_view op) {
-    if (op == "<") return ">=";
-    if (op == ">=") return "<";
-    if (op == ">") return "<=";
-    if (op == "<=") return ">";
-    if (op == "==") return "!=";
-    return "==";
+IROperation negated(IROperation op) {
+    switch (op) {
+    case IROperation::Less: return IROperation::GreaterEqual;
+    case IROperation::GreaterEqual: return IROperation::Less;
+    case IROperation::Greater: return IROperation::LessEqual;
+    case IROperation::LessEqual: return IROperation::Greater;
+    case IROperation::Equal: return IROperation::NotEqual;
+    default: return IROperation::Equal;
+    }
 }
 
-bool isComparison(std::string_view op) {
-    return op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
+bool isComparison(IROperation op) {
+    return op == IROperation::Less || op == IROperation::Greater ||
+           op == IROperation::LessEqual || op == IROperation::GreaterEqual ||
+           op == IROperation::Equal || op == IROperation::NotEqual;
 }
 
-bool isNamed(const IROperand& operand, std::uint32_t slot) {
-    return operand.kind == IROperandKind::Name && operand.slot == slot;
+bool isBinary(const IRInstruction& instruction) {
+    return binaryRow(instruction.operation) != nullptr;
 }
 
 // A name r stepped by a literal s right after a counter k is stepped, as
@@ -98,21 +107,20 @@ struct State {
     std::vector<Difference> differences;
 };
 
+using Instructions = std::span<const IRInstruction>;
+
 class IndexRanges {
 public:
-    IndexRanges(std::span<const FlowBlock> blocks, const std::vector<int>& arrayLengths)
-        : blocks(blocks), lengths(arrayLengths) {}
+    IndexRanges(IRFunction& function, const std::vector<int>& arrayLengths)
+        : function(function), blocks(function.getBlocks()), lengths(arrayLengths) {}
 
-    std::vector<std::uint8_t> run() {
-        std::size_t count = 0;
-        for (const FlowBlock& block : blocks) {
-            blockIndex.emplace(block.number, blockIndex.size());
-            count += block.instructions.size();
+    void run() {
+        for (const IRBasicBlock& block : blocks) {
+            blockIndex.emplace(block.getNumber(), blockIndex.size());
         }
-        std::vector<std::uint8_t> result(count, 0);
         trackNames();
         if (tracked.empty() || tracked.size() * blocks.size() > LARGEST_TABLE) {
-            return result;
+            return;
         }
         entry.assign(blocks.size(), std::nullopt);
         findStrides();
@@ -121,136 +129,139 @@ public:
         for (bool changed = true; changed;) {
             changed = false;
             for (std::size_t b = 0; b < blocks.size(); ++b) {
-                changed = walk(b, nullptr) || changed;
+                changed = walk(b, false) || changed;
             }
         }
-        std::size_t at = 0;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            walk(b, result.data() + at);
-            at += blocks[b].instructions.size();
+            walk(b, true);
         }
-        return result;
     }
 
 private:
+    static Instructions instructionsOf(const IRBasicBlock& block) {
+        return block.getInstructions();
+    }
+
     // Names that are indexes, and those their writes or comparisons read,
     // until nothing more is added.
     void trackNames() {
         std::vector<char> wanted(lengths.size(), 0);
-        const auto want = [&](const IROperand& operand) {
-            if (operand.kind == IROperandKind::Name && operand.slot && !wanted[*operand.slot]) {
-                wanted[*operand.slot] = 1;
+        const auto want = [&](const IRRef& operand) {
+            if (operand.kind == IRRefKind::Name && !wanted[operand.number]) {
+                wanted[operand.number] = 1;
                 return true;
             }
             return false;
         };
-        for (const FlowBlock& block : blocks) {
-            for (const StructuredInstruction& instruction : block.instructions) {
-                for (const IROperand* operand :
-                     {&instruction.destination, &instruction.left, &instruction.right}) {
-                    if (operand->kind == IROperandKind::Element) {
-                        want(operand->indexOperand());
+        const auto isWanted = [&](const IRRef& operand) {
+            const auto name = nameOf(operand);
+            return name && wanted[*name];
+        };
+        for (const IRBasicBlock& block : blocks) {
+            for (const IRInstruction& instruction : instructionsOf(block)) {
+                for (const IRRef* operand : {&instruction.result, &instruction.left, &instruction.right}) {
+                    if (operand->kind == IRRefKind::Element) {
+                        want(indexOf(*operand));
                     }
                 }
             }
         }
         for (bool changed = true; changed;) {
             changed = false;
-            for (const FlowBlock& block : blocks) {
-                for (const StructuredInstruction& instruction : block.instructions) {
-                    const IROperand& written = instruction.destination;
-                    const bool writesWanted = written.kind == IROperandKind::Name &&
-                                              written.slot && wanted[*written.slot];
+            for (const IRBasicBlock& block : blocks) {
+                const Instructions instructions = instructionsOf(block);
+                for (std::size_t at = 0; at < instructions.size(); ++at) {
+                    const IRInstruction& instruction = instructions[at];
+                    const bool writesWanted =
+                        instruction.result.kind == IRRefKind::Name && isWanted(instruction.result);
                     const bool comparesWanted =
-                        instruction.form == IRForm::BinaryOperation &&
-                        isComparison(instruction.op) &&
-                        ((instruction.left.slot && wanted[*instruction.left.slot]) ||
-                         (instruction.right.slot && wanted[*instruction.right.slot]));
+                        isComparison(instruction.operation) &&
+                        (isWanted(instruction.left) || isWanted(instruction.right));
                     if (writesWanted || comparesWanted) {
                         changed = want(instruction.left) || changed;
                         changed = want(instruction.right) || changed;
                     }
                     if (writesWanted) {
-                        if (const std::uint32_t* k = counterBefore(block, instruction)) {
-                            changed = want(nameOf(*k)) || changed;
+                        if (const auto k = counterBefore(instructions, at)) {
+                            changed = want(nameRef(*k)) || changed;
                         }
                     }
                 }
             }
         }
-        for (std::uint32_t slot = 0; slot < wanted.size(); ++slot) {
-            if (wanted[slot] && lengths[slot] == 0) {
-                trackedId.emplace(slot, tracked.size());
-                tracked.push_back(slot);
+        for (std::uint32_t name = 0; name < wanted.size(); ++name) {
+            if (wanted[name] && lengths[name] == 0) {
+                trackedId.emplace(name, tracked.size());
+                tracked.push_back(name);
             }
         }
     }
 
-    static IROperand nameOf(std::uint32_t slot) {
-        IROperand name;
-        name.kind = IROperandKind::Name;
-        name.slot = slot;
-        return name;
+    static IRRef nameRef(std::uint32_t name) {
+        IRRef ref;
+        ref.kind = IRRefKind::Name;
+        ref.number = name;
+        return ref;
     }
 
     // r = r + s with s a positive literal.
-    static std::optional<std::int64_t> strideStep(const StructuredInstruction& instruction) {
-        const IROperand& r = instruction.destination;
-        if (instruction.form != IRForm::BinaryOperation || instruction.op != "+" ||
-            r.kind != IROperandKind::Name || !r.slot || !isNamed(instruction.left, *r.slot)) {
+    static std::optional<std::int64_t> strideStep(const IRInstruction& instruction) {
+        const IRRef& r = instruction.result;
+        if (instruction.operation != IROperation::Add || r.kind != IRRefKind::Name ||
+            !isNamed(instruction.left, r.number)) {
             return std::nullopt;
         }
-        const auto by = integerLiteralValue(instruction.right);
+        const auto by = integerValue(instruction.right);
         return by && *by > 0 && *by <= LARGEST_BOUND ? by : std::nullopt;
     }
 
     // How much the instruction at `at` steps the name it writes by: k = k + c,
     // k = k - c, or k = t right after t = k + c or t = k - c.
-    static std::optional<std::int64_t> counterStep(const FlowBlock& block, std::size_t at) {
-        const StructuredInstruction& write = block.instructions[at];
-        const IROperand& k = write.destination;
-        if (k.kind != IROperandKind::Name || !k.slot) {
+    static std::optional<std::int64_t> counterStep(Instructions instructions, std::size_t at) {
+        const IRInstruction& write = instructions[at];
+        const IRRef& k = write.result;
+        if (k.kind != IRRefKind::Name) {
             return std::nullopt;
         }
-        const StructuredInstruction* step = &write;
-        if (write.form == IRForm::Copy && write.left.kind == IROperandKind::Name && at > 0 &&
-            write.left.slot != k.slot && isNamed(block.instructions[at - 1].destination,
-                                                 write.left.slot.value_or(UINT32_MAX))) {
-            step = &block.instructions[at - 1];
+        const IRInstruction* step = &write;
+        if (write.operation == IROperation::Copy && write.left.kind == IRRefKind::Name &&
+            at > 0 && write.left.number != k.number &&
+            isNamed(instructions[at - 1].result, write.left.number)) {
+            step = &instructions[at - 1];
         }
-        if (step->form != IRForm::BinaryOperation || (step->op != "+" && step->op != "-") ||
-            !isNamed(step->left, *k.slot)) {
+        if ((step->operation != IROperation::Add && step->operation != IROperation::Subtract) ||
+            !isNamed(step->left, k.number)) {
             return std::nullopt;
         }
-        const auto c = integerLiteralValue(step->right);
+        const auto c = integerValue(step->right);
         if (!c || *c < -LARGEST_BOUND || *c > LARGEST_BOUND) {
             return std::nullopt;
         }
-        return step->op == "+" ? *c : -*c;
+        return step->operation == IROperation::Add ? *c : -*c;
     }
 
-    // The counter k whose step is right before `instruction`, if that is
-    // the step of a stride r = r + s.
-    static const std::uint32_t* counterBefore(const FlowBlock& block,
-                                              const StructuredInstruction& instruction) {
-        const std::size_t at = static_cast<std::size_t>(&instruction - block.instructions.data());
-        if (at == 0 || !strideStep(instruction) || !counterStep(block, at - 1)) {
-            return nullptr;
+    // The counter k whose step is right before the instruction at `at`, if
+    // that is the step of a stride r = r + s.
+    static std::optional<std::uint32_t> counterBefore(Instructions instructions, std::size_t at) {
+        if (at == 0 || !strideStep(instructions[at]) || !counterStep(instructions, at - 1)) {
+            return std::nullopt;
         }
-        const IROperand& k = block.instructions[at - 1].destination;
-        return k.slot == instruction.destination.slot ? nullptr : &*k.slot;
+        const IRRef& k = instructions[at - 1].result;
+        return k.number == instructions[at].result.number ? std::nullopt
+                                                          : std::optional(k.number);
     }
 
     void findStrides() {
-        for (const FlowBlock& block : blocks) {
-            for (const StructuredInstruction& instruction : block.instructions) {
-                const std::uint32_t* k = counterBefore(block, instruction);
-                const auto r = idOf(instruction.destination);
-                const auto kId = k ? idOf(nameOf(*k)) : std::nullopt;
+        for (const IRBasicBlock& block : blocks) {
+            const Instructions instructions = instructionsOf(block);
+            for (std::size_t at = 0; at < instructions.size(); ++at) {
+                const auto k = counterBefore(instructions, at);
+                const auto r = idOf(instructions[at].result);
+                const auto kId = k ? idOf(nameRef(*k)) : std::nullopt;
                 if (!r || !kId) {
                     continue;
                 }
-                const Stride stride{*r, *kId, *strideStep(instruction)};
+                const Stride stride{*r, *kId, *strideStep(instructions[at])};
                 const bool known = std::any_of(strides.begin(), strides.end(), [&](const Stride& s) {
                     return s.r == stride.r && s.k == stride.k && s.by == stride.by;
                 });
@@ -261,16 +272,16 @@ private:
         }
     }
 
-    std::optional<std::size_t> idOf(const IROperand& operand) const {
-        if (operand.kind != IROperandKind::Name || !operand.slot) {
+    std::optional<std::size_t> idOf(const IRRef& operand) const {
+        if (operand.kind != IRRefKind::Name) {
             return std::nullopt;
         }
-        const auto found = trackedId.find(*operand.slot);
+        const auto found = trackedId.find(operand.number);
         return found == trackedId.end() ? std::nullopt : std::optional(found->second);
     }
 
-    Fact factOf(const IROperand& operand, const State& state) const {
-        if (const auto value = integerLiteralValue(operand)) {
+    Fact factOf(const IRRef& operand, const State& state) const {
+        if (const auto value = integerValue(operand)) {
             return literalFact(*value);
         }
         const auto id = idOf(operand);
@@ -305,20 +316,19 @@ private:
     // The strides' differences after the instruction at `at`, which writes
     // the tracked name `id` the value `written`; the state is still that
     // before it.
-    std::vector<Difference> steppedDifferences(const FlowBlock& block, std::size_t at,
+    std::vector<Difference> steppedDifferences(Instructions instructions, std::size_t at,
                                                std::size_t id, const Fact& written,
                                                const State& state) const {
-        const StructuredInstruction& instruction = block.instructions[at];
         std::vector<Difference> result = state.differences;
         for (std::size_t i = 0; i < strides.size(); ++i) {
             const Stride& stride = strides[i];
             if (stride.k == id) {
                 // k moves by c: r - by * k moves by -by * c.
-                const auto c = counterStep(block, at);
+                const auto c = counterStep(instructions, at);
                 result[i] = c ? shifted(result[i], -stride.by * *c, -stride.by * *c + 1)
                               : differenceOf(factOf(stride.r, state), written, stride.by);
             } else if (stride.r == id) {
-                result[i] = addedTo(instruction, id, result[i], state);
+                result[i] = addedTo(instructions[at], id, result[i], state);
                 if (!result[i].known) {
                     result[i] = differenceOf(written, state.facts[stride.k], stride.by);
                 }
@@ -329,13 +339,12 @@ private:
 
     // The difference after r = r + x, x a literal or bounded non-negative,
     // or nothing known.
-    Difference addedTo(const StructuredInstruction& instruction, std::size_t r,
-                       const Difference& d, const State& state) const {
-        if (instruction.form != IRForm::BinaryOperation || instruction.op != "+" ||
-            idOf(instruction.left) != r) {
+    Difference addedTo(const IRInstruction& instruction, std::size_t r, const Difference& d,
+                       const State& state) const {
+        if (instruction.operation != IROperation::Add || idOf(instruction.left) != r) {
             return {};
         }
-        if (const auto x = integerLiteralValue(instruction.right)) {
+        if (const auto x = integerValue(instruction.right)) {
             const bool fits = *x >= -LARGEST_BOUND && *x <= LARGEST_BOUND;
             return fits ? shifted(d, *x, *x + 1) : Difference{};
         }
@@ -343,12 +352,12 @@ private:
         return x.nonNegative && x.below != UNBOUNDED ? shifted(d, 0, x.below) : Difference{};
     }
 
-    Fact computed(const StructuredInstruction& instruction, const State& facts) const {
+    Fact computed(const IRInstruction& instruction, const State& facts) const {
         const Fact left = factOf(instruction.left, facts);
-        if (instruction.form == IRForm::Copy) {
+        if (instruction.operation == IROperation::Copy) {
             return left;
         }
-        if (instruction.form != IRForm::BinaryOperation) {
+        if (!isBinary(instruction)) {
             return {};
         }
         const Fact right = factOf(instruction.right, facts);
@@ -357,48 +366,49 @@ private:
         if (!bothBounded) {
             return {};
         }
-        if (instruction.op == "+") {
+        if (instruction.operation == IROperation::Add) {
             return bounded(true, left.below + right.below - 1);
         }
-        if (instruction.op == "*") {
+        if (instruction.operation == IROperation::Multiply) {
             return bounded(true, (left.below - 1) * (right.below - 1) + 1);
         }
         return {};
     }
 
     // What `x op y` holding tells of x.
-    static void refine(Fact& x, std::string_view op, const Fact& y) {
-        if (op == "<" && y.below != UNBOUNDED) {
+    static void refine(Fact& x, IROperation op, const Fact& y) {
+        if (op == IROperation::Less && y.below != UNBOUNDED) {
             x.below = std::min(x.below, y.below - 1);
-        } else if (op == "<=" && y.below != UNBOUNDED) {
+        } else if (op == IROperation::LessEqual && y.below != UNBOUNDED) {
             x.below = std::min(x.below, y.below);
-        } else if ((op == ">" || op == ">=" || op == "==") && y.nonNegative) {
+        } else if ((op == IROperation::Greater || op == IROperation::GreaterEqual ||
+                    op == IROperation::Equal) &&
+                   y.nonNegative) {
             x.nonNegative = true;
         }
-        if (op == "==" && y.below != UNBOUNDED) {
+        if (op == IROperation::Equal && y.below != UNBOUNDED) {
             x.below = std::min(x.below, y.below);
         }
     }
 
     // The comparison whose result the jump at `at` tests, right before it.
-    const StructuredInstruction* testedComparison(const FlowBlock& block, std::size_t at) const {
-        const StructuredInstruction& jump = block.instructions[at];
-        if (at == 0 || jump.left.kind != IROperandKind::Name || !jump.left.slot) {
+    static const IRInstruction* testedComparison(Instructions instructions, std::size_t at) {
+        const IRInstruction& jump = instructions[at];
+        if (at == 0 || jump.left.kind != IRRefKind::Name) {
             return nullptr;
         }
-        const StructuredInstruction& comparison = block.instructions[at - 1];
-        if (comparison.form != IRForm::BinaryOperation || !isComparison(comparison.op) ||
-            comparison.destination.kind != IROperandKind::Name ||
-            comparison.destination.slot != jump.left.slot ||
-            comparison.left.slot == jump.left.slot || comparison.right.slot == jump.left.slot) {
+        const IRInstruction& comparison = instructions[at - 1];
+        const std::uint32_t tested = jump.left.number;
+        if (!isComparison(comparison.operation) || !isNamed(comparison.result, tested) ||
+            nameOf(comparison.left) == tested || nameOf(comparison.right) == tested) {
             return nullptr;
         }
         return &comparison;
     }
 
     // The facts where the comparison came out `holds`.
-    State branch(const StructuredInstruction& comparison, bool holds, State state) const {
-        const std::string_view op = holds ? std::string_view(comparison.op) : negated(comparison.op);
+    State branch(const IRInstruction& comparison, bool holds, State state) const {
+        const IROperation op = holds ? comparison.operation : negated(comparison.operation);
         const Fact left = factOf(comparison.left, state);
         const Fact right = factOf(comparison.right, state);
         if (const auto id = idOf(comparison.left)) {
@@ -451,56 +461,60 @@ private:
         return changed;
     }
 
-    std::optional<std::size_t> indexOf(int number) const {
+    std::optional<std::size_t> positionOf(int number) const {
         const auto found = blockIndex.find(number);
         return found == blockIndex.end() ? std::nullopt : std::optional(found->second);
     }
 
-    bool inRange(const IROperand& operand, const State& facts) const {
-        if (operand.kind != IROperandKind::Element || !operand.slot) {
+    bool inRange(const IRRef& operand, const State& facts) const {
+        if (operand.kind != IRRefKind::Element) {
             return false;
         }
-        const Fact index = factOf(operand.indexOperand(), facts);
-        return index.nonNegative && index.below <= lengths[*operand.slot];
+        const Fact index = factOf(indexOf(operand), facts);
+        return index.nonNegative && index.below <= lengths[operand.number];
     }
 
-    // One block from its entry facts: with `flags`, the instructions' flags
-    // are written; without, the successors' entries are updated.
-    bool walk(std::size_t b, std::uint8_t* flags) {
+    void mark(IRInstruction& instruction, const State& facts) const {
+        for (IRRef* operand : {&instruction.result, &instruction.left, &instruction.right}) {
+            operand->indexInRange = inRange(*operand, facts);
+        }
+    }
+
+    // One block from its entry facts: with `marking`, the instructions'
+    // element operands are marked; without, the successors' entries are
+    // updated.
+    bool walk(std::size_t b, bool marking) {
         if (!entry[b]) {
             return false;
         }
         State facts = *entry[b];
         bool changed = false;
-        const FlowBlock& block = blocks[b];
-        for (std::size_t at = 0; at < block.instructions.size(); ++at) {
-            const StructuredInstruction& instruction = block.instructions[at];
-            if (flags) {
-                flags[at] = (inRange(instruction.destination, facts) ? DESTINATION_IN_RANGE : 0) |
-                            (inRange(instruction.left, facts) ? LEFT_IN_RANGE : 0) |
-                            (inRange(instruction.right, facts) ? RIGHT_IN_RANGE : 0);
+        const Instructions instructions = instructionsOf(blocks[b]);
+        for (std::size_t at = 0; at < instructions.size(); ++at) {
+            const IRInstruction& instruction = instructions[at];
+            if (marking) {
+                mark(function.blocksToMark()[b].instructionsToMark()[at], facts);
             }
-            switch (instruction.form) {
-            case IRForm::Jump:
-                changed = flowInto(indexOf(instruction.target), b, facts) || changed;
-                return !flags && changed;
-            case IRForm::Return:
-            case IRForm::ReturnValue:
-                return !flags && changed;
-            case IRForm::ConditionalJump:
-                if (const StructuredInstruction* comparison = testedComparison(block, at)) {
-                    changed = flowInto(indexOf(instruction.target), b,
+            switch (instruction.operation) {
+            case IROperation::Jump:
+                changed = flowInto(positionOf(instruction.target), b, facts) || changed;
+                return !marking && changed;
+            case IROperation::Return:
+                return !marking && changed;
+            case IROperation::ConditionalJump:
+                if (const IRInstruction* comparison = testedComparison(instructions, at)) {
+                    changed = flowInto(positionOf(instruction.target), b,
                                        branch(*comparison, true, facts)) ||
                               changed;
                     facts = branch(*comparison, false, std::move(facts));
                 } else {
-                    changed = flowInto(indexOf(instruction.target), b, facts) || changed;
+                    changed = flowInto(positionOf(instruction.target), b, facts) || changed;
                 }
                 break;
             default:
-                if (const auto id = idOf(instruction.destination)) {
+                if (const auto id = idOf(instruction.result)) {
                     const Fact written = computed(instruction, facts);
-                    facts.differences = steppedDifferences(block, at, *id, written, facts);
+                    facts.differences = steppedDifferences(instructions, at, *id, written, facts);
                     facts.facts[*id] = written;
                 }
                 break;
@@ -509,10 +523,11 @@ private:
         if (b + 1 < blocks.size()) {
             changed = flowInto(b + 1, b, facts) || changed;
         }
-        return !flags && changed;
+        return !marking && changed;
     }
 
-    std::span<const FlowBlock> blocks;
+    IRFunction& function;
+    const std::vector<IRBasicBlock>& blocks;
     const std::vector<int>& lengths;
     std::unordered_map<int, std::size_t> blockIndex;
     std::vector<std::uint32_t> tracked;
@@ -523,7 +538,8 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> indexesInRange(std::span<const FlowBlock> blocks,
-                                         const std::vector<int>& arrayLengths) {
-    return IndexRanges(blocks, arrayLengths).run();
+void markIndexesInRange(IRFunction& function, const std::vector<int>& arrayLengths) {
+    IndexRanges(function, arrayLengths).run();
 }
+
+} // namespace Optimizer

@@ -1,7 +1,7 @@
 // The proof that lets -O leave an array uncleared: a loop that stores every
 // element before anything reads one. Every near miss keeps the clearing.
-#include "codegen/filledArrays.h"
-#include "flowFunction.h"
+#include "markedFunction.h"
+#include "optimizer/filledArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,24 @@
 
 namespace {
 
-// Whether `a` (length 5) is proven filled before its first read.
-bool filled(const std::vector<FlowBlockText>& blocks) {
-    const FlowFunction function(blocks, {{"a", 5}, {"b", 5}});
-    return arraysFilledFirst(function.flowBlocks(), function.arrayLengths())
-        [function.slotNamed("a")];
+// Whether `a` (length 5) is proven filled before its first read: some
+// store into it is marked as filling it.
+bool filled(const std::vector<BlockText>& blocks) {
+    MarkedFunction marked(blocks, {{"a", 5}, {"b", 5}});
+    Optimizer::markFillingStores(marked.function, marked.lengths);
+    return !marked
+                .textsWhere([](const IRFunction& function, const IRInstruction& instruction) {
+                    return instruction.result.fillsArray &&
+                           function.names()[instruction.result.number].spelling == "a";
+                })
+                .empty();
 }
 
 // i = start; for (; i < bound; i = i + 1) body; then a read of a[2], as the
 // lowering writes it.
-std::vector<FlowBlockText> loop(const std::string& start, const std::string& bound,
-                                const std::vector<std::string>& body = {"a[i] = 0"},
-                                const std::vector<std::string>& before = {}) {
+std::vector<BlockText> loop(const std::string& start, const std::string& bound,
+                            const std::vector<std::string>& body = {"a[i] = 0"},
+                            const std::vector<std::string>& before = {}) {
     std::vector<std::string> entry = {"param int n", "k = 5"};
     entry.insert(entry.end(), before.begin(), before.end());
     entry.push_back("i = " + start);
@@ -49,7 +55,7 @@ TEST(FilledArrays, ALoopFromZeroToTheLengthStoringEveryElementFillsTheArray) {
 TEST(FilledArrays, WhatIsNotProvenKeepsItsClearing) {
     struct Case {
         const char* what;
-        std::vector<FlowBlockText> blocks;
+        std::vector<BlockText> blocks;
     };
     const std::vector<Case> cases = {
         {"a loop that starts at 1", loop("1", "5")},
