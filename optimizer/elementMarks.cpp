@@ -1,3 +1,5 @@
+// The lengths the marks are proven against, from the symbols the analyser
+// filed, and the two analyses that set the marks.
 #include "optimizer/elementMarks.h"
 
 #include "optimizer/filledArrays.h"
@@ -15,14 +17,20 @@ std::vector<int> arrayLengths(const IRFunction& function, const SymbolTable& sym
     if (!scope) {
         return lengths;
     }
-    std::unordered_map<std::string, const Symbol*> declared;
+    // Only the arrays' names are looked up: most functions declare none.
+    std::unordered_map<std::string, int> arrays;
     for (const Symbol* symbol : *scope) {
-        declared.try_emplace(symbol->getName(), symbol);
+        if (symbol->isArraySymbol()) {
+            const std::string name = symbol->getName();
+            if (symbols.lookup(function.getName(), name, 0) == symbol) {
+                arrays.emplace(name, symbol->getArraySize());
+            }
+        }
     }
-    for (std::uint32_t name = 0; name < names.size(); ++name) {
-        const auto found = declared.find(names[name].spelling);
-        if (found != declared.end() && found->second->isArraySymbol()) {
-            lengths[name] = found->second->getArraySize();
+    for (std::uint32_t name = 0; name < names.size() && !arrays.empty(); ++name) {
+        const auto found = arrays.find(names[name].spelling);
+        if (found != arrays.end()) {
+            lengths[name] = found->second;
         }
     }
     return lengths;
