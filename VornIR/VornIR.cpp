@@ -38,6 +38,7 @@ void VornIR::visitFunctionDeclaration(Node* node) {
     temporaryCounter = 0;
     blockCounter = 0;
     loops.clear();
+    symbolNumbers.clear();
     currentFunction = &program.addFunction(node->getStringValue());
     currentBlock = nullptr;
     const SourceLine here(*this, node);
@@ -51,7 +52,7 @@ void VornIR::visitFunctionDeclaration(Node* node) {
         const std::string& type = parameter->getChildren()[0]->getStringValue();
         IRInstruction declaration;
         declaration.operation = IROperation::Parameter;
-        declaration.result = name(parameter->getStringValue(), IRNameKind::Parameter, type);
+        declaration.result = name(parameter, IRNameKind::Parameter, type);
         declaration.type = declaration.result.type;
         emit(declaration);
     }

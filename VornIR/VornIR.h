@@ -57,7 +57,8 @@ private:
     static std::string quote(const std::string& value, char delimiter);
 
     // Operands (operands.cpp).
-    IRRef name(const std::string& spelling, IRNameKind kind, const std::string& type);
+    IRRef name(const Node* node, IRNameKind kind, const std::string& type);
+    IRRef nameOperand(std::uint32_t number) const;
     IRRef identifier(Node* node);
     IRRef element(const IRRef& array, const IRRef& index, const std::string& type);
     IRRef integer(std::int64_t value);
@@ -102,6 +103,10 @@ private:
     // The source line of the instructions being emitted.
     int currentLine = 0;
     int blockCounter = 0;
+    // The name numbers of the function's symbols, by their place in its
+    // scope, once they are met.
+    static constexpr std::uint32_t UNNUMBERED = UINT32_MAX;
+    std::vector<std::uint32_t> symbolNumbers;
     // One entry per enclosing loop: (continue target, break target).
     std::vector<std::pair<int, int>> loops;
 };

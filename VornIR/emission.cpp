@@ -108,7 +108,9 @@ VornIR::SourceLine::~SourceLine() {
 }
 
 IRRef VornIR::newTemporary(const std::string& type) {
-    return name("_t" + std::to_string(temporaryCounter++), IRNameKind::Temporary, type);
+    // A temporary is new by its number: the table need not look for it.
+    return nameOperand(currentFunction->names().add("_t" + std::to_string(temporaryCounter++),
+                                                    IRNameKind::Temporary, typeNamed(type)));
 }
 
 IROperation VornIR::updateOperation(NodeKind kind) {

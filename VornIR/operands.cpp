@@ -4,18 +4,43 @@
 #include "VornIR/VornIR.h"
 #include "VornIR/internalError.h"
 
-IRRef VornIR::name(const std::string& spelling, IRNameKind kind, const std::string& type) {
+#include "shared/symboltable/symbol.h"
+
+// A name the analyser resolved is numbered once for its symbol, when it is
+// first met, and by the symbol from then on; one it did not (a tree built
+// by hand) by its spelling each time. A name whose type is not known yet
+// goes to the table again, which gives it the type it is met with.
+IRRef VornIR::name(const Node* node, IRNameKind kind, const std::string& type) {
+    IRNameTable& names = currentFunction->names();
+    const Symbol* symbol = node->getSymbol();
+    std::uint32_t number = 0;
+    if (!symbol) {
+        number = names.number(node->getStringValue(), kind, typeNamed(type));
+    } else {
+        if (symbol->getPosition() >= symbolNumbers.size()) {
+            symbolNumbers.resize(symbol->getPosition() + 1, UNNUMBERED);
+        }
+        std::uint32_t& known = symbolNumbers[symbol->getPosition()];
+        if (known == UNNUMBERED || names[known].type == IRValueType::None) {
+            known = names.number(node->getStringValue(), kind, typeNamed(type));
+        }
+        number = known;
+    }
+    return nameOperand(number);
+}
+
+IRRef VornIR::nameOperand(std::uint32_t number) const {
     IRRef operand;
     operand.kind = IRRefKind::Name;
-    operand.number = currentFunction->names().number(spelling, kind, typeNamed(type));
-    operand.type = currentFunction->names()[operand.number].type;
+    operand.number = number;
+    operand.type = currentFunction->names()[number].type;
     return operand;
 }
 
 // A name in an expression or a place. Every name is declared before it is
 // used, so the table knows its kind.
 IRRef VornIR::identifier(Node* node) {
-    return name(node->getStringValue(), IRNameKind::Local, node->getSemanticType());
+    return name(node, IRNameKind::Local, node->getSemanticType());
 }
 
 // array[index]: the index is a name or an integer literal.

@@ -68,7 +68,7 @@ void VornIR::visitDeclaration(Node* node) {
     // Element i is written as name[i]; declarators after the array are not
     // variables of their own.
     if (declarators->getNodeKind() == NodeKind::ArrayDeclarator) {
-        const IRRef array = name(declarators->getStringValue(), IRNameKind::Local, type);
+        const IRRef array = name(declarators, IRNameKind::Local, type);
         if (parts.size() < 2 || parts[1]->getNodeKind() != NodeKind::InitializationList) {
             return;
         }
@@ -81,7 +81,7 @@ void VornIR::visitDeclaration(Node* node) {
 
     // DeclaratorList: Declarator (Initializer expression)?, ...
     for (Node* declarator : parts) {
-        const IRRef declared = name(declarator->getStringValue(), IRNameKind::Local, type);
+        const IRRef declared = name(declarator, IRNameKind::Local, type);
         if (!declarator->hasChildren()) {
             continue;
         }

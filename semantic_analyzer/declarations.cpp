@@ -41,7 +41,7 @@ void SemanticAnalyzer::visitDeclarator(const std::string& declaredType, Node* de
         reportTypeMismatch(declaredType, actual, declarator->where());
     }
     checkDeclaredName(declarator);
-    declare(declarator->getStringValue());
+    declarator->setSymbol(declare(declarator->getStringValue()));
 }
 
 // ArrayDeclarator(name): size [InitializationList] Declarator*
@@ -59,7 +59,7 @@ void SemanticAnalyzer::visitArrayDeclarator(const std::string& elementType, Node
         checkInitializationList(elementType, array, children[1]);
     }
     checkDeclaredName(array);
-    declare(array->getStringValue());
+    array->setSymbol(declare(array->getStringValue()));
 }
 
 // Parameter(name): Type

@@ -119,6 +119,7 @@ std::string SemanticAnalyzer::inferIdentifierType(Node* identifier) {
         Error::semantic("Array '" + name + "' used without an index.", identifier->where());
         return "";
     }
+    identifier->setSymbol(symbol);
     return setExpressionType(identifier, symbol->getType());
 }
 
@@ -130,6 +131,7 @@ std::string SemanticAnalyzer::inferArrayAccessType(Node* access) {
     }
     const std::string& name = access->getChildren()[0]->getStringValue();
     const Symbol* symbol = lookupDeclared(name, access->getLine());
+    access->getChildren()[0]->setSymbol(symbol);
     bool valid = true;
     if (!symbol) {
         Error::semantic("Undeclared array: '" + name + "'.", access->where());
@@ -264,10 +266,12 @@ const Symbol* SemanticAnalyzer::findInScope(const std::string& name) const {
     return currentSymbols ? currentSymbols->find(name) : nullptr;
 }
 
-// A name is declared by its first symbol; a name the scope does not hold
-// is never found, declared or not.
-void SemanticAnalyzer::declare(const std::string& name) {
-    if (const Symbol* symbol = findInScope(name)) {
+// A name is declared by its first symbol, which it gives; a name the scope
+// does not hold is never found, declared or not.
+const Symbol* SemanticAnalyzer::declare(const std::string& name) {
+    const Symbol* symbol = findInScope(name);
+    if (symbol) {
         declaredSymbols.insert(symbol);
     }
+    return symbol;
 }

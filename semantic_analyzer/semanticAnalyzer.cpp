@@ -104,10 +104,10 @@ void SemanticAnalyzer::visitFunctionDeclaration(Node* node) {
     checkDeclaredName(node);
     const auto& children = node->getChildren();
     if (children.size() > 1) {
-        for (const Node* parameter : children[1]->getChildren()) {
+        for (Node* parameter : children[1]->getChildren()) {
             checkParameterType(parameter);
             checkDeclaredName(parameter);
-            declare(parameter->getStringValue());
+            parameter->setSymbol(declare(parameter->getStringValue()));
         }
     }
 

@@ -73,7 +73,7 @@ private:
     bool isLiteralKind(NodeKind kind) const;
     const Symbol* lookupDeclared(const std::string& name, int line) const;
     const Symbol* findInScope(const std::string& name) const;
-    void declare(const std::string& name);
+    const Symbol* declare(const std::string& name);
 
     // Operators (operators.cpp).
     std::string inferUnaryOpType(Node* node, OperandTypes operands);

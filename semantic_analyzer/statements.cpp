@@ -50,6 +50,8 @@ void SemanticAnalyzer::visitAssignment(Node* node) {
         Error::semantic("Undeclared identifier: '" + name + "'.", node->where());
         return;
     }
+    (target->getNodeKind() == NodeKind::Identifier ? target : target->getChildren()[0])
+        ->setSymbol(symbol);
     if (!checkAssignmentTarget(target, symbol)) {
         return;
     }

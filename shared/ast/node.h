@@ -12,6 +12,8 @@
 // carries at most one literal value, an optional semantic type, its source
 // line, the range of its token or name (for editors and warnings; messages
 // and dumps print the line) and the children it owns.
+class Symbol;
+
 class Node {
 public:
     enum class ValueType { None = 0, String = 1, Int = 2, Double = 3, Char = 4, Bool = 5 };
@@ -47,6 +49,10 @@ public:
     }
 
     NodeKind getNodeKind() const { return kind; }
+    // The symbol a name or declaration stands for, once the analyser has
+    // resolved it; none before, or where it did not resolve.
+    const Symbol* getSymbol() const { return symbol; }
+    void setSymbol(const Symbol* resolved) { symbol = resolved; }
     // The kind's name, as the dumps write it.
     const std::string& getKind() const { return *kindName; }
     const std::string& getSemanticType() const { return *semanticType; }
@@ -84,6 +90,7 @@ private:
     NodeKind kind;
     const std::string* kindName;
     const std::string* semanticType;
+    const Symbol* symbol = nullptr;
     std::string stringValue;
     std::vector<Node*> children;
     double doubleValue = 0.0;

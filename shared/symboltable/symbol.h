@@ -2,6 +2,7 @@
 
 #include "shared/error/diagnostic.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     const SourceRange& getRange() const { return range; }
     // Where a report printed at the declaration's line points.
     SourceRange where() const { return rangeOnLine(range, line); }
+    // Its place in its scope's filing order, from 0.
+    std::size_t getPosition() const { return position; }
     bool isArraySymbol() const { return isArray; }
     bool isFunctionSymbol() const { return isFunction; }
     const std::vector<Symbol*>& getParameters() const { return parameters; }
@@ -58,4 +61,5 @@ private:
     bool isArray = false;
     bool isFunction = false;
     std::vector<Symbol*> parameters;
+    std::size_t position = 0;
 };

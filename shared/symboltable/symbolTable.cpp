@@ -6,6 +6,7 @@
 
 // The first symbol of a name stays the one found.
 void SymbolTable::Scope::add(Symbol* symbol) {
+    symbol->position = symbols.size();
     symbols.push_back(symbol);
     byName.emplace(symbol->name, symbol);
 }

@@ -1,7 +1,10 @@
 #include "shared/vornir-cfg/ir-names.h"
 
+#include <utility>
+
 std::uint32_t IRNameTable::number(std::string_view spelling, IRNameKind kind,
                                   IRValueType type) {
+    index();
     const auto found = numbers.find(spelling);
     if (found != numbers.end()) {
         IRName& name = names[found->second];
@@ -10,10 +13,27 @@ std::uint32_t IRNameTable::number(std::string_view spelling, IRNameKind kind,
         }
         return found->second;
     }
-    const auto added = static_cast<std::uint32_t>(names.size());
-    const IRName& name = names.emplace_back(IRName{std::string(spelling), kind, type});
-    numbers.emplace(name.spelling, added);
+    const std::uint32_t added = add(std::string(spelling), kind, type);
+    index();
     return added;
+}
+
+std::uint32_t IRNameTable::add(std::string spelling, IRNameKind kind, IRValueType type) {
+    const auto added = static_cast<std::uint32_t>(names.size());
+    names.emplace_back(IRName{std::move(spelling), kind, type});
+    return added;
+}
+
+std::optional<std::uint32_t> IRNameTable::find(std::string_view spelling) const {
+    index();
+    const auto found = numbers.find(spelling);
+    return found == numbers.end() ? std::nullopt : std::optional(found->second);
+}
+
+void IRNameTable::index() const {
+    for (; indexed < names.size(); ++indexed) {
+        numbers.emplace(names[indexed].spelling, indexed);
+    }
 }
 
 std::uint32_t IRSpellings::number(std::string_view text) {
@@ -26,11 +46,8 @@ std::uint32_t IRSpellings::number(std::string_view text) {
     return added;
 }
 
-IRNameTable::IRNameTable(const IRNameTable& other) : names(other.names) {
-    for (std::uint32_t i = 0; i < names.size(); ++i) {
-        numbers.emplace(names[i].spelling, i);
-    }
-}
+// A copy indexes its own spellings as its look-ups come.
+IRNameTable::IRNameTable(const IRNameTable& other) : names(other.names) {}
 
 IRNameTable& IRNameTable::operator=(const IRNameTable& other) {
     if (this != &other) {

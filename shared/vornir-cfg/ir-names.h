@@ -34,17 +34,23 @@ public:
     // The number of the name spelled so, added with this kind and type if
     // it is new; a known name whose type was not known takes `type`.
     std::uint32_t number(std::string_view spelling, IRNameKind kind, IRValueType type);
+    // The number of a name the table does not hold yet, such as a fresh
+    // temporary: nothing is looked up.
+    std::uint32_t add(std::string spelling, IRNameKind kind, IRValueType type);
     const IRName& operator[](std::uint32_t number) const { return names[number]; }
     std::size_t size() const { return names.size(); }
     // The number of the name spelled so, if the table has it.
-    std::optional<std::uint32_t> find(std::string_view spelling) const {
-        const auto found = numbers.find(spelling);
-        return found == numbers.end() ? std::nullopt : std::optional(found->second);
-    }
+    std::optional<std::uint32_t> find(std::string_view spelling) const;
 
 private:
+    // Brings the index up to date with the names added since the last
+    // look-up; a table nobody looks up by spelling never hashes one.
+    void index() const;
+
     std::deque<IRName> names;
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    // Spellings to numbers, for the first `indexed` names.
+    mutable std::unordered_map<std::string_view, std::uint32_t> numbers;
+    mutable std::uint32_t indexed = 0;
 };
 
 // The texts instructions spell out that are no names: literals as written

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,28 @@ TEST(IRNameTable, EachNameIsNumberedOnceWithItsKind) {
     EXPECT_EQ(instructions[5].operation, IROperation::ElementLoad);
     EXPECT_EQ(instructions[5].left.indexKind, IRRefKind::Integer);
     EXPECT_EQ(instructions[5].left.value, 2);
+}
+
+// Names added without a look-up (the lowering's temporaries) are found by
+// every later look-up, in the table and in a copy of it, and keep the
+// numbers they were added with.
+TEST(IRNameTable, NamesAddedWithoutALookUpAreFoundLater) {
+    IRNameTable names;
+    EXPECT_EQ(names.number("n", IRNameKind::Parameter, IRValueType::Int), 0u);
+    EXPECT_EQ(names.add("_t0", IRNameKind::Temporary, IRValueType::Int), 1u);
+    EXPECT_EQ(names.add("_t1", IRNameKind::Temporary, IRValueType::None), 2u);
+    const IRNameTable copy(names);
+    EXPECT_EQ(names.find("_t0"), std::optional<std::uint32_t>(1));
+    EXPECT_EQ(names.add("_t2", IRNameKind::Temporary, IRValueType::Double), 3u);
+    EXPECT_EQ(names.number("_t2", IRNameKind::Local, IRValueType::Int), 3u);
+    EXPECT_EQ(names.number("_t1", IRNameKind::Local, IRValueType::Boolean), 2u);
+    EXPECT_EQ(names[2].type, IRValueType::Boolean);
+    EXPECT_EQ(names[3].type, IRValueType::Double);
+    EXPECT_EQ(names.number("x", IRNameKind::Local, IRValueType::Int), 4u);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(copy.find("_t1"), std::optional<std::uint32_t>(2));
+    EXPECT_EQ(copy.find("_t2"), std::nullopt);
+    EXPECT_EQ(copy.size(), 3u);
 }
 
 TEST(IRRef, LiteralsReadFromTextCarryTheirValues) {
