@@ -3,8 +3,7 @@
 // A function's flow graph by block index, block 0 the entry: each block's
 // exits (from blockExits) as edges to the blocks they lead to, and the
 // edges into each block. The optimiser and the back end build it over the
-// blocks they hold; the dominator tree, read-before-written and liveness
-// take it.
+// blocks they hold; the dominator tree and read-before-written take it.
 #include "shared/vornir-cfg/block-exits.h"
 #include "shared/vornir-cfg/ir-function.h"
 
