@@ -8,7 +8,6 @@
 #include "codegen/liveIntervals.h"
 #include "shared/operators/operators.h"
 
-#include <charconv>
 #include <climits>
 #include <stdexcept>
 #include <unordered_map>
@@ -16,18 +15,8 @@
 
 namespace {
 
-
-// An integer literal that fits a sign-extended 32-bit immediate.
-std::optional<long long> immediateValue(std::string_view text) {
-    const std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data() + start, end, value);
-    if (result.ec != std::errc() || result.ptr != end || value < INT_MIN || value > INT_MAX) {
-        return std::nullopt;
-    }
-    return value;
-}
+// Whether an integer literal fits a sign-extended 32-bit immediate.
+bool fitsImmediate(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
 } // namespace
 
@@ -39,15 +28,12 @@ std::optional<Operand> CodeGenerator::directOperand(const IROperand& operand,
     case IROperandKind::False:
         return immediate(0);
     case IROperandKind::Integer:
-        if (const auto value = immediateValue(operand.text)) {
-            return immediate(*value);
+        if (fitsImmediate(operand.value)) {
+            return immediate(operand.value);
         }
         return std::nullopt;
     case IROperandKind::Character:
-        if (operand.text.size() > 2) {
-            return immediate(characterCode(operand.text));
-        }
-        return std::nullopt;
+        return immediate(operand.value);
     case IROperandKind::Name:
         if (!operand.slot) {
             return std::nullopt;

@@ -13,14 +13,6 @@ char decodeIrEscape(char c) {
     }
 }
 
-int characterCode(std::string_view literal) {
-    const unsigned char code = static_cast<unsigned char>(literal[1]);
-    if (code == '\\' && literal.size() > 3) {
-        return static_cast<unsigned char>(decodeIrEscape(literal[2]));
-    }
-    return code;
-}
-
 // The addition is grouped so that a value just below the int limit does not
 // overflow on the way.
 int alignTo(int value, int alignment) {

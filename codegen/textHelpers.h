@@ -2,7 +2,6 @@
 
 // Small text helpers of the string pool and the frame layout.
 #include <string>
-#include <string_view>
 
 int alignTo(int value, int alignment);
 // A quoted IR string literal's characters, its escapes decoded; any other
@@ -13,6 +12,3 @@ std::string escapeAssemblyString(const std::string& text);
 // The character an IR escape (backslash and `c`) stands for: n, r and t
 // are line controls, any other character stands for itself.
 char decodeIrEscape(char c);
-// The code of a character literal (with its quotes): its one character as
-// an unsigned byte, or the character an escape stands for.
-int characterCode(std::string_view literal);

@@ -3,25 +3,14 @@
 // Element addresses use %r10 (the array's base) and %r11 (the index).
 #include "codegen/codeGenerator.h"
 
-#include "codegen/textHelpers.h"
-
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 namespace {
 
 // Whether an index is an integer literal in [0, length).
 bool isIndexKnownInRange(const IROperand& index, int length) {
-    if (index.kind != IROperandKind::Integer) {
-        return false;
-    }
-    const std::string_view text = index.text;
-    const std::size_t start = text[0] == '+' ? 1 : 0;
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data() + start, end, value);
-    return result.ec == std::errc() && result.ptr == end && value >= 0 && value < length;
+    return index.kind == IROperandKind::Integer && index.value >= 0 && index.value < length;
 }
 
 } // namespace
@@ -36,8 +25,7 @@ void CodeGenerator::ValueMovement::loadValue(const IROperand& value, Register ta
         return;
     case IROperandKind::Integer:
         // Written as the program spelt it: the assembler reads it the same.
-        generator.emit(Opcode::Movq, immediate(integerLiteralValue(value).value_or(0), value.text),
-             reg(target));
+        generator.emit(Opcode::Movq, immediate(value.value, value.text), reg(target));
         return;
     case IROperandKind::String:
         // Frame planning pools every string literal an instruction holds.
@@ -47,12 +35,8 @@ void CodeGenerator::ValueMovement::loadValue(const IROperand& value, Register ta
         generator.emit(Opcode::Leaq, poolEntry(LabelKind::StringPool, value.poolNumber), reg(target));
         return;
     case IROperandKind::Character:
-        // Two quotes with nothing between them are no character.
-        if (value.text.size() > 2) {
-            generator.emit(Opcode::Movq, immediate(characterCode(value.text)), reg(target));
-            return;
-        }
-        break;
+        generator.emit(Opcode::Movq, immediate(value.value), reg(target));
+        return;
     case IROperandKind::Element:
         generator.emit(Opcode::Movq, elementAddress(value), reg(target));
         return;
@@ -145,7 +129,7 @@ Operand CodeGenerator::ValueMovement::elementAddress(const IROperand& element) {
     const bool proven = isProvenInRange(element);
     if (generator.optimize) {
         if (isIndexKnownInRange(index, length)) {
-            return frameSlot(*element.slot, 8 * *integerLiteralValue(index));
+            return frameSlot(*element.slot, 8 * index.value);
         }
         const Register held = registerOf(index, context);
         if (held != Register::None && !isXmm(held)) {

@@ -40,6 +40,7 @@ void structuredValue(const IRFunctionTables& tables, IRRefKind kind, std::uint32
     } else {
         structured.text = tables.spellings[number];
         structured.valueType = literalType(kind);
+        structured.value = value;
     }
 }
 

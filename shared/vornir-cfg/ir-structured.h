@@ -37,6 +37,10 @@ struct IRValue {
     // The model's type of the value (an element's: its array's element
     // type); None for text read without types.
     IRValueType valueType = IRValueType::None;
+    // The model's value of an integer, character (its code) or boolean
+    // literal, so that no one after the lowering reads it from its text; 0
+    // for text read without the model.
+    std::int64_t value = 0;
 
     bool isLiteral() const { return kind != IROperandKind::Name && kind != IROperandKind::Element; }
 };
