@@ -1,13 +1,15 @@
 // The typed IR model: operations and their rows of the operator table, the
-// function's table of names, literals read into values, and copies that
-// keep their own tables.
+// function's table of names, literals read into values (which the
+// structured form carries on), and copies that keep their own tables.
 #include "shared/vornir-cfg/ir-program.h"
+#include "shared/vornir-cfg/ir-structured.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,6 +162,28 @@ TEST(IRRef, LiteralsReadFromTextCarryTheirValues) {
         EXPECT_EQ(operand.type, c.type);
         EXPECT_EQ(operand.value, c.value);
         EXPECT_EQ(function.operandText(operand), c.text);
+        // The back end reads the value from the structured form, never the text.
+        StructuredInstruction structured;
+        structuredInstruction(function.getTables(), function.getBlocks()[0].getInstructions()[0],
+                              structured);
+        EXPECT_EQ(structured.left.value, c.value);
+    }
+}
+
+// An element's integer index carries its value into the structured form
+// too; a name index has none.
+TEST(IRRef, ElementIndexesCarryTheirValuesIntoTheStructuredForm) {
+    const IRFunction function = functionOf({"_t0 = a[-3]", "_t1 = a[+12]", "_t2 = a[i]"});
+    const std::vector<std::pair<IROperandKind, std::int64_t>> expected = {
+        {IROperandKind::Integer, -3}, {IROperandKind::Integer, 12}, {IROperandKind::Name, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        StructuredInstruction structured;
+        structuredInstruction(function.getTables(), function.getBlocks()[0].getInstructions()[i],
+                              structured);
+        EXPECT_EQ(structured.left.kind, IROperandKind::Element);
+        EXPECT_EQ(structured.left.index.kind, expected[i].first);
+        EXPECT_EQ(structured.left.index.value, expected[i].second);
     }
 }
 
