@@ -3,7 +3,7 @@
 #include "VornIR/internalError.h"
 #include "shared/vornir-cfg/ir-verifier.h"
 
-const IRProgram& VornIR::analyze(Node* ast) {
+const IRProgram& VornIR::lower(Node* ast) {
     program.clear();
     currentFunction = nullptr;
     currentBlock = nullptr;

@@ -15,7 +15,7 @@
 // becomes numbered basic blocks.
 class VornIR {
 public:
-    const IRProgram& analyze(Node* ast);
+    const IRProgram& lower(Node* ast);
     const IRProgram& getProgram() const { return program; }
 
 private:

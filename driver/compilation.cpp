@@ -34,7 +34,7 @@ void returnFreedPages() {
 int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
                      const CompilationOptions& options) {
     auto irGenerator = std::make_unique<VornIR>();
-    const IRProgram* program = &irGenerator->analyze(ast);
+    const IRProgram* program = &irGenerator->lower(ast);
     // Nothing reads the tree once it is lowered (symbols keep copies of what
     // they need), so it goes before the optimizer and the back end build
     // their own structures.

@@ -175,14 +175,14 @@ TEST(FunctionLowering, NumberingRestartsInEveryFunction) {
 
 TEST(FunctionLowering, AnalyzeStartsAfreshAndIgnoresEverythingButFunctions) {
     VornIR lowering;
-    EXPECT_EQ(lowering.analyze(nullptr).toString(), "");
+    EXPECT_EQ(lowering.lower(nullptr).toString(), "");
 
     auto empty = program({});
-    EXPECT_EQ(lowering.analyze(empty.get()).toString(), "");
+    EXPECT_EQ(lowering.lower(empty.get()).toString(), "");
 
     auto one = program({function("void", "main", {}, block())});
-    lowering.analyze(one.get());
-    const IRProgram& again = lowering.analyze(one.get());
+    lowering.lower(one.get());
+    const IRProgram& again = lowering.lower(one.get());
     ASSERT_EQ(again.getFunctions().size(), 1u);
     EXPECT_EQ(&again, &lowering.getProgram());
     EXPECT_EQ(lowering.getProgram().toString(), "main:\nB1:\n    return\n\n");
@@ -194,7 +194,7 @@ TEST(FunctionLowering, SuccessorsAreBuiltForEveryFunction) {
         "void", "main", {},
         block({whileLoop(id("go"), block({ifThen(id("stop"), block({breakLoop()}))}))}))});
     VornIR lowering;
-    const auto& blocks = lowering.analyze(root.get()).getFunctions().at(0).getBlocks();
+    const auto& blocks = lowering.lower(root.get()).getFunctions().at(0).getBlocks();
     std::vector<std::pair<int, std::vector<int>>> successors;
     for (const IRBasicBlock& block : blocks) {
         successors.emplace_back(block.getNumber(), block.getSuccessors());

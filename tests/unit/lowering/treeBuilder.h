@@ -137,7 +137,7 @@ inline std::unique_ptr<Node> program(std::initializer_list<Node*> functions) {
 // The .ir dump of a whole program.
 inline std::string lower(const std::unique_ptr<Node>& root) {
     VornIR lowering;
-    return lowering.analyze(root.get()).toString();
+    return lowering.lower(root.get()).toString();
 }
 
 // The .ir dump of `void main()` with the given body.

@@ -59,7 +59,7 @@ TEST(TypedLowering, EachInstructionCarriesTheAnalysersTypes) {
             block({declare("int", "i"), declare("double", "d"), declareArray("character", "c", integer(2)),
                    declare("boolean", "b"), c.statement()}))});
         VornIR lowering;
-        const IRFunction& main = lowering.analyze(root.get()).getFunctions()[0];
+        const IRFunction& main = lowering.lower(root.get()).getFunctions()[0];
         std::vector<std::string> types;
         for (const IRInstruction& instruction : main.getBlocks()[0].getInstructions()) {
             if (instruction.operation != IROperation::Return) {
@@ -80,7 +80,7 @@ TEST(TypedLowering, NamesHaveTheirKindAndDeclaredType) {
                                 convert("inttodouble", typed(id("n"), "int"), "double")),
                          "double"))}))});
     VornIR lowering;
-    const IRFunction& f = lowering.analyze(root.get()).getFunctions()[0];
+    const IRFunction& f = lowering.lower(root.get()).getFunctions()[0];
     std::vector<std::string> names;
     for (std::uint32_t i = 0; i < f.names().size(); ++i) {
         const IRName& name = f.names()[i];
@@ -102,7 +102,7 @@ TEST(TypedLowering, ANegatedConditionIsAnUnspacedNot) {
         block({declare("boolean", "b"),
                whileLoop(typed(id("b"), "boolean"), block({}))}))});
     VornIR lowering;
-    const IRFunction& main = lowering.analyze(root.get()).getFunctions()[0];
+    const IRFunction& main = lowering.lower(root.get()).getFunctions()[0];
     const IRInstruction& negation = main.getBlocks()[1].getInstructions()[0];
     EXPECT_EQ(negation.operation, IROperation::Not);
     EXPECT_FALSE(negation.spacedOperator);
