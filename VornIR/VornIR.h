@@ -17,6 +17,9 @@ class VornIR {
 public:
     const IRProgram& lower(Node* ast);
     const IRProgram& getProgram() const { return program; }
+    // Hands the program over, for the optimizer to free function by
+    // function; the lowering is left with an empty one.
+    IRProgram takeProgram() { return std::exchange(program, {}); }
 
 private:
     // Functions and statements (VornIR.cpp, statements.cpp, controlFlow.cpp).

@@ -33,8 +33,8 @@ void returnFreedPages() {
 
 int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
                      const CompilationOptions& options) {
-    auto irGenerator = std::make_unique<VornIR>();
-    const IRProgram* program = &irGenerator->lower(ast);
+    auto lowering = std::make_unique<VornIR>();
+    const IRProgram* program = &lowering->lower(ast);
     // Nothing reads the tree once it is lowered (symbols keep copies of what
     // they need), so it goes before the optimizer and the back end build
     // their own structures.
@@ -43,9 +43,9 @@ int lowerAndGenerate(StageHooks& hooks, const std::string& sourcePath,
     returnFreedPages();
     IRProgram optimized;
     if (options.optimize) {
-        optimized = Optimizer::optimizeProgram(*program, symbolTable);
+        optimized = Optimizer::optimizeProgram(lowering->takeProgram(), symbolTable);
         program = &optimized;
-        irGenerator.reset();
+        lowering.reset();
         returnFreedPages();
     }
     if (!hooks.lowered(*program)) {

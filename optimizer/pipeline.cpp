@@ -8,6 +8,8 @@
 
 #include <array>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace Optimizer {
 namespace {
@@ -93,9 +95,13 @@ void optimizeFunction(Function& function) {
     }
 }
 
-IRProgram optimizeProgram(const IRProgram& program, const SymbolTable& symbols) {
+IRProgram optimizeProgram(IRProgram program, const SymbolTable& symbols) {
     IRProgram optimized;
-    for (const IRFunction& irFunction : program.getFunctions()) {
+    std::vector<IRFunction> lowered = program.takeFunctions();
+    for (IRFunction& slot : lowered) {
+        // Goes at the end of the iteration, after `function`, which views
+        // its names and spellings until it is written.
+        const IRFunction irFunction = std::move(slot);
         Function function = readFunction(irFunction);
         optimizeFunction(function);
         writeFunction(function, optimized);
