@@ -173,7 +173,7 @@ TEST(FunctionLowering, NumberingRestartsInEveryFunction) {
               "first" + perFunction + "\nsecond" + perFunction + "\n");
 }
 
-TEST(FunctionLowering, AnalyzeStartsAfreshAndIgnoresEverythingButFunctions) {
+TEST(FunctionLowering, LowerStartsAfreshAndIgnoresEverythingButFunctions) {
     VornIR lowering;
     EXPECT_EQ(lowering.lower(nullptr).toString(), "");
 
@@ -186,6 +186,18 @@ TEST(FunctionLowering, AnalyzeStartsAfreshAndIgnoresEverythingButFunctions) {
     ASSERT_EQ(again.getFunctions().size(), 1u);
     EXPECT_EQ(&again, &lowering.getProgram());
     EXPECT_EQ(lowering.getProgram().toString(), "main:\nB1:\n    return\n\n");
+}
+
+// The optimiser takes the program over to free it function by function: the
+// lowering must keep no copy, and must lower the next tree as before.
+TEST(FunctionLowering, HandsItsProgramOverAndLowersAgain) {
+    auto one = program({function("void", "main", {}, block())});
+    VornIR lowering;
+    lowering.lower(one.get());
+    const IRProgram taken = lowering.takeProgram();
+    EXPECT_EQ(taken.toString(), "main:\nB1:\n    return\n\n");
+    EXPECT_TRUE(lowering.getProgram().getFunctions().empty());
+    EXPECT_EQ(lowering.lower(one.get()).toString(), taken.toString());
 }
 
 // The lowering hands over a program whose successor lists are filled in.
